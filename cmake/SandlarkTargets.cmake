@@ -1,0 +1,35 @@
+# Shared settings for Sandlark's own targets.
+
+function(sandlark_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SANDLARK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(SANDLARK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Collects the sources below DIR (recursively) so that adding a file needs no CMake edit.
+function(sandlark_collect_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A static library made of every source in the calling folder.
+function(sandlark_module target)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  sandlark_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    sandlark_target_options(${target})
+  else()
+    # Headers only so far.
+    add_library(${target} INTERFACE ${sources})
+    target_link_libraries(${target} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
