@@ -28,6 +28,8 @@ void QSettingsDefaultsStore::setData(const QString& key, const QByteArray& bytes
 
 void QSettingsDefaultsStore::remove(const QString& key)
 {
+    if (key.isEmpty()) // QSettings would remove every key
+        return;
     m_settings->remove(key);
 }
 
