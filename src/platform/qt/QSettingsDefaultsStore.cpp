@@ -12,6 +12,8 @@ QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& organization, cons
 
 std::optional<QByteArray> QSettingsDefaultsStore::data(const QString& key) const
 {
+    if (key.isEmpty()) // not a key QSettings accepts
+        return std::nullopt;
     const QVariant value = m_settings->value(key);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
@@ -20,6 +22,8 @@ std::optional<QByteArray> QSettingsDefaultsStore::data(const QString& key) const
 
 void QSettingsDefaultsStore::setData(const QString& key, const QByteArray& bytes)
 {
+    if (key.isEmpty())
+        return;
     // On macOS, QSettings reads back a stored byte array that begins with "@" as an encoded Qt variant.
     // The documents kept here are JSON objects and arrays, which begin with "{" or "[", so they come
     // back as the very bytes written.
@@ -28,7 +32,7 @@ void QSettingsDefaultsStore::setData(const QString& key, const QByteArray& bytes
 
 void QSettingsDefaultsStore::remove(const QString& key)
 {
-    if (key.isEmpty()) // QSettings would remove every key
+    if (key.isEmpty()) // QSettings would remove every key of the store
         return;
     m_settings->remove(key);
 }
