@@ -62,8 +62,9 @@ std::optional<QJsonObject> toJson(const WorkspaceProfile& profile)
     QJsonObject object{
         {pageURLKey, profile.pageURL},
         {locationNameKey, profile.locationName},
-        {columnRatiosKey,
-         QJsonObject{{controlsKey, ratios.controls}, {simulatorKey, ratios.simulator}, {inspectorKey, ratios.inspector}}},
+        {columnRatiosKey, QJsonObject{{controlsKey, ratios.controls},
+                                      {simulatorKey, ratios.simulator},
+                                      {inspectorKey, ratios.inspector}}},
         {lastUsedAtKey, ReferenceDate::secondsSinceReferenceDate(profile.lastUsedAt)},
     };
     if (profile.selectedDeviceUDID)

@@ -19,7 +19,8 @@ const QString recentsKey = QStringLiteral("recentLocations");
 const QDateTime start = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
 const QByteArray goodEntry =
-    R"({"id":"0F4C6B1E-4C1D-4E8A-9A51-1B2C3D4E5F60","name":"Home","coordinate":{"latitude":1.5,"longitude":-2},"createdAt":10.25})";
+    R"({"id":"0F4C6B1E-4C1D-4E8A-9A51-1B2C3D4E5F60","name":"Home",)"
+    R"("coordinate":{"latitude":1.5,"longitude":-2},"createdAt":10.25})";
 
 QByteArray listOf(const QByteArray& entry)
 {
@@ -119,12 +120,13 @@ TEST_F(LocationRepositoryTest, DeletingAnUnknownIdStillWritesTheListBack)
 TEST_F(LocationRepositoryTest, WritesCompactJsonWithUpperCaseIdsAndReferenceDateSeconds)
 {
     clock = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC); // the next tick is 1.5 s after 2001
-    const StoredLocation entry = repository.addFavorite(QStringLiteral("Caf\u00e9 \"1\""), {37.7749, -122.4194}).front();
+    const StoredLocation entry =
+        repository.addFavorite(QStringLiteral("Caf\u00e9 \"1\""), {37.7749, -122.4194}).front();
 
     const QString id = entry.id.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_EQ(QString::fromUtf8(*store.data(favoritesKey)),
-              QStringLiteral(R"([{"coordinate":{"latitude":37.7749,"longitude":-122.4194},"createdAt":1.5,"id":")") + id +
-                  QStringLiteral(R"(","name":"Caf)") + QChar(0xe9) + QStringLiteral(R"( \"1\""}])"));
+              QStringLiteral(R"([{"coordinate":{"latitude":37.7749,"longitude":-122.4194},"createdAt":1.5,"id":")") +
+                  id + QStringLiteral(R"(","name":"Caf)") + QChar(0xe9) + QStringLiteral(R"( \"1\""}])"));
 }
 
 TEST_F(LocationRepositoryTest, RecentsKeepTheNewestUpToTheLimit)
@@ -149,13 +151,8 @@ TEST_F(LocationRepositoryTest, RecordingTheSamePlaceReplacesItsEntry)
         Coordinate recorded;
         bool samePlace;
     } cases[] = {
-        {{10, 20}, true},
-        {{10.0000005, 20}, true},
-        {{9.9999995, 19.9999995}, true},
-        {{10, 20.0000009}, true},
-        {{10.00001, 20}, false},
-        {{10, 19.99999}, false},
-        {{10.0000005, 20.00001}, false},
+        {{10, 20}, true},        {{10.0000005, 20}, true}, {{9.9999995, 19.9999995}, true}, {{10, 20.0000009}, true},
+        {{10.00001, 20}, false}, {{10, 19.99999}, false},  {{10.0000005, 20.00001}, false},
     };
     for (const auto& c : cases) {
         store.remove(recentsKey);
@@ -235,8 +232,8 @@ TEST_F(LocationRepositoryTest, ReadsUnknownMembersDuplicateKeysAndHugeNames)
         QString expectedName;
     } cases[] = {
         {"unknown member", listOf(entryWith("note", QJsonObject{{"x", QJsonArray{}}})), "Home"},
-        {"duplicate key: the last counts", listOf(QByteArray(goodEntry).replace(R"("name":"Home")", R"("name":"A","name":"B")")),
-         "B"},
+        {"duplicate key: the last counts",
+         listOf(QByteArray(goodEntry).replace(R"("name":"Home")", R"("name":"A","name":"B")")), "B"},
         {"huge name", listOf(entryWith("name", hugeName)), hugeName},
     };
     for (const auto& c : cases) {

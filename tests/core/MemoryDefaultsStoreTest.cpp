@@ -16,7 +16,8 @@ TEST(MemoryDefaultsStore, KeepsDataValuesAndReadsOtherKindsAsNone)
     store.setData("k", QByteArray());
     EXPECT_EQ(store.data("k"), QByteArray());
 
-    for (const QVariant& other : {QVariant(QStringLiteral("[]")), QVariant(3), QVariant(true), QVariant(QStringList{"a"})}) {
+    for (const QVariant& other :
+         {QVariant(QStringLiteral("[]")), QVariant(3), QVariant(true), QVariant(QStringList{"a"})}) {
         store.setValue("k", other);
         EXPECT_EQ(store.data("k"), std::nullopt) << other.typeName();
         EXPECT_EQ(store.value("k"), other);

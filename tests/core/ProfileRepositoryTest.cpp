@@ -1,5 +1,5 @@
-#include "core/MemoryDefaultsStore.h"
 #include "core/ProfileRepository.h"
+#include "core/MemoryDefaultsStore.h"
 
 #include "support/QtPrinting.h"
 
@@ -83,9 +83,9 @@ TEST_F(ProfileRepositoryTest, ReadsWhatThePlatformWrote)
 {
     store.setData(key, platformDocument);
 
-    const WorkspaceProfile expected{QStringLiteral("5A1B-UDID"), QStringLiteral("http://localhost:8080/app"),
+    const WorkspaceProfile expected{QStringLiteral("5A1B-UDID"),    QStringLiteral("http://localhost:8080/app"),
                                     Coordinate{37.7955, -122.3937}, QStringLiteral("Ferry Building"),
-                                    ColumnRatios{0.2, 0.3, 0.5}, now};
+                                    ColumnRatios{0.2, 0.3, 0.5},    now};
     EXPECT_EQ(repository.load(), expected);
 }
 
@@ -100,10 +100,11 @@ TEST_F(ProfileRepositoryTest, WritesCompactJsonWithoutAbsentMembers)
 
     repository.save({QStringLiteral("UDID-1"), QStringLiteral("https://example.com/a"), Coordinate{-33.5, 151.25},
                      QStringLiteral("Sydney"), ColumnRatios{1, 2, 3}, lastUsedAt.addSecs(-3)});
-    EXPECT_EQ(store.data(key),
-              QByteArray(R"({"columnRatios":{"controls":1,"inspector":3,"simulator":2},)"
-                         R"("coordinate":{"latitude":-33.5,"longitude":151.25},"lastUsedAt":-1.5,)"
-                         R"("locationName":"Sydney","pageURL":"https://example.com/a","selectedDeviceUDID":"UDID-1"})"));
+    EXPECT_EQ(
+        store.data(key),
+        QByteArray(R"({"columnRatios":{"controls":1,"inspector":3,"simulator":2},)"
+                   R"("coordinate":{"latitude":-33.5,"longitude":151.25},"lastUsedAt":-1.5,)"
+                   R"("locationName":"Sydney","pageURL":"https://example.com/a","selectedDeviceUDID":"UDID-1"})"));
 }
 
 TEST_F(ProfileRepositoryTest, SavedProfilesLoadBackEqual)
@@ -112,7 +113,8 @@ TEST_F(ProfileRepositoryTest, SavedProfilesLoadBackEqual)
     const WorkspaceProfile cases[] = {
         WorkspaceProfile::makeDefault(now),
         {QStringLiteral("UDID"), QStringLiteral("http://localhost:3000"), Coordinate{37.7749, -122.4194},
-         QStringLiteral("Caf\u00e9 \u201cQuote\u201d \U0001F600 \"\\/\n"), ColumnRatios{-1, 0, 1e300}, now.addYears(-30)},
+         QStringLiteral("Caf\u00e9 \u201cQuote\u201d \U0001F600 \"\\/\n"), ColumnRatios{-1, 0, 1e300},
+         now.addYears(-30)},
         {std::nullopt, hugeText, Coordinate{-0.0, 0.0}, hugeText, ColumnRatios{}, now.addMSecs(1)},
     };
     for (const WorkspaceProfile& profile : cases) {
@@ -128,16 +130,24 @@ TEST_F(ProfileRepositoryTest, AcceptsNullOptionalsDuplicateKeysAndUnknownMembers
         QByteArray document;
         WorkspaceProfile expected;
     } cases[] = {
-        {"null optionals", with(QStringLiteral("selectedDeviceUDID"), QJsonValue::Null),
+        {"null optionals",
+         with(QStringLiteral("selectedDeviceUDID"), QJsonValue::Null),
          {std::nullopt, QStringLiteral("http://localhost:8080/app"), Coordinate{37.7955, -122.3937},
           QStringLiteral("Ferry Building"), ColumnRatios{0.2, 0.3, 0.5}, now}},
-        {"no optionals", compact(QJsonObject{{"pageURL", "p"}, {"locationName", "n"}, {"lastUsedAt", 0},
-                                             {"columnRatios", QJsonObject{{"controls", 1}, {"simulator", 1}, {"inspector", 1}}},
-                                             {"coordinate", QJsonValue::Null}, {"extra", QJsonArray{1, 2}}}),
-         {std::nullopt, "p", std::nullopt, "n", ColumnRatios{1, 1, 1}, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
-        {"duplicate keys: the last counts", R"({"pageURL":"a","pageURL":"b","locationName":"n","lastUsedAt":0,)"
-                                            R"("columnRatios":{"controls":1,"simulator":1,"inspector":1,"inspector":2}})",
-         {std::nullopt, "b", std::nullopt, "n", ColumnRatios{1, 1, 2}, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
+        {"no optionals",
+         compact(QJsonObject{{"pageURL", "p"},
+                             {"locationName", "n"},
+                             {"lastUsedAt", 0},
+                             {"columnRatios", QJsonObject{{"controls", 1}, {"simulator", 1}, {"inspector", 1}}},
+                             {"coordinate", QJsonValue::Null},
+                             {"extra", QJsonArray{1, 2}}}),
+         {std::nullopt, "p", std::nullopt, "n", ColumnRatios{1, 1, 1},
+          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
+        {"duplicate keys: the last counts",
+         R"({"pageURL":"a","pageURL":"b","locationName":"n","lastUsedAt":0,)"
+         R"("columnRatios":{"controls":1,"simulator":1,"inspector":1,"inspector":2}})",
+         {std::nullopt, "b", std::nullopt, "n", ColumnRatios{1, 1, 2},
+          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
     };
     for (const auto& c : cases) {
         store.setData(key, c.document);
@@ -173,10 +183,13 @@ TEST_F(ProfileRepositoryTest, UnreadableStoredValuesGiveTheDefaultAndStayUntouch
         {"lastUsedAt out of range", with("lastUsedAt", 1e300)},
         {"number too large for a double", R"({"pageURL":"p","locationName":"n","lastUsedAt":1e400,)"
                                           R"("columnRatios":{"controls":1,"simulator":1,"inspector":1}})"},
-        {"not UTF-8", R"({"pageURL":"http://a/)" "\xff\xfe" R"(","locationName":"n","lastUsedAt":0,)"
+        {"not UTF-8", R"({"pageURL":"http://a/)"
+                      "\xff\xfe"
+                      R"(","locationName":"n","lastUsedAt":0,)"
                       R"("columnRatios":{"controls":1,"simulator":1,"inspector":1}})"},
-        {"nested too deep", with("extra", QJsonValue()).replace("\"extra\":null",
-                                                                 "\"extra\":" + QByteArray(5000, '[') + QByteArray(5000, ']'))},
+        {"nested too deep",
+         with("extra", QJsonValue())
+             .replace("\"extra\":null", "\"extra\":" + QByteArray(5000, '[') + QByteArray(5000, ']'))},
     };
     for (const auto& c : cases) {
         store.setData(key, c.bytes);

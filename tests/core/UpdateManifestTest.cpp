@@ -14,9 +14,10 @@ namespace {
 
 const QString checksum = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
-const QByteArray goodDocument = R"({"version":"1.4.0","build":27,"downloadURL":"https:\/\/example.com\/Sandlark-1.4.0.dmg",)"
-                                R"("releaseNotes":"Faster tiling.\nFixes.","sha256":")" +
-                                checksum.toLatin1() + R"(","channel":"stable"})";
+const QByteArray goodDocument =
+    R"({"version":"1.4.0","build":27,"downloadURL":"https:\/\/example.com\/Sandlark-1.4.0.dmg",)"
+    R"("releaseNotes":"Faster tiling.\nFixes.","sha256":")" +
+    checksum.toLatin1() + R"(","channel":"stable"})";
 
 QByteArray documentWith(const char* member, const QJsonValue& value)
 {
@@ -53,7 +54,8 @@ std::optional<UpdateManifestError::Kind> validationError(const UpdateManifest& m
 
 TEST(UpdateManifest, DecodesTheFiveMembersAndIgnoresOthers)
 {
-    const UpdateManifest expected{QStringLiteral("1.4.0"), 27, QUrl(QStringLiteral("https://example.com/Sandlark-1.4.0.dmg")),
+    const UpdateManifest expected{QStringLiteral("1.4.0"), 27,
+                                  QUrl(QStringLiteral("https://example.com/Sandlark-1.4.0.dmg")),
                                   QStringLiteral("Faster tiling.\nFixes."), checksum};
     EXPECT_EQ(decodeUpdateManifest(goodDocument), expected);
     EXPECT_EQ(decodeUpdateManifest(QJsonDocument(toJson(expected)).toJson()), expected);
@@ -64,8 +66,13 @@ TEST(UpdateManifest, AcceptsEveryWholeBuildNumberWithin64Bits)
     const struct {
         const char* text;
         qint64 build;
-    } cases[] = {{"1", 1}, {"27.0", 27}, {"2.7e1", 27}, {"0", 0}, {"-5", -5},
-                 {"9223372036854775807", 9223372036854775807}, {"-9223372036854775808", qint64(-9223372036854775807 - 1)}};
+    } cases[] = {{"1", 1},
+                 {"27.0", 27},
+                 {"2.7e1", 27},
+                 {"0", 0},
+                 {"-5", -5},
+                 {"9223372036854775807", 9223372036854775807},
+                 {"-9223372036854775808", qint64(-9223372036854775807 - 1)}};
     for (const auto& c : cases)
         EXPECT_EQ(decodeUpdateManifest(withBuildText(c.text)).build, c.build) << c.text;
 }
@@ -73,7 +80,8 @@ TEST(UpdateManifest, AcceptsEveryWholeBuildNumberWithin64Bits)
 TEST(UpdateManifest, MalformedDocumentsFailWithTheDecodersError)
 {
     const QString missing = QStringLiteral("The data couldn\u2019t be read because it is missing.");
-    const QString badFormat = QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+    const QString badFormat =
+        QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
     const struct {
         const char* name;
         QByteArray document;
@@ -84,13 +92,16 @@ TEST(UpdateManifest, MalformedDocumentsFailWithTheDecodersError)
         {"HTML error page", "<html>Not Found</html>", DecodingKind::dataCorrupted, ""},
         {"truncated", goodDocument.chopped(1), DecodingKind::dataCorrupted, ""},
         {"not UTF-8", QByteArray(goodDocument).replace("Faster", "F\xe4ster"), DecodingKind::dataCorrupted, ""},
-        {"nested too deep", documentWith("extra", QJsonValue()).replace("null", QByteArray(3000, '[') + QByteArray(3000, ']')),
+        {"nested too deep",
+         documentWith("extra", QJsonValue()).replace("null", QByteArray(3000, '[') + QByteArray(3000, ']')),
          DecodingKind::dataCorrupted, ""},
         {"an array", "[" + goodDocument + "]", DecodingKind::typeMismatch, ""},
         {"no version", documentWith("version", QJsonValue::Undefined), DecodingKind::keyNotFound, "version"},
         {"no build", documentWith("build", QJsonValue::Undefined), DecodingKind::keyNotFound, "build"},
-        {"no downloadURL", documentWith("downloadURL", QJsonValue::Undefined), DecodingKind::keyNotFound, "downloadURL"},
-        {"no releaseNotes", documentWith("releaseNotes", QJsonValue::Undefined), DecodingKind::keyNotFound, "releaseNotes"},
+        {"no downloadURL", documentWith("downloadURL", QJsonValue::Undefined), DecodingKind::keyNotFound,
+         "downloadURL"},
+        {"no releaseNotes", documentWith("releaseNotes", QJsonValue::Undefined), DecodingKind::keyNotFound,
+         "releaseNotes"},
         {"no sha256", documentWith("sha256", QJsonValue::Undefined), DecodingKind::keyNotFound, "sha256"},
         {"version null", documentWith("version", QJsonValue::Null), DecodingKind::valueNotFound, "version"},
         {"version a number", documentWith("version", 1.4), DecodingKind::typeMismatch, "version"},
@@ -104,9 +115,10 @@ TEST(UpdateManifest, MalformedDocumentsFailWithTheDecodersError)
         {"downloadURL empty", documentWith("downloadURL", ""), DecodingKind::dataCorrupted, "downloadURL"},
         {"downloadURL with a space", documentWith("downloadURL", "https://exa mple.com/a"), DecodingKind::dataCorrupted,
          "downloadURL"},
-        {"downloadURL with a bad escape", documentWith("downloadURL", "https://example.com/%zz"), DecodingKind::dataCorrupted,
-         "downloadURL"},
-        {"releaseNotes an array", documentWith("releaseNotes", QJsonArray{"a"}), DecodingKind::typeMismatch, "releaseNotes"},
+        {"downloadURL with a bad escape", documentWith("downloadURL", "https://example.com/%zz"),
+         DecodingKind::dataCorrupted, "downloadURL"},
+        {"releaseNotes an array", documentWith("releaseNotes", QJsonArray{"a"}), DecodingKind::typeMismatch,
+         "releaseNotes"},
         {"sha256 an object", documentWith("sha256", QJsonObject{}), DecodingKind::typeMismatch, "sha256"},
     };
     for (const auto& c : cases) {
@@ -126,7 +138,8 @@ TEST(UpdateManifest, MalformedDocumentsFailWithTheDecodersError)
 TEST(UpdateManifest, ToleratesDuplicateKeysHugeTextsAndRelativeAddresses)
 {
     const QString hugeNotes(4 << 20, QLatin1Char('n'));
-    EXPECT_EQ(decodeUpdateManifest(QByteArray(goodDocument).replace("\"build\":27", "\"build\":1,\"build\":28")).build, 28);
+    EXPECT_EQ(decodeUpdateManifest(QByteArray(goodDocument).replace("\"build\":27", "\"build\":1,\"build\":28")).build,
+              28);
     EXPECT_EQ(decodeUpdateManifest(documentWith("releaseNotes", hugeNotes)).releaseNotes, hugeNotes);
     // A relative address decodes; the rules then refuse it as not secure.
     const UpdateManifest relative = decodeUpdateManifest(documentWith("downloadURL", "Sandlark.dmg"));
@@ -200,9 +213,10 @@ TEST(UpdateEvaluator, OnlyAHigherBuildIsAnUpdate)
         const UpdateDecision decision = UpdateEvaluator::decision(m, 42);
         EXPECT_EQ(decision.kind(), c.kind) << c.version << " " << c.build;
         EXPECT_EQ(decision, c.kind == UpdateDecision::Kind::updateAvailable ? UpdateDecision::updateAvailable(m)
-                                                                           : UpdateDecision::upToDate());
+                                                                            : UpdateDecision::upToDate());
     }
-    EXPECT_NE(UpdateDecision::updateAvailable(manifest("1.2.3", 43)), UpdateDecision::updateAvailable(manifest("1.2.3", 44)));
+    EXPECT_NE(UpdateDecision::updateAvailable(manifest("1.2.3", 43)),
+              UpdateDecision::updateAvailable(manifest("1.2.3", 44)));
     EXPECT_EQ(UpdateEvaluator::decision(manifest(), 0).kind(), UpdateDecision::Kind::updateAvailable);
 }
 

@@ -1,6 +1,6 @@
+#include "platform/qt/QSettingsDefaultsStore.h"
 #include "core/LocationRepository.h"
 #include "core/ProfileRepository.h"
-#include "platform/qt/QSettingsDefaultsStore.h"
 
 #include "support/QtPrinting.h"
 
@@ -65,17 +65,19 @@ TEST_F(QSettingsDefaultsStoreTest, RepositoriesKeepTheirDocumentsAcrossRestarts)
     const QDateTime now(QDate(2024, 3, 4), QTime(5, 6, 7, 800), Qt::UTC);
     const WallClock clock = [now] { return now; };
     QList<StoredLocation> favorites;
-    WorkspaceProfile profile{QStringLiteral("UDID"), QStringLiteral("https://example.com"), Coordinate{1, 2},
-                             QStringLiteral("Here"), ColumnRatios{1, 2, 3}, now};
+    WorkspaceProfile profile{QStringLiteral("UDID"), QStringLiteral("https://example.com"),
+                             Coordinate{1, 2},       QStringLiteral("Here"),
+                             ColumnRatios{1, 2, 3},  now};
     {
         QSettingsDefaultsStore defaults = store();
-        LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10,
-                                     clock);
+        LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"),
+                                     10, clock);
         favorites = locations.addFavorite(QStringLiteral("Home"), {37.7749, -122.4194});
         ProfileRepository(defaults, QStringLiteral("workspaceProfile"), clock).save(profile);
     }
     QSettingsDefaultsStore defaults = store();
-    LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10, clock);
+    LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10,
+                                 clock);
     EXPECT_EQ(locations.loadFavorites(), favorites);
     EXPECT_EQ(ProfileRepository(defaults, QStringLiteral("workspaceProfile"), clock).load(), profile);
 }
