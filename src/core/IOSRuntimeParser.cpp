@@ -31,7 +31,8 @@ int availableIOSRuntimeCount(const QByteArray& json)
 {
     int count = 0;
     for (const SimctlRuntimeRecord& record : decodeRuntimes(json)) {
-        if (record.identifier.contains(QLatin1String("CoreSimulator.SimRuntime.iOS")) && record.isAvailable.value_or(true))
+        const bool isIOS = record.identifier.contains(QLatin1String("CoreSimulator.SimRuntime.iOS"));
+        if (isIOS && record.isAvailable.value_or(true))
             ++count;
     }
     return count;

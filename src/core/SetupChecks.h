@@ -11,7 +11,15 @@
 namespace sandlark {
 
 // The requirements a Mac must meet before a workspace can start, in the order of the rows.
-enum class SetupRequirementID { appleSilicon, macOS, xcode, simctl, iosRuntime, accessibility, safariDeveloperFeatures };
+enum class SetupRequirementID {
+    appleSilicon,
+    macOS,
+    xcode,
+    simctl,
+    iosRuntime,
+    accessibility,
+    safariDeveloperFeatures,
+};
 
 inline constexpr std::array<SetupRequirementID, 7> allSetupRequirementIDs{
     SetupRequirementID::appleSilicon, SetupRequirementID::macOS,         SetupRequirementID::xcode,
@@ -28,7 +36,14 @@ std::optional<SetupRequirementID> setupRequirementIDFromRawValue(const QString& 
 enum class SetupCheckState { passed, failed, blocked };
 
 // What a row's button does; the coordinator carries it out.
-enum class SetupRecoveryAction { none, openSoftwareUpdate, openXcodeDownload, openXcode, requestAccessibility, openSafari };
+enum class SetupRecoveryAction {
+    none,
+    openSoftwareUpdate,
+    openXcodeDownload,
+    openXcode,
+    requestAccessibility,
+    openSafari,
+};
 
 // The button's title; none for no button.
 std::optional<QString> buttonTitle(SetupRecoveryAction action);

@@ -21,7 +21,8 @@ URLNormalizationError URLNormalizationError::empty() { return URLNormalizationEr
 QString URLNormalizationError::description() const
 {
     switch (m_kind) {
-    case Kind::unsupportedScheme: return QStringLiteral("The ") + m_payload + QStringLiteral(" URL scheme is not supported.");
+    case Kind::unsupportedScheme:
+        return QStringLiteral("The ") + m_payload + QStringLiteral(" URL scheme is not supported.");
     case Kind::invalid: return m_payload + QStringLiteral(" is not a valid webpage URL.");
     case Kind::empty: return QStringLiteral("Enter a webpage URL.");
     }

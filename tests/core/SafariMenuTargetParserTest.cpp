@@ -91,7 +91,8 @@ TEST(SafariMenuTargetParser, CopesWithHostileTrees)
               (QList<SafariTarget>{target("0|" + huge, huge, {0})}));
     EXPECT_EQ(SafariMenuTargetParser::targets(item("|d", "Device", true, {item("0|b", broken)}), "device"),
               (QList<SafariTarget>{target("0|b", broken.trimmed(), {0})}));
-    EXPECT_EQ(SafariMenuTargetParser::targets(item("|d", "Device", true, {item("0|c", "\x01\x02")}), "Device").size(), 1);
+    const Node controlCharacters = item("|d", "Device", true, {item("0|c", "\x01\x02")});
+    EXPECT_EQ(SafariMenuTargetParser::targets(controlCharacters, "Device").size(), 1);
 
     QList<Node> wide;
     for (int i = 0; i < 100000; ++i)

@@ -64,13 +64,15 @@ TEST(URLNormalizer, RefusesWhatIsNotAWebAddress)
         {"FTP://files.example.com", Kind::unsupportedScheme, "ftp", "The ftp URL scheme is not supported."},
         {"ftp://", Kind::unsupportedScheme, "ftp", "The ftp URL scheme is not supported."},
         {"http://", Kind::invalid, "http://", "http:// is not a valid webpage URL."},
-        {"  https:///only/a/path ", Kind::invalid, "https:///only/a/path", "https:///only/a/path is not a valid webpage URL."},
+        {"  https:///only/a/path ", Kind::invalid, "https:///only/a/path",
+         "https:///only/a/path is not a valid webpage URL."},
         {"localhost:abc", Kind::invalid, "localhost:abc", "localhost:abc is not a valid webpage URL."},
         {"http://localhost:99999", Kind::invalid, "http://localhost:99999",
          "http://localhost:99999 is not a valid webpage URL."},
         {"exa mple.com", Kind::invalid, "exa mple.com", "exa mple.com is not a valid webpage URL."},
         {"://example.com", Kind::invalid, "://example.com", "://example.com is not a valid webpage URL."},
-        {"http://exa<mple>.com", Kind::invalid, "http://exa<mple>.com", "http://exa<mple>.com is not a valid webpage URL."},
+        {"http://exa<mple>.com", Kind::invalid, "http://exa<mple>.com",
+         "http://exa<mple>.com is not a valid webpage URL."},
     };
     for (const auto& c : cases) {
         const auto error = failureOf(QString::fromUtf8(c.input));
