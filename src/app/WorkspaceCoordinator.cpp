@@ -357,7 +357,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     const QList<SafariTarget> previous = snapshot.value_or(QList<SafariTarget>{});
-    co_await m_simulator.openURL(device.udid, url);
+    co_await m_simulator.openURL(device.udid, url.text());
 
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
@@ -388,7 +388,7 @@ Task<void> WorkspaceCoordinator::runReload(SimulatorDevice device)
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url));
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     const QList<SafariTarget> previous = snapshot.value_or(m_knownTargets);
-    co_await m_simulator.openURL(device.udid, url);
+    co_await m_simulator.openURL(device.udid, url.text());
 
     moveTo(WorkspacePhase::attachingInspector);
     SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);

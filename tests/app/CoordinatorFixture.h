@@ -75,7 +75,7 @@ public:
     WorkspaceCoordinator& prepare()
     {
         simulator.setDevices({phone, tablet});
-        simulator.setOnOpenURL([this](const QString& udid, const WebURL&) {
+        simulator.setOnOpenURL([this](const QString& udid, const QString&) {
             const QString name = udid == tablet.udid ? tablet.name : phone.name;
             if (!safari.pages(name).contains(nextPage))
                 safari.addPage(name, nextPage);

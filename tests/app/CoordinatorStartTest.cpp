@@ -288,7 +288,7 @@ TEST_F(CoordinatorStartTest, OfTwoNewPagesTheOneNamingTheHostIsAttached)
     WorkspaceCoordinator& made = prepare();
     const SafariTarget other = safariPage("page-2", "Other tab");
     const SafariTarget matching = safariPage("page-3", "example.com - Welcome");
-    simulator.setOnOpenURL([&](const QString&, const WebURL&) { safari.setPages(phone.name, {other, matching}); });
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {other, matching}); });
 
     run(made.startWorkspace());
 
@@ -301,7 +301,7 @@ TEST_F(CoordinatorStartTest, TwoUnrelatedNewPagesAskTheUserAndTheChoiceAttaches)
     WorkspaceCoordinator& made = prepare();
     const SafariTarget first = safariPage("page-2", "Tab one");
     const SafariTarget second = safariPage("page-3", "Tab two");
-    simulator.setOnOpenURL([&](const QString&, const WebURL&) { safari.setPages(phone.name, {first, second}); });
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {first, second}); });
 
     run(made.startWorkspace());
 

@@ -42,9 +42,9 @@ Task<void> FakeSimulator::launchSimulator(QString deviceID)
     co_await perform(Operation::launchSimulator, QStringLiteral("launchSimulator ") + deviceID);
 }
 
-Task<void> FakeSimulator::openURL(QString deviceID, WebURL url)
+Task<void> FakeSimulator::openURL(QString deviceID, QString url)
 {
-    co_await perform(Operation::openURL, QStringLiteral("openURL %1 %2").arg(deviceID, url.text()));
+    co_await perform(Operation::openURL, QStringLiteral("openURL %1 %2").arg(deviceID, url));
     if (m_onOpenURL)
         m_onOpenURL(deviceID, url);
 }

@@ -35,7 +35,7 @@ public:
     // Runs when a call of the operation begins, with the call's line.
     void setOnCall(std::function<void(const QString&)> onCall) { m_onCall = std::move(onCall); }
     // Runs when openURL succeeds (to make Safari list the new page, say).
-    void setOnOpenURL(std::function<void(const QString& udid, const WebURL& url)> onOpenURL)
+    void setOnOpenURL(std::function<void(const QString& udid, const QString& url)> onOpenURL)
     {
         m_onOpenURL = std::move(onOpenURL);
     }
@@ -48,7 +48,7 @@ public:
     Task<void> boot(SimulatorDevice device) override;
     Task<void> waitUntilBooted(QString deviceID) override;
     Task<void> launchSimulator(QString deviceID) override;
-    Task<void> openURL(QString deviceID, WebURL url) override;
+    Task<void> openURL(QString deviceID, QString url) override;
     Task<void> setLocation(QString deviceID, Coordinate coordinate) override;
     Task<void> clearLocation(QString deviceID) override;
 
@@ -61,7 +61,7 @@ private:
     std::map<Operation, std::exception_ptr> m_failures;
     std::map<Operation, Scheduler::Duration> m_delays;
     std::function<void(const QString&)> m_onCall;
-    std::function<void(const QString&, const WebURL&)> m_onOpenURL;
+    std::function<void(const QString&, const QString&)> m_onOpenURL;
     QStringList m_calls;
 };
 
