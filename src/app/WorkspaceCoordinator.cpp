@@ -140,7 +140,7 @@ void WorkspaceCoordinator::setUrlInput(const QString& text)
 void WorkspaceCoordinator::setControlWindow(std::weak_ptr<HostWindow> window)
 {
     m_controlWindow = std::move(window);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 // --- Small operations ------------------------------------------------------------------------------
@@ -745,8 +745,8 @@ void WorkspaceCoordinator::assign(T& member, T value, void (WorkspaceCoordinator
     if (member == value)
         return;
     member = std::move(value);
-    emit(this->*changed)();
-    emit stateChanged();
+    Q_EMIT(this->*changed)();
+    Q_EMIT stateChanged();
 }
 
 void WorkspaceCoordinator::setDevices(QList<SimulatorDevice> devices)

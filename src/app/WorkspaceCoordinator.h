@@ -159,7 +159,7 @@ public:
     // The first look when the control window appears: the setup checks, then the device refresh.
     Task<void> checkSetupAndRefreshDevices();
 
-public slots:
+public Q_SLOTS:
     // Fire-and-forget forms of the asynchronous operations.
     void requestRunSetupChecks();
     void requestSetupAction(sandlark::SetupRecoveryAction action);
@@ -181,7 +181,7 @@ public slots:
     void saveFavorite();
     void deleteFavorite(const QUuid& id);
 
-signals:
+Q_SIGNALS:
     void devicesChanged();
     void selectedDeviceIDChanged();
     void urlInputChanged();

@@ -40,7 +40,7 @@ private:
     std::optional<QString> m_recovery;
 };
 
-inline QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), QTimeZone::UTC); }
+inline QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC); }
 
 inline SimulatorDevice simulatorDevice(const QString& udid, const QString& name, const QString& state = "Shutdown")
 {

@@ -103,8 +103,9 @@ TEST_F(CoordinatorMonitorTest, AClosedInspectorIsAttachedAgain)
             EXPECT_EQ(safari.attached().size(), attachedBefore);
         }
         EXPECT_EQ(made.knownTargets(), QList<SafariTarget>{examplePage}) << "the baseline stays";
-        if (c.phase == Phase::attachingInspector)
+        if (c.phase == Phase::attachingInspector) {
             EXPECT_EQ(made.candidateTargets(), c.listed);
+        }
     }
 }
 

@@ -120,16 +120,16 @@ TEST_F(CoordinatorSetupTest, RecoveryActionsOpenWhatTheyNameThenCheckAgain)
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
     const QList<Case> cases{
         {"software update", SetupRecoveryAction::openSoftwareUpdate, false, true, false,
-         {QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"))}},
-        {"Xcode download", SetupRecoveryAction::openXcodeDownload, false, true, false, {appStore}},
+         {QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"))}, {}, 0, 0},
+        {"Xcode download", SetupRecoveryAction::openXcodeDownload, false, true, false, {appStore}, {}, 0, 0},
         {"Xcode installed", SetupRecoveryAction::openXcode, true, true, false, {},
-         {{QStringLiteral("/Applications/Xcode.app"), true}}},
-        {"Xcode missing", SetupRecoveryAction::openXcode, false, true, false, {appStore}},
-        {"accessibility already trusted", SetupRecoveryAction::requestAccessibility, false, true, false, {}, {}, 0},
+         {{QStringLiteral("/Applications/Xcode.app"), true}}, 0, 0},
+        {"Xcode missing", SetupRecoveryAction::openXcode, false, true, false, {appStore}, {}, 0, 0},
+        {"accessibility already trusted", SetupRecoveryAction::requestAccessibility, false, true, false, {}, {}, 0, 0},
         {"accessibility granted at the prompt", SetupRecoveryAction::requestAccessibility, false, false, true, {}, {},
-         1},
+         1, 0},
         {"accessibility refused at the prompt", SetupRecoveryAction::requestAccessibility, false, false, false,
-         {accessibilityPane}, {}, 1},
+         {accessibilityPane}, {}, 1, 0},
         {"open Safari", SetupRecoveryAction::openSafari, false, true, false, {}, {}, 0, 1},
     };
     for (const Case& c : cases) {

@@ -439,7 +439,7 @@ TEST_F(CoordinatorStartTest, ReloadOutsideRunningFailsThroughTheRefusedMove)
     EXPECT_EQ(made.phase(), Phase::failed);
     EXPECT_EQ(made.statusMessage(), WorkspaceTransitionError::invalid(Phase::idle, Phase::openingPage).description());
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
-    EXPECT_TRUE(simulator.calls().isEmpty());
+    EXPECT_EQ(simulator.calls(), QStringList{"availableIOSDevices"}) << "the page is not opened";
 }
 
 TEST_F(CoordinatorStartTest, ReloadWithoutADeviceDoesNothing)
