@@ -1,5 +1,6 @@
 #include "app/WorkspaceCoordinator.h"
 
+#include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
 
 #include <QUrl>
@@ -14,8 +15,6 @@ const QString xcodeBundleIdentifier = QStringLiteral("com.apple.dt.Xcode");
 const QString softwareUpdateAddress =
     QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension");
 const QString xcodeAppStoreAddress = QStringLiteral("https://apps.apple.com/app/xcode/id497799835");
-const QString accessibilitySettingsAddress =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 
 // The address as the status line names it: its host, or its whole text when it has none.
 QString hostOrText(const WebURL& url)
@@ -236,10 +235,7 @@ Task<void> WorkspaceCoordinator::openXcode()
 
 void WorkspaceCoordinator::requestAccessibility()
 {
-    if (m_accessibility.isProcessTrusted())
-        return;
-    if (!m_accessibility.isProcessTrustedWithOptions(true))
-        openAddress(accessibilitySettingsAddress);
+    AccessibilityPermission(m_accessibility, m_applications).requestIfNeeded();
 }
 
 void WorkspaceCoordinator::openAddress(const QString& address)
