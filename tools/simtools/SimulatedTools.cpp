@@ -294,7 +294,7 @@ ToolOutcome SimulatedTools::openUrl(const QStringList& arguments)
             return invalidDevice(udid);
         if (device->state != QLatin1String("Booted"))
             return currentStateError(QStringLiteral("lookup"), device->state);
-        const QUrl parsed(url, QUrl::StrictMode);
+        const QUrl parsed(url);
         if (!parsed.isValid() || parsed.scheme().isEmpty())
             return failure(1, QStringLiteral("An error was encountered processing the command "
                                              "(domain=NSOSStatusErrorDomain, code=-10814):\n"

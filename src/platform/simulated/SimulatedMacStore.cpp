@@ -3,14 +3,54 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace sandlark {
 
 namespace {
-constexpr int lockTimeoutMs = 10000;
-constexpr int staleLockMs = 30000;
+
+// An exclusive advisory lock on a file beside the state. flock waits without polling and the system
+// releases it when a holder dies, so a crashed run never leaves a stale lock behind.
+class FileLock {
+public:
+    explicit FileLock(const QString& path)
+    {
+        m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_descriptor < 0)
+            fail(path);
+        int result = 0;
+        do {
+            result = ::flock(m_descriptor, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            ::close(m_descriptor);
+            fail(path);
+        }
+    }
+    ~FileLock()
+    {
+        ::flock(m_descriptor, LOCK_UN);
+        ::close(m_descriptor);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    [[noreturn]] static void fail(const QString& path)
+    {
+        throw SimulatedStateError(QStringLiteral("The simulated Mac's state lock %1 cannot be taken: %2")
+                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    int m_descriptor = -1;
+};
+
 } // namespace
 
 SimulatedMacStore::SimulatedMacStore(QString path) : m_path(std::move(path)) {}
@@ -33,10 +73,7 @@ void SimulatedMacStore::withLock(const std::function<void()>& work) const
 {
     if (m_path.isEmpty())
         throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(staleLockMs);
-    if (!lock.tryLock(lockTimeoutMs))
-        throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 stays locked.").arg(m_path));
+    const FileLock lock(m_path + QStringLiteral(".lock"));
     work();
 }
 
