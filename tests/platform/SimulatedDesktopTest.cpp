@@ -21,8 +21,8 @@ const QString iPhone = QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002");
 
 class SimulatedDesktopTest : public ::testing::Test {
 protected:
-    SimulatedDesktopTest() : store(directory.filePath(QStringLiteral("mac.json"))), ax(store), apps(store), user(store)
-    {
+    SimulatedDesktopTest()
+        : store(directory.filePath(QStringLiteral("mac.json"))), ax(store), apps(store), user(store) {
         // Two booted devices with pages, one shut down; Safari running.
         SimulatedMacState state = SimulatedMacState::defaults();
         state.safariRunning = true;
@@ -37,58 +37,51 @@ protected:
     SimulatedMacState state() const { return store.read(); }
     void change(const std::function<void(SimulatedMacState&)>& edit) { store.update(edit); }
 
-    QString text(const AccessibilityElement& element, const char* attribute)
-    {
+    QString text(const AccessibilityElement& element, const char* attribute) {
         const auto value = ax.copyAttributeValue(element, QLatin1String(attribute));
         return value && std::holds_alternative<QString>(*value) ? std::get<QString>(*value) : QString();
     }
-    QString label(const AccessibilityElement& element)
-    {
+    QString label(const AccessibilityElement& element) {
         const QString title = text(element, "AXTitle");
         return title.isEmpty() ? text(element, "AXDescription") : title;
     }
-    QList<AccessibilityElement> list(const AccessibilityElement& element, const char* attribute)
-    {
+    QList<AccessibilityElement> list(const AccessibilityElement& element, const char* attribute) {
         const auto value = ax.copyAttributeValue(element, QLatin1String(attribute));
         return value && std::holds_alternative<QList<AccessibilityElement>>(*value)
                    ? std::get<QList<AccessibilityElement>>(*value)
                    : QList<AccessibilityElement>();
     }
-    AccessibilityElement element(const AccessibilityElement& from, const char* attribute)
-    {
+    AccessibilityElement element(const AccessibilityElement& from, const char* attribute) {
         const auto value = ax.copyAttributeValue(from, QLatin1String(attribute));
         return value && std::holds_alternative<AccessibilityElement>(*value) ? std::get<AccessibilityElement>(*value)
                                                                              : AccessibilityElement();
     }
-    std::optional<bool> enabled(const AccessibilityElement& item)
-    {
+    std::optional<bool> enabled(const AccessibilityElement& item) {
         const auto value = ax.copyAttributeValue(item, QStringLiteral("AXEnabled"));
         if (!value || !std::holds_alternative<double>(*value))
             return std::nullopt;
         return std::get<double>(*value) != 0;
     }
-    AccessibilityElement child(const AccessibilityElement& parent, const QString& labelPart)
-    {
+    AccessibilityElement child(const AccessibilityElement& parent, const QString& labelPart) {
         for (const AccessibilityElement& candidate : list(parent, "AXChildren")) {
             if (label(candidate).contains(labelPart, Qt::CaseInsensitive))
                 return candidate;
         }
         return {};
     }
-    AccessibilityElement application(const char* bundleIdentifier)
-    {
+    AccessibilityElement application(const char* bundleIdentifier) {
         const QList<RunningApplication> running = apps.runningApplications(QLatin1String(bundleIdentifier));
         return running.isEmpty() ? AccessibilityElement() : ax.applicationElement(running.first().processIdentifier);
     }
-    AccessibilityElement developItem() { return child(element(application("com.apple.Safari"), "AXMenuBar"), "Develop"); }
+    AccessibilityElement developItem() {
+        return child(element(application("com.apple.Safari"), "AXMenuBar"), "Develop");
+    }
     // The device's submenu element (the device item's only child).
-    AccessibilityElement deviceMenu(const QString& name)
-    {
+    AccessibilityElement deviceMenu(const QString& name) {
         const AccessibilityElement item = child(list(developItem(), "AXChildren").value(0), name);
         return list(item, "AXChildren").value(0);
     }
-    QStringList labels(const AccessibilityElement& parent)
-    {
+    QStringList labels(const AccessibilityElement& parent) {
         QStringList result;
         for (const AccessibilityElement& candidate : list(parent, "AXChildren"))
             result.append(label(candidate));
@@ -96,14 +89,12 @@ protected:
     }
     bool press(const AccessibilityElement& target) { return ax.performAction(target, QStringLiteral("AXPress")); }
     bool cancel(const AccessibilityElement& target) { return ax.performAction(target, QStringLiteral("AXCancel")); }
-    AccessibilityElement openPageItem(const QString& device, const QString& title)
-    {
+    AccessibilityElement openPageItem(const QString& device, const QString& title) {
         EXPECT_TRUE(press(developItem()));
         EXPECT_TRUE(press(child(list(developItem(), "AXChildren").value(0), device)));
         return child(deviceMenu(device), title);
     }
-    QList<AccessibilityElement> inspectorWindows()
-    {
+    QList<AccessibilityElement> inspectorWindows() {
         QList<AccessibilityElement> result;
         for (const AccessibilityElement& window : list(application("com.apple.Safari"), "AXWindows")) {
             if (label(window).contains(QStringLiteral("Web Inspector")))
@@ -119,18 +110,17 @@ protected:
     SimulatedMacUser user;
 };
 
-TEST_F(SimulatedDesktopTest, DevelopMenuHasOneItemPerBootedDeviceAmongSafarisOwnItems)
-{
+TEST_F(SimulatedDesktopTest, DevelopMenuHasOneItemPerBootedDeviceAmongSafarisOwnItems) {
     const QStringList items = labels(list(developItem(), "AXChildren").value(0));
-    EXPECT_TRUE(items.contains(QStringLiteral("iPhone 16 Pro \u2014 iOS 18.2"))) << items.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("iPhone 16 Pro \u2014 iOS 18.2")))
+        << items.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(items.contains(QStringLiteral("iPhone 16 \u2014 iOS 18.2")));
     EXPECT_FALSE(items.join(QLatin1Char('|')).contains(QStringLiteral("iPhone 15")));
     EXPECT_TRUE(items.contains(QStringLiteral("Show Web Inspector")));
     EXPECT_TRUE(items.contains(QString())); // separators
 }
 
-TEST_F(SimulatedDesktopTest, DeviceSubmenuListsItsPagesBetweenSettingsAndGroups)
-{
+TEST_F(SimulatedDesktopTest, DeviceSubmenuListsItsPagesBetweenSettingsAndGroups) {
     const AccessibilityElement menu = deviceMenu(QStringLiteral("iPhone 16 Pro"));
     EXPECT_EQ(labels(menu), (QStringList{QStringLiteral("Connect via Network"), QString(),
                                          QStringLiteral("Automatically Show Web Inspector for JSContexts"),
@@ -146,8 +136,7 @@ TEST_F(SimulatedDesktopTest, DeviceSubmenuListsItsPagesBetweenSettingsAndGroups)
     EXPECT_EQ(labels(deviceMenu(QStringLiteral("iPhone 16 \u2014"))).value(6), QStringLiteral("No Inspectable Pages"));
 }
 
-TEST_F(SimulatedDesktopTest, ElementHashesAreStableAcrossReadsAndDistinct)
-{
+TEST_F(SimulatedDesktopTest, ElementHashesAreStableAcrossReadsAndDistinct) {
     const AccessibilityElement first = child(deviceMenu(QStringLiteral("iPhone 16 Pro")), QStringLiteral("docs"));
     const AccessibilityElement again = child(deviceMenu(QStringLiteral("iPhone 16 Pro")), QStringLiteral("docs"));
     const AccessibilityElement other = child(deviceMenu(QStringLiteral("iPhone 16 Pro")), QStringLiteral("Shop"));
@@ -157,8 +146,7 @@ TEST_F(SimulatedDesktopTest, ElementHashesAreStableAcrossReadsAndDistinct)
     EXPECT_EQ(ax.elementHash(first), SimulatedAccessibility(store).elementHash(first));
 }
 
-TEST_F(SimulatedDesktopTest, DevelopMenuOpensOnPressAndClosesOnCancel)
-{
+TEST_F(SimulatedDesktopTest, DevelopMenuOpensOnPressAndClosesOnCancel) {
     EXPECT_FALSE(cancel(developItem())) << "nothing to close yet";
     EXPECT_TRUE(press(developItem()));
     EXPECT_TRUE(state().developMenuOpen);
@@ -166,8 +154,7 @@ TEST_F(SimulatedDesktopTest, DevelopMenuOpensOnPressAndClosesOnCancel)
     EXPECT_FALSE(state().developMenuOpen);
 }
 
-TEST_F(SimulatedDesktopTest, PressingAPageOpensItsInspectorWindowAndClosesTheMenu)
-{
+TEST_F(SimulatedDesktopTest, PressingAPageOpensItsInspectorWindowAndClosesTheMenu) {
     const AccessibilityElement page = openPageItem(QStringLiteral("iPhone 16 Pro"), QStringLiteral("docs"));
     ASSERT_TRUE(press(page));
     EXPECT_FALSE(state().developMenuOpen);
@@ -185,8 +172,7 @@ TEST_F(SimulatedDesktopTest, PressingAPageOpensItsInspectorWindowAndClosesTheMen
     EXPECT_EQ(inspectorWindows().size(), 2);
 }
 
-TEST_F(SimulatedDesktopTest, MenuItemsCannotBePressedWhileTheirMenuIsClosed)
-{
+TEST_F(SimulatedDesktopTest, MenuItemsCannotBePressedWhileTheirMenuIsClosed) {
     const AccessibilityElement page = child(deviceMenu(QStringLiteral("iPhone 16 Pro")), QStringLiteral("docs"));
     EXPECT_FALSE(press(page));
     EXPECT_TRUE(press(developItem()));
@@ -195,8 +181,7 @@ TEST_F(SimulatedDesktopTest, MenuItemsCannotBePressedWhileTheirMenuIsClosed)
     EXPECT_TRUE(inspectorWindows().isEmpty());
 }
 
-TEST_F(SimulatedDesktopTest, CloseButtonClosesTheInspectorWindow)
-{
+TEST_F(SimulatedDesktopTest, CloseButtonClosesTheInspectorWindow) {
     ASSERT_TRUE(press(openPageItem(QStringLiteral("iPhone 16 Pro"), QStringLiteral("docs"))));
     const AccessibilityElement window = inspectorWindows().value(0);
     const AccessibilityElement close = element(window, "AXCloseButton");
@@ -207,8 +192,7 @@ TEST_F(SimulatedDesktopTest, CloseButtonClosesTheInspectorWindow)
     EXPECT_FALSE(ax.copyAttributeValue(window, QStringLiteral("AXTitle")).has_value());
 }
 
-TEST_F(SimulatedDesktopTest, WindowFramesMoveWhenSetAndStayMoved)
-{
+TEST_F(SimulatedDesktopTest, WindowFramesMoveWhenSetAndStayMoved) {
     change([](SimulatedMacState& s) {
         s.simulatorRunning = true;
         s.device(iPhone)->shownInSimulator = true;
@@ -228,8 +212,7 @@ TEST_F(SimulatedDesktopTest, WindowFramesMoveWhenSetAndStayMoved)
     EXPECT_EQ(std::get<Size>(*size), (Size{300, 600}));
 }
 
-TEST_F(SimulatedDesktopTest, WithoutTrustNothingReadsAndNothingActs)
-{
+TEST_F(SimulatedDesktopTest, WithoutTrustNothingReadsAndNothingActs) {
     change([](SimulatedMacState& s) { s.accessibilityTrusted = false; });
     const AccessibilityElement app = application("com.apple.Safari");
     EXPECT_FALSE(ax.isProcessTrusted());
@@ -239,8 +222,7 @@ TEST_F(SimulatedDesktopTest, WithoutTrustNothingReadsAndNothingActs)
     EXPECT_EQ(state().trustPromptsShown, 0);
 }
 
-TEST_F(SimulatedDesktopTest, PromptGrantsTrustOnlyWhenTheUserWould)
-{
+TEST_F(SimulatedDesktopTest, PromptGrantsTrustOnlyWhenTheUserWould) {
     for (const bool userAllows : {false, true}) {
         change([userAllows](SimulatedMacState& s) {
             s.accessibilityTrusted = false;
@@ -253,16 +235,14 @@ TEST_F(SimulatedDesktopTest, PromptGrantsTrustOnlyWhenTheUserWould)
     }
 }
 
-TEST_F(SimulatedDesktopTest, NoDevelopMenuWithoutDeveloperFeatures)
-{
+TEST_F(SimulatedDesktopTest, NoDevelopMenuWithoutDeveloperFeatures) {
     change([](SimulatedMacState& s) { s.safariDeveloperFeatures = false; });
     const QStringList menus = labels(element(application("com.apple.Safari"), "AXMenuBar"));
     EXPECT_TRUE(menus.contains(QStringLiteral("Window")));
     EXPECT_FALSE(menus.contains(QStringLiteral("Develop")));
 }
 
-TEST_F(SimulatedDesktopTest, LaunchingSafariStartsItInTheBackground)
-{
+TEST_F(SimulatedDesktopTest, LaunchingSafariStartsItInTheBackground) {
     ManualScheduler scheduler;
     user.quitSafari();
     EXPECT_TRUE(apps.runningApplications(QStringLiteral("com.apple.Safari")).isEmpty());
@@ -277,8 +257,7 @@ TEST_F(SimulatedDesktopTest, LaunchingSafariStartsItInTheBackground)
     EXPECT_EQ(state().frontmostApplication, QStringLiteral("com.apple.Safari"));
 }
 
-TEST_F(SimulatedDesktopTest, LaunchFailuresCarryTheSystemsReason)
-{
+TEST_F(SimulatedDesktopTest, LaunchFailuresCarryTheSystemsReason) {
     ManualScheduler scheduler;
     change([](SimulatedMacState& s) {
         s.safariRunning = false;
@@ -290,13 +269,13 @@ TEST_F(SimulatedDesktopTest, LaunchFailuresCarryTheSystemsReason)
     } catch (const Error& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Safari is damaged."));
     }
-    EXPECT_THROW(sandlark::testing::runSync(scheduler, apps.openApplication(QStringLiteral("/Applications/Nope.app"), true)),
-                 SimulatedLaunchError);
+    EXPECT_THROW(
+        sandlark::testing::runSync(scheduler, apps.openApplication(QStringLiteral("/Applications/Nope.app"), true)),
+        SimulatedLaunchError);
     EXPECT_FALSE(state().safariRunning);
 }
 
-TEST_F(SimulatedDesktopTest, UserActionsChangeWhatTheDesktopShows)
-{
+TEST_F(SimulatedDesktopTest, UserActionsChangeWhatTheDesktopShows) {
     const std::optional<qint64> page = user.openPage(iPhone, QStringLiteral("https://example.org/"), {});
     ASSERT_TRUE(page);
     EXPECT_TRUE(labels(deviceMenu(QStringLiteral("iPhone 16 \u2014"))).contains(QStringLiteral("example.org")));
@@ -311,8 +290,7 @@ TEST_F(SimulatedDesktopTest, UserActionsChangeWhatTheDesktopShows)
     EXPECT_FALSE(labels(deviceMenu(QStringLiteral("iPhone 16 \u2014"))).contains(QStringLiteral("example.org")));
 }
 
-TEST_F(SimulatedDesktopTest, ScreensAndSystemFactsComeFromTheState)
-{
+TEST_F(SimulatedDesktopTest, ScreensAndSystemFactsComeFromTheState) {
     change([](SimulatedMacState& s) {
         s.osMajorVersion = 14;
         s.osMinorVersion = 6;
@@ -328,8 +306,7 @@ TEST_F(SimulatedDesktopTest, ScreensAndSystemFactsComeFromTheState)
     EXPECT_EQ(system.processorArchitecture(), QStringLiteral("x86_64"));
 }
 
-TEST_F(SimulatedDesktopTest, AnUnreadableStateIsAMacWhereNothingRunsAndStaysUntouched)
-{
+TEST_F(SimulatedDesktopTest, AnUnreadableStateIsAMacWhereNothingRunsAndStaysUntouched) {
     const AccessibilityElement develop = developItem();
     {
         QFile file(store.path());

@@ -18,34 +18,38 @@ constexpr int statusToolNotFound = 72;
 constexpr int statusInvalidDevice = 148;
 constexpr int statusBadState = 149;
 
-ToolOutcome success(const QByteArray& output = {}) { return {0, output, {}}; }
+ToolOutcome success(const QByteArray& output = {}) {
+    return {0, output, {}};
+}
 
-ToolOutcome failure(int status, const QString& message) { return {status, {}, (message + QLatin1Char('\n')).toUtf8()}; }
+ToolOutcome failure(int status, const QString& message) {
+    return {status, {}, (message + QLatin1Char('\n')).toUtf8()};
+}
 
-ToolOutcome usage(const QString& message) { return failure(statusUsage, message); }
+ToolOutcome usage(const QString& message) {
+    return failure(statusUsage, message);
+}
 
-ToolOutcome invalidDevice(const QString& udid)
-{
+ToolOutcome invalidDevice(const QString& udid) {
     return failure(statusInvalidDevice, QStringLiteral("Invalid device or device pair: ") + udid);
 }
 
-ToolOutcome currentStateError(const QString& action, const QString& state)
-{
+ToolOutcome currentStateError(const QString& action, const QString& state) {
     return failure(statusBadState, QStringLiteral("An error was encountered processing the command "
                                                   "(domain=com.apple.CoreSimulator.SimError, code=405):\n"
                                                   "Unable to %1 in current state: %2")
                                        .arg(action, state));
 }
 
-QByteArray json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Indented); }
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
 
-QString devicePath(const SimulatedDevice& device)
-{
+QString devicePath(const SimulatedDevice& device) {
     return QStringLiteral("/Users/simulated/Library/Developer/CoreSimulator/Devices/") + device.udid;
 }
 
-QJsonObject deviceRecord(const SimulatedDevice& device)
-{
+QJsonObject deviceRecord(const SimulatedDevice& device) {
     QJsonObject record{{"udid", device.udid},
                        {"name", device.name},
                        {"state", device.state},
@@ -60,8 +64,7 @@ QJsonObject deviceRecord(const SimulatedDevice& device)
     return record;
 }
 
-QJsonObject runtimeRecord(const SimulatedRuntime& runtime)
-{
+QJsonObject runtimeRecord(const SimulatedRuntime& runtime) {
     const QString bundle = QStringLiteral("/Library/Developer/CoreSimulator/Volumes/%1_%2/Library/Developer/"
                                           "CoreSimulator/Profiles/Runtimes/%3.simruntime")
                                .arg(runtime.platform, runtime.buildVersion, runtime.name);
@@ -80,17 +83,17 @@ QJsonObject runtimeRecord(const SimulatedRuntime& runtime)
             {"supportedDeviceTypes", types}};
 }
 
-bool simctlPresent(const SimulatedMacState& state) { return state.xcodeInstalled && state.simctlAvailable; }
+bool simctlPresent(const SimulatedMacState& state) {
+    return state.xcodeInstalled && state.simctlAvailable;
+}
 
-std::optional<double> coordinatePart(const QString& text)
-{
+std::optional<double> coordinatePart(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-bool validCoordinate(const QString& text)
-{
+bool validCoordinate(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
         return false;
@@ -103,8 +106,7 @@ bool validCoordinate(const QString& text)
 
 SimulatedTools::SimulatedTools(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& arguments) {
     try {
         if (tool == QLatin1String("xcrun"))
             return xcrun(arguments);
@@ -112,14 +114,14 @@ ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& argument
             return xcodebuild(arguments);
         if (tool == QLatin1String("open"))
             return open(arguments);
-        return usage(QStringLiteral("sandlark-simtools: unknown tool \u201C%1\u201D (xcrun, xcodebuild or open).").arg(tool));
+        return usage(
+            QStringLiteral("sandlark-simtools: unknown tool \u201C%1\u201D (xcrun, xcodebuild or open).").arg(tool));
     } catch (const SimulatedStateError& error) {
         return failure(1, QStringLiteral("sandlark-simtools: ") + error.description());
     }
 }
 
-std::optional<ToolOutcome> SimulatedTools::injectedFault(const QString& command)
-{
+std::optional<ToolOutcome> SimulatedTools::injectedFault(const QString& command) {
     const std::optional<SimulatedFault> fault =
         m_store.update([&command](SimulatedMacState& state) { return state.takeFault(command); });
     if (!fault)
@@ -130,25 +132,24 @@ std::optional<ToolOutcome> SimulatedTools::injectedFault(const QString& command)
     return ToolOutcome{fault->status, fault->output.toUtf8(), message};
 }
 
-ToolOutcome SimulatedTools::xcrun(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::xcrun(const QStringList& arguments) {
     if (arguments.value(0) == QLatin1String("--find") || arguments.value(0) == QLatin1String("-f")) {
         if (const auto fault = injectedFault(QStringLiteral("find")))
             return *fault;
         const QString utility = arguments.value(1);
         if (utility == QLatin1String("simctl") && simctlPresent(m_store.read()))
             return success((developerDirectory + QStringLiteral("/usr/bin/simctl\n")).toUtf8());
-        return failure(statusToolNotFound, QStringLiteral("xcrun: error: unable to find utility \"%1\", not a developer "
-                                                          "tool or in PATH")
-                                               .arg(utility));
+        return failure(statusToolNotFound,
+                       QStringLiteral("xcrun: error: unable to find utility \"%1\", not a developer "
+                                      "tool or in PATH")
+                           .arg(utility));
     }
     if (arguments.value(0) != QLatin1String("simctl"))
         return usage(QStringLiteral("xcrun: error: unsupported invocation (simctl or --find only)"));
     return simctl(arguments.mid(1));
 }
 
-ToolOutcome SimulatedTools::simctl(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::simctl(const QStringList& arguments) {
     const QString subcommand = arguments.value(0);
     if (subcommand == QLatin1String("list"))
         return list(arguments.mid(1));
@@ -165,8 +166,7 @@ ToolOutcome SimulatedTools::simctl(const QStringList& arguments)
     return usage(QStringLiteral("Unknown subcommand '%1'").arg(subcommand));
 }
 
-ToolOutcome SimulatedTools::list(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::list(const QStringList& arguments) {
     bool asJson = false;
     QStringList rest;
     for (const QString& argument : arguments) {
@@ -192,8 +192,8 @@ ToolOutcome SimulatedTools::list(const QStringList& arguments)
             if (availableOnly && !runtime.isAvailable)
                 continue;
             records.append(runtimeRecord(runtime));
-            text += QStringLiteral("%1 (%2 - %3) - %4\n").arg(runtime.name, runtime.version, runtime.buildVersion,
-                                                               runtime.identifier);
+            text += QStringLiteral("%1 (%2 - %3) - %4\n")
+                        .arg(runtime.name, runtime.version, runtime.buildVersion, runtime.identifier);
         }
         return success(asJson ? json({{"runtimes", records}}) : text.toUtf8());
     }
@@ -221,8 +221,7 @@ ToolOutcome SimulatedTools::list(const QStringList& arguments)
     return success(asJson ? json({{"devices", byRuntime}}) : text.toUtf8());
 }
 
-ToolOutcome SimulatedTools::boot(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::boot(const QStringList& arguments) {
     if (arguments.isEmpty())
         return usage(QStringLiteral("Usage: simctl boot <device>"));
     if (const auto fault = injectedFault(QStringLiteral("boot")))
@@ -241,8 +240,7 @@ ToolOutcome SimulatedTools::boot(const QStringList& arguments)
     });
 }
 
-ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments) {
     if (arguments.isEmpty())
         return usage(QStringLiteral("Usage: simctl bootstatus <device> [-bcd]"));
     if (const auto fault = injectedFault(QStringLiteral("bootstatus")))
@@ -262,7 +260,8 @@ ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments)
             if (!device || !device->isAvailable)
                 return {invalidDevice(udid)};
             if (output.isEmpty())
-                output = QStringLiteral("Monitoring boot status for %1 (%2).\n").arg(device->name, device->udid).toUtf8();
+                output =
+                    QStringLiteral("Monitoring boot status for %1 (%2).\n").arg(device->name, device->udid).toUtf8();
             if (device->state == QLatin1String("Shutdown")) {
                 if (!bootFirst)
                     return {currentStateError(QStringLiteral("monitor boot status"), device->state)};
@@ -278,8 +277,7 @@ ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments)
     }
 }
 
-ToolOutcome SimulatedTools::openUrl(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::openUrl(const QStringList& arguments) {
     if (arguments.size() < 2)
         return usage(QStringLiteral("Usage: simctl openurl <device> <URL>"));
     if (const auto fault = injectedFault(QStringLiteral("openurl")))
@@ -304,8 +302,7 @@ ToolOutcome SimulatedTools::openUrl(const QStringList& arguments)
     });
 }
 
-ToolOutcome SimulatedTools::location(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::location(const QStringList& arguments) {
     const QString action = arguments.value(1);
     const bool set = action == QLatin1String("set");
     if (arguments.isEmpty() || (!set && action != QLatin1String("clear")) || (set && arguments.size() < 3))
@@ -333,8 +330,7 @@ ToolOutcome SimulatedTools::location(const QStringList& arguments)
     });
 }
 
-ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments) {
     if (arguments != QStringList{QStringLiteral("-version")})
         return usage(QStringLiteral("xcodebuild: error: only -version is simulated"));
     if (const auto fault = injectedFault(QStringLiteral("xcodebuild")))
@@ -347,8 +343,7 @@ ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments)
     return success((state.xcodeVersion + QLatin1Char('\n') + state.xcodeBuildVersion + QLatin1Char('\n')).toUtf8());
 }
 
-ToolOutcome SimulatedTools::open(const QStringList& arguments)
-{
+ToolOutcome SimulatedTools::open(const QStringList& arguments) {
     QString application;
     QStringList addresses;
     QStringList applicationArguments;
@@ -377,8 +372,7 @@ ToolOutcome SimulatedTools::open(const QStringList& arguments)
     return success();
 }
 
-ToolOutcome SimulatedTools::openApplication(const QString& name, const QStringList& applicationArguments)
-{
+ToolOutcome SimulatedTools::openApplication(const QString& name, const QStringList& applicationArguments) {
     return m_store.update([&](SimulatedMacState& state) {
         const QString bare = name.section(QLatin1Char('/'), -1).remove(QStringLiteral(".app"));
         if (bare == QLatin1String("Safari") && state.safariInstalled) {

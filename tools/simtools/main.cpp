@@ -7,8 +7,7 @@
 
 // One program, three tools: it answers as the name it is called under (xcrun, xcodebuild, open), or as its
 // first argument when called as sandlark-simtools. The state file comes from SANDLARK_SIMULATED_MAC_STATE.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     QString tool = QFileInfo(arguments.takeFirst()).fileName();

@@ -10,16 +10,14 @@ struct ElementKey {
     QString key;
 };
 
-QList<AccessibilityElement> elements(const QStringList& keys)
-{
+QList<AccessibilityElement> elements(const QStringList& keys) {
     QList<AccessibilityElement> result;
     for (const QString& key : keys)
         result.append(SimulatedAccessibility::elementFor(key));
     return result;
 }
 
-std::optional<AccessibilityValue> attributeOf(const SimulatedNode& node, const QString& attribute)
-{
+std::optional<AccessibilityValue> attributeOf(const SimulatedNode& node, const QString& attribute) {
     const auto text = [](const std::optional<QString>& value) -> std::optional<AccessibilityValue> {
         if (!value)
             return std::nullopt;
@@ -56,8 +54,7 @@ struct WindowGeometry {
     Size* size = nullptr;
 };
 
-WindowGeometry geometryOf(SimulatedMacState& state, const SimulatedNode& node)
-{
+WindowGeometry geometryOf(SimulatedMacState& state, const SimulatedNode& node) {
     switch (node.window) {
     case SimulatedWindowKind::safariBrowser:
         return {&state.safariWindowPosition, &state.safariWindowSize};
@@ -77,15 +74,13 @@ WindowGeometry geometryOf(SimulatedMacState& state, const SimulatedNode& node)
     return {};
 }
 
-void closeMenus(SimulatedMacState& state)
-{
+void closeMenus(SimulatedMacState& state) {
     state.developMenuOpen = false;
     state.openDeviceMenu.clear();
 }
 
 // Safari opens the page's Web Inspector, or brings forward the one already open for it.
-void openInspector(SimulatedMacState& state, const QString& udid, qint64 pageId)
-{
+void openInspector(SimulatedMacState& state, const QString& udid, qint64 pageId) {
     for (qsizetype i = 0; i < state.inspectorWindows.size(); ++i) {
         if (state.inspectorWindows[i].deviceUdid == udid && state.inspectorWindows[i].pageId == pageId) {
             state.inspectorWindows.move(i, 0);
@@ -106,8 +101,7 @@ void openInspector(SimulatedMacState& state, const QString& udid, qint64 pageId)
         {state.nextIdentifier++, udid, pageId, title, {700 + offset, 90 + offset}, {800, 600}});
 }
 
-bool press(SimulatedMacState& state, const SimulatedNode& node)
-{
+bool press(SimulatedMacState& state, const SimulatedNode& node) {
     if (node.insideDevelopMenu && node.press != SimulatedPress::openDevelopMenu && !state.developMenuOpen)
         return false;
     switch (node.press) {
@@ -143,8 +137,7 @@ bool press(SimulatedMacState& state, const SimulatedNode& node)
     return false;
 }
 
-bool raise(SimulatedMacState& state, const SimulatedNode& node)
-{
+bool raise(SimulatedMacState& state, const SimulatedNode& node) {
     if (node.window != SimulatedWindowKind::inspector)
         return node.window != SimulatedWindowKind::none;
     for (qsizetype i = 0; i < state.inspectorWindows.size(); ++i) {
@@ -158,20 +151,17 @@ bool raise(SimulatedMacState& state, const SimulatedNode& node)
 
 SimulatedAccessibility::SimulatedAccessibility(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-QString SimulatedAccessibility::keyOf(const AccessibilityElement& element)
-{
+QString SimulatedAccessibility::keyOf(const AccessibilityElement& element) {
     if (element.isNull())
         return {};
     return element.objectAs<ElementKey>()->key;
 }
 
-AccessibilityElement SimulatedAccessibility::elementFor(const QString& key)
-{
+AccessibilityElement SimulatedAccessibility::elementFor(const QString& key) {
     return AccessibilityElement(std::make_shared<const ElementKey>(ElementKey{key}), simulatedElementHash(key));
 }
 
-bool SimulatedAccessibility::isProcessTrusted() const
-{
+bool SimulatedAccessibility::isProcessTrusted() const {
     try {
         return m_store.read().accessibilityTrusted;
     } catch (const SimulatedStateError&) {
@@ -179,8 +169,7 @@ bool SimulatedAccessibility::isProcessTrusted() const
     }
 }
 
-bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt)
-{
+bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt) {
     try {
         return m_store.update([prompt](SimulatedMacState& state) {
             if (state.accessibilityTrusted || !prompt)
@@ -194,8 +183,7 @@ bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt)
     }
 }
 
-AccessibilityElement SimulatedAccessibility::applicationElement(qint64 processIdentifier)
-{
+AccessibilityElement SimulatedAccessibility::applicationElement(qint64 processIdentifier) {
     try {
         const SimulatedMacState state = m_store.read();
         const QString key = SimulatedDesktop(state).applicationKey(processIdentifier);
@@ -207,8 +195,7 @@ AccessibilityElement SimulatedAccessibility::applicationElement(qint64 processId
 }
 
 std::optional<AccessibilityValue> SimulatedAccessibility::copyAttributeValue(const AccessibilityElement& element,
-                                                                              const QString& attribute)
-{
+                                                                             const QString& attribute) {
     try {
         const SimulatedMacState state = m_store.read();
         if (!state.accessibilityTrusted)
@@ -222,8 +209,7 @@ std::optional<AccessibilityValue> SimulatedAccessibility::copyAttributeValue(con
 }
 
 bool SimulatedAccessibility::setAttributeValue(const AccessibilityElement& element, const QString& attribute,
-                                               const AccessibilityValue& value)
-{
+                                               const AccessibilityValue& value) {
     const QString key = keyOf(element);
     try {
         return m_store.update([&](SimulatedMacState& state) {
@@ -254,8 +240,7 @@ bool SimulatedAccessibility::setAttributeValue(const AccessibilityElement& eleme
     }
 }
 
-bool SimulatedAccessibility::performAction(const AccessibilityElement& element, const QString& action)
-{
+bool SimulatedAccessibility::performAction(const AccessibilityElement& element, const QString& action) {
     const QString key = keyOf(element);
     try {
         return m_store.update([&](SimulatedMacState& state) {

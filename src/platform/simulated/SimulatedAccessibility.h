@@ -19,7 +19,7 @@ public:
     bool isProcessTrustedWithOptions(bool prompt) override;
     AccessibilityElement applicationElement(qint64 processIdentifier) override;
     std::optional<AccessibilityValue> copyAttributeValue(const AccessibilityElement& element,
-                                                          const QString& attribute) override;
+                                                         const QString& attribute) override;
     bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
                            const AccessibilityValue& value) override;
     bool performAction(const AccessibilityElement& element, const QString& action) override;

@@ -10,8 +10,7 @@ const QString safariIdentifier = QLatin1String(SimulatedDesktop::safariBundleIde
 const QString simulatorIdentifier = QLatin1String(SimulatedDesktop::simulatorBundleIdentifier);
 
 // Starts the application at `path`; returns the failure reason, empty on success.
-QString launch(SimulatedMacState& state, const QString& path, bool activates)
-{
+QString launch(SimulatedMacState& state, const QString& path, bool activates) {
     const QString name = path.section(QLatin1Char('/'), -1);
     if (path == QLatin1String(SimulatedDesktop::safariPath) && state.safariInstalled) {
         if (!state.safariLaunchFailure.isEmpty())
@@ -35,8 +34,7 @@ QString launch(SimulatedMacState& state, const QString& path, bool activates)
 
 SimulatedApplicationServices::SimulatedApplicationServices(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-QList<RunningApplication> SimulatedApplicationServices::runningApplications(const QString& bundleIdentifier) const
-{
+QList<RunningApplication> SimulatedApplicationServices::runningApplications(const QString& bundleIdentifier) const {
     try {
         const SimulatedMacState state = m_store.read();
         if (bundleIdentifier == safariIdentifier && state.safariRunning)
@@ -48,16 +46,14 @@ QList<RunningApplication> SimulatedApplicationServices::runningApplications(cons
     return {};
 }
 
-Task<void> SimulatedApplicationServices::openApplication(QString path, bool activates)
-{
+Task<void> SimulatedApplicationServices::openApplication(QString path, bool activates) {
     const QString failure = m_store.update([&](SimulatedMacState& state) { return launch(state, path, activates); });
     if (!failure.isEmpty())
         throw SimulatedLaunchError(failure);
     co_return;
 }
 
-bool SimulatedApplicationServices::activate(const RunningApplication& application, bool)
-{
+bool SimulatedApplicationServices::activate(const RunningApplication& application, bool) {
     try {
         return m_store.update([&application](SimulatedMacState& state) {
             const bool safari = application.bundleIdentifier == safariIdentifier && state.safariRunning &&
@@ -74,8 +70,7 @@ bool SimulatedApplicationServices::activate(const RunningApplication& applicatio
     }
 }
 
-std::optional<QString> SimulatedApplicationServices::applicationPath(const QString& bundleIdentifier) const
-{
+std::optional<QString> SimulatedApplicationServices::applicationPath(const QString& bundleIdentifier) const {
     try {
         const SimulatedMacState state = m_store.read();
         if (bundleIdentifier == safariIdentifier && state.safariInstalled)
@@ -87,8 +82,7 @@ std::optional<QString> SimulatedApplicationServices::applicationPath(const QStri
     return std::nullopt;
 }
 
-bool SimulatedApplicationServices::openAddress(const QUrl& address)
-{
+bool SimulatedApplicationServices::openAddress(const QUrl& address) {
     if (!address.isValid() || address.scheme().isEmpty())
         return false;
     try {

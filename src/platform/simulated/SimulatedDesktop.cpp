@@ -8,10 +8,11 @@ const QString safariKey = QStringLiteral("safari");
 const QString simulatorKey = QStringLiteral("simulator");
 const QString developKey = QStringLiteral("safari/menubar/Develop");
 
-QString slug(const QString& title) { return title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')); }
+QString slug(const QString& title) {
+    return title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
 
-SimulatedNode windowNode(const QString& title, Point position, Size size, SimulatedWindowKind kind)
-{
+SimulatedNode windowNode(const QString& title, Point position, Size size, SimulatedWindowKind kind) {
     SimulatedNode node;
     node.role = QStringLiteral("AXWindow");
     node.subrole = QStringLiteral("AXStandardWindow");
@@ -24,8 +25,7 @@ SimulatedNode windowNode(const QString& title, Point position, Size size, Simula
 
 } // namespace
 
-quint64 simulatedElementHash(const QString& key)
-{
+quint64 simulatedElementHash(const QString& key) {
     quint64 hash = 14695981039346656037ULL;
     for (const char byte : key.toUtf8()) {
         hash ^= static_cast<unsigned char>(byte);
@@ -34,22 +34,19 @@ quint64 simulatedElementHash(const QString& key)
     return hash;
 }
 
-SimulatedDesktop::SimulatedDesktop(const SimulatedMacState& state) : m_state(state)
-{
+SimulatedDesktop::SimulatedDesktop(const SimulatedMacState& state) : m_state(state) {
     if (m_state.safariRunning)
         addSafari();
     if (m_state.simulatorRunning)
         addSimulator();
 }
 
-const SimulatedNode* SimulatedDesktop::node(const QString& key) const
-{
+const SimulatedNode* SimulatedDesktop::node(const QString& key) const {
     const auto found = m_nodes.constFind(key);
     return found == m_nodes.cend() ? nullptr : &found.value();
 }
 
-QString SimulatedDesktop::applicationKey(qint64 processIdentifier) const
-{
+QString SimulatedDesktop::applicationKey(qint64 processIdentifier) const {
     if (m_state.safariRunning && processIdentifier == m_state.safariProcessIdentifier)
         return safariKey;
     if (m_state.simulatorRunning && processIdentifier == m_state.simulatorProcessIdentifier)
@@ -57,29 +54,25 @@ QString SimulatedDesktop::applicationKey(qint64 processIdentifier) const
     return {};
 }
 
-QString SimulatedDesktop::deviceItemTitle(const SimulatedMacState& state, const SimulatedDevice& device)
-{
+QString SimulatedDesktop::deviceItemTitle(const SimulatedMacState& state, const SimulatedDevice& device) {
     return device.name + QStringLiteral(" \u2014 ") + state.runtimeDisplayName(device.runtimeIdentifier);
 }
 
-QString SimulatedDesktop::simulatorWindowTitle(const SimulatedMacState& state, const SimulatedDevice& device)
-{
+QString SimulatedDesktop::simulatorWindowTitle(const SimulatedMacState& state, const SimulatedDevice& device) {
     return device.name + QStringLiteral(" \u2013 ") + state.runtimeDisplayName(device.runtimeIdentifier);
 }
 
-QString SimulatedDesktop::pageTitle(const SimulatedPage& page)
-{
+QString SimulatedDesktop::pageTitle(const SimulatedPage& page) {
     return page.title.isEmpty() ? SimulatedMacState::defaultPageTitle(page.url) : page.title;
 }
 
-void SimulatedDesktop::addSafari()
-{
+void SimulatedDesktop::addSafari() {
     SimulatedNode application;
     application.role = QStringLiteral("AXApplication");
     application.title = QStringLiteral("Safari");
     application.menuBar = safariKey + QStringLiteral("/menubar");
-    QStringList menus{QStringLiteral("Apple"),   QStringLiteral("Safari"),    QStringLiteral("File"),
-                      QStringLiteral("Edit"),    QStringLiteral("View"),      QStringLiteral("History"),
+    QStringList menus{QStringLiteral("Apple"),     QStringLiteral("Safari"), QStringLiteral("File"),
+                      QStringLiteral("Edit"),      QStringLiteral("View"),   QStringLiteral("History"),
                       QStringLiteral("Bookmarks"), QStringLiteral("Window"), QStringLiteral("Help")};
     QString developMenu;
     if (m_state.safariDeveloperFeatures) {
@@ -100,8 +93,7 @@ void SimulatedDesktop::addSafari()
     m_nodes.insert(safariKey, application);
 }
 
-void SimulatedDesktop::addMenuBar(const QString& application, const QStringList& titles, const QString& developMenu)
-{
+void SimulatedDesktop::addMenuBar(const QString& application, const QStringList& titles, const QString& developMenu) {
     SimulatedNode bar;
     bar.role = QStringLiteral("AXMenuBar");
     for (const QString& title : titles) {
@@ -123,8 +115,7 @@ void SimulatedDesktop::addMenuBar(const QString& application, const QStringList&
     m_nodes.insert(application + QStringLiteral("/menubar"), bar);
 }
 
-QString SimulatedDesktop::addDevelopMenu()
-{
+QString SimulatedDesktop::addDevelopMenu() {
     const QString menuKey = developKey + QStringLiteral("/menu");
     SimulatedNode menu;
     menu.role = QStringLiteral("AXMenu");
@@ -150,8 +141,7 @@ QString SimulatedDesktop::addDevelopMenu()
     return menuKey;
 }
 
-void SimulatedDesktop::addDeviceItem(const QString& menuKey, const SimulatedDevice& device)
-{
+void SimulatedDesktop::addDeviceItem(const QString& menuKey, const SimulatedDevice& device) {
     const QString itemKey = developKey + QStringLiteral("/device/") + device.udid;
     const QString submenuKey = itemKey + QStringLiteral("/menu");
     SimulatedNode item;
@@ -190,17 +180,18 @@ void SimulatedDesktop::addDeviceItem(const QString& menuKey, const SimulatedDevi
             serviceWorkers.append(host + QStringLiteral(" \u2014 Service Worker"));
     }
     addSeparator(submenuKey, 2);
-    const QString workers = addItem(submenuKey, {}, QStringLiteral("Service Workers"), true, SimulatedPress::openSubmenu);
+    const QString workers =
+        addItem(submenuKey, {}, QStringLiteral("Service Workers"), true, SimulatedPress::openSubmenu);
     addSubmenu(workers, serviceWorkers.isEmpty() ? QStringList{QStringLiteral("None")} : serviceWorkers,
                !serviceWorkers.isEmpty());
-    const QString apps = addItem(submenuKey, {}, QStringLiteral("Home Screen Web Apps"), true, SimulatedPress::openSubmenu);
+    const QString apps =
+        addItem(submenuKey, {}, QStringLiteral("Home Screen Web Apps"), true, SimulatedPress::openSubmenu);
     addSubmenu(apps, {QStringLiteral("None")}, false);
     const QString extensions = addItem(submenuKey, {}, QStringLiteral("Extensions"), true, SimulatedPress::openSubmenu);
     addSubmenu(extensions, {QStringLiteral("None")}, false);
 }
 
-QString SimulatedDesktop::addSubmenu(const QString& itemKey, const QStringList& itemTitles, bool enabled)
-{
+QString SimulatedDesktop::addSubmenu(const QString& itemKey, const QStringList& itemTitles, bool enabled) {
     const QString menuKey = itemKey + QStringLiteral("/menu");
     SimulatedNode menu;
     menu.role = QStringLiteral("AXMenu");
@@ -213,8 +204,7 @@ QString SimulatedDesktop::addSubmenu(const QString& itemKey, const QStringList& 
 }
 
 QString SimulatedDesktop::addItem(const QString& parent, const QString& key, const QString& title, bool enabled,
-                                  SimulatedPress press)
-{
+                                  SimulatedPress press) {
     const QString itemKey = key.isEmpty() ? parent + QLatin1Char('/') + slug(title) : key;
     SimulatedNode item;
     item.role = QStringLiteral("AXMenuItem");
@@ -227,8 +217,7 @@ QString SimulatedDesktop::addItem(const QString& parent, const QString& key, con
     return itemKey;
 }
 
-QString SimulatedDesktop::addSeparator(const QString& parent, int index)
-{
+QString SimulatedDesktop::addSeparator(const QString& parent, int index) {
     const QString key = parent + QStringLiteral("/separator-") + QString::number(index);
     SimulatedNode separator;
     separator.role = QStringLiteral("AXMenuItem");
@@ -240,8 +229,7 @@ QString SimulatedDesktop::addSeparator(const QString& parent, int index)
     return key;
 }
 
-void SimulatedDesktop::addInspectorWindow(const SimulatedInspectorWindow& window)
-{
+void SimulatedDesktop::addInspectorWindow(const SimulatedInspectorWindow& window) {
     const QString key = safariKey + QStringLiteral("/window/inspector/") + QString::number(window.id);
     SimulatedNode node = windowNode(window.title, window.position, window.size, SimulatedWindowKind::inspector);
     node.itemId = window.id;
@@ -275,8 +263,7 @@ void SimulatedDesktop::addInspectorWindow(const SimulatedInspectorWindow& window
     m_nodes.insert(key, node);
 }
 
-void SimulatedDesktop::addSimulator()
-{
+void SimulatedDesktop::addSimulator() {
     SimulatedNode application;
     application.role = QStringLiteral("AXApplication");
     application.title = QStringLiteral("Simulator");

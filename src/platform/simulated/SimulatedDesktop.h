@@ -12,13 +12,13 @@ namespace sandlark {
 
 // What pressing an element does on the simulated desktop.
 enum class SimulatedPress {
-    nothing,            // not pressable (separators, disabled items, windows)
-    openDevelopMenu,    // Safari's Develop menu-bar item
-    openDeviceMenu,     // a device item of the Develop menu: opens its submenu
-    openSubmenu,        // another item with a submenu (groups): opens it
-    openInspector,      // a page item: opens (or brings forward) its Web Inspector window
-    menuCommand,        // any other menu item: performs its command and closes the menu
-    closeInspector,     // the close button of a Web Inspector window
+    nothing,             // not pressable (separators, disabled items, windows)
+    openDevelopMenu,     // Safari's Develop menu-bar item
+    openDeviceMenu,      // a device item of the Develop menu: opens its submenu
+    openSubmenu,         // another item with a submenu (groups): opens it
+    openInspector,       // a page item: opens (or brings forward) its Web Inspector window
+    menuCommand,         // any other menu item: performs its command and closes the menu
+    closeInspector,      // the close button of a Web Inspector window
     closeSimulatorWindow // the close button of a Simulator device window
 };
 
@@ -32,9 +32,9 @@ struct SimulatedNode {
     std::optional<QString> description;
     std::optional<bool> enabled;
     QStringList children;
-    QString menuBar;      // applications
-    QStringList windows;  // applications
-    QString closeButton;  // windows
+    QString menuBar;     // applications
+    QStringList windows; // applications
+    QString closeButton; // windows
     SimulatedWindowKind window = SimulatedWindowKind::none;
     std::optional<Point> position;
     std::optional<Size> size;

@@ -9,16 +9,18 @@ namespace sandlark {
 
 namespace {
 
-SimulatedRuntime iosRuntime(const QString& version, const QString& build)
-{
+SimulatedRuntime iosRuntime(const QString& version, const QString& build) {
     QString dashed = version;
     dashed.replace(QLatin1Char('.'), QLatin1Char('-'));
-    return {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-") + dashed, QStringLiteral("iOS ") + version, version,
-            build, QStringLiteral("iOS"), true};
+    return {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-") + dashed,
+            QStringLiteral("iOS ") + version,
+            version,
+            build,
+            QStringLiteral("iOS"),
+            true};
 }
 
-SimulatedDevice makeDevice(const QString& udid, const QString& name, const QString& runtime, const QString& type)
-{
+SimulatedDevice makeDevice(const QString& udid, const QString& name, const QString& runtime, const QString& type) {
     SimulatedDevice result;
     result.udid = udid;
     result.name = name;
@@ -32,9 +34,7 @@ class Reader {
 public:
     explicit Reader(QJsonObject object, QString where = {}) : m_object(std::move(object)), m_where(std::move(where)) {}
 
-    template <typename T>
-    void read(const char* key, T& target) const
-    {
+    template <typename T> void read(const char* key, T& target) const {
         const QJsonValue value = m_object.value(QLatin1String(key));
         if (value.isUndefined())
             return;
@@ -42,54 +42,46 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const char* key) const
-    {
-        throw SimulatedStateError(QStringLiteral("The simulated Mac's state has a member \u201C%1%2\u201D of the wrong type.")
-                                      .arg(m_where, QLatin1String(key)));
+    [[noreturn]] void fail(const char* key) const {
+        throw SimulatedStateError(
+            QStringLiteral("The simulated Mac's state has a member \u201C%1%2\u201D of the wrong type.")
+                .arg(m_where, QLatin1String(key)));
     }
-    QJsonObject object(const QJsonValue& value, const char* key) const
-    {
+    QJsonObject object(const QJsonValue& value, const char* key) const {
         if (!value.isObject())
             fail(key);
         return value.toObject();
     }
-    Reader child(const QJsonValue& value, const char* key) const
-    {
+    Reader child(const QJsonValue& value, const char* key) const {
         return Reader(object(value, key), m_where + QLatin1String(key) + QLatin1Char('.'));
     }
 
-    void convert(const QJsonValue& value, const char* key, bool& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, bool& target) const {
         if (!value.isBool())
             fail(key);
         target = value.toBool();
     }
-    void convert(const QJsonValue& value, const char* key, int& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, int& target) const {
         if (!value.isDouble())
             fail(key);
         target = value.toInt();
     }
-    void convert(const QJsonValue& value, const char* key, qint64& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, qint64& target) const {
         if (!value.isDouble())
             fail(key);
         target = value.toInteger();
     }
-    void convert(const QJsonValue& value, const char* key, double& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, double& target) const {
         if (!value.isDouble())
             fail(key);
         target = value.toDouble();
     }
-    void convert(const QJsonValue& value, const char* key, QString& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, QString& target) const {
         if (!value.isString())
             fail(key);
         target = value.toString();
     }
-    void convert(const QJsonValue& value, const char* key, std::optional<QString>& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, std::optional<QString>& target) const {
         if (value.isNull()) {
             target.reset();
             return;
@@ -98,8 +90,7 @@ private:
         convert(value, key, text);
         target = text;
     }
-    void convert(const QJsonValue& value, const char* key, QMap<QString, QString>& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, QMap<QString, QString>& target) const {
         const QJsonObject members = object(value, key);
         target.clear();
         for (auto it = members.begin(); it != members.end(); ++it) {
@@ -108,9 +99,7 @@ private:
             target.insert(it.key(), it.value().toString());
         }
     }
-    template <typename T>
-    void convert(const QJsonValue& value, const char* key, QList<T>& target) const
-    {
+    template <typename T> void convert(const QJsonValue& value, const char* key, QList<T>& target) const {
         if (!value.isArray())
             fail(key);
         target.clear();
@@ -120,36 +109,31 @@ private:
             target.append(std::move(item));
         }
     }
-    void convert(const QJsonValue& value, const char* key, Point& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, Point& target) const {
         const Reader r = child(value, key);
         r.read("x", target.x);
         r.read("y", target.y);
     }
-    void convert(const QJsonValue& value, const char* key, Size& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, Size& target) const {
         const Reader r = child(value, key);
         r.read("width", target.width);
         r.read("height", target.height);
     }
-    void convert(const QJsonValue& value, const char* key, Rect& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, Rect& target) const {
         const Reader r = child(value, key);
         r.read("x", target.x);
         r.read("y", target.y);
         r.read("width", target.width);
         r.read("height", target.height);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedScreen& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedScreen& target) const {
         const Reader r = child(value, key);
         r.read("name", target.name);
         r.read("frame", target.frame);
         target.visibleFrame = target.frame;
         r.read("visibleFrame", target.visibleFrame);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedRuntime& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedRuntime& target) const {
         const Reader r = child(value, key);
         r.read("identifier", target.identifier);
         r.read("name", target.name);
@@ -158,15 +142,13 @@ private:
         r.read("platform", target.platform);
         r.read("isAvailable", target.isAvailable);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedPage& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedPage& target) const {
         const Reader r = child(value, key);
         r.read("id", target.id);
         r.read("url", target.url);
         r.read("title", target.title);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedDevice& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedDevice& target) const {
         const Reader r = child(value, key);
         target.windowSize = {402, 874};
         r.read("udid", target.udid);
@@ -182,8 +164,7 @@ private:
         r.read("windowPosition", target.windowPosition);
         r.read("windowSize", target.windowSize);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedInspectorWindow& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedInspectorWindow& target) const {
         const Reader r = child(value, key);
         r.read("id", target.id);
         r.read("deviceUdid", target.deviceUdid);
@@ -192,8 +173,7 @@ private:
         r.read("position", target.position);
         r.read("size", target.size);
     }
-    void convert(const QJsonValue& value, const char* key, SimulatedFault& target) const
-    {
+    void convert(const QJsonValue& value, const char* key, SimulatedFault& target) const {
         const Reader r = child(value, key);
         r.read("command", target.command);
         r.read("remaining", target.remaining);
@@ -206,24 +186,27 @@ private:
     QString m_where;
 };
 
-QJsonObject toJson(const Point& point) { return {{"x", point.x}, {"y", point.y}}; }
-QJsonObject toJson(const Size& size) { return {{"width", size.width}, {"height", size.height}}; }
-QJsonObject toJson(const Rect& rect)
-{
+QJsonObject toJson(const Point& point) {
+    return {{"x", point.x}, {"y", point.y}};
+}
+QJsonObject toJson(const Size& size) {
+    return {{"width", size.width}, {"height", size.height}};
+}
+QJsonObject toJson(const Rect& rect) {
     return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
 }
-QJsonObject toJson(const SimulatedScreen& screen)
-{
+QJsonObject toJson(const SimulatedScreen& screen) {
     return {{"name", screen.name}, {"frame", toJson(screen.frame)}, {"visibleFrame", toJson(screen.visibleFrame)}};
 }
-QJsonObject toJson(const SimulatedRuntime& runtime)
-{
-    return {{"identifier", runtime.identifier}, {"name", runtime.name},         {"version", runtime.version},
-            {"buildversion", runtime.buildVersion}, {"platform", runtime.platform}, {"isAvailable", runtime.isAvailable}};
+QJsonObject toJson(const SimulatedRuntime& runtime) {
+    return {{"identifier", runtime.identifier}, {"name", runtime.name},
+            {"version", runtime.version},       {"buildversion", runtime.buildVersion},
+            {"platform", runtime.platform},     {"isAvailable", runtime.isAvailable}};
 }
-QJsonObject toJson(const SimulatedPage& page) { return {{"id", page.id}, {"url", page.url}, {"title", page.title}}; }
-QJsonObject toJson(const SimulatedDevice& device)
-{
+QJsonObject toJson(const SimulatedPage& page) {
+    return {{"id", page.id}, {"url", page.url}, {"title", page.title}};
+}
+QJsonObject toJson(const SimulatedDevice& device) {
     QJsonArray pages;
     for (const SimulatedPage& page : device.pages)
         pages.append(toJson(page));
@@ -240,19 +223,18 @@ QJsonObject toJson(const SimulatedDevice& device)
             {"windowPosition", toJson(device.windowPosition)},
             {"windowSize", toJson(device.windowSize)}};
 }
-QJsonObject toJson(const SimulatedInspectorWindow& window)
-{
-    return {{"id", window.id},       {"deviceUdid", window.deviceUdid},   {"pageId", window.pageId},
+QJsonObject toJson(const SimulatedInspectorWindow& window) {
+    return {{"id", window.id},       {"deviceUdid", window.deviceUdid},     {"pageId", window.pageId},
             {"title", window.title}, {"position", toJson(window.position)}, {"size", toJson(window.size)}};
 }
-QJsonObject toJson(const SimulatedFault& fault)
-{
-    return {{"command", fault.command}, {"remaining", fault.remaining}, {"status", fault.status},
-            {"message", fault.message}, {"stdout", fault.output}};
+QJsonObject toJson(const SimulatedFault& fault) {
+    return {{"command", fault.command},
+            {"remaining", fault.remaining},
+            {"status", fault.status},
+            {"message", fault.message},
+            {"stdout", fault.output}};
 }
-template <typename T>
-QJsonArray toJsonArray(const QList<T>& list)
-{
+template <typename T> QJsonArray toJsonArray(const QList<T>& list) {
     QJsonArray array;
     for (const T& item : list)
         array.append(toJson(item));
@@ -261,31 +243,38 @@ QJsonArray toJsonArray(const QList<T>& list)
 
 } // namespace
 
-SimulatedMacState SimulatedMacState::defaults()
-{
+SimulatedMacState SimulatedMacState::defaults() {
     SimulatedMacState state;
     state.screens = {{QStringLiteral("Built-in Retina Display"), {0, 0, 1512, 982}, {0, 0, 1512, 949}}};
     const SimulatedRuntime ios18 = iosRuntime(QStringLiteral("18.2"), QStringLiteral("22C150"));
     const SimulatedRuntime ios17 = iosRuntime(QStringLiteral("17.5"), QStringLiteral("21F79"));
     const SimulatedRuntime watch = {QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-11-2"),
-                                    QStringLiteral("watchOS 11.2"), QStringLiteral("11.2"), QStringLiteral("22S99"),
-                                    QStringLiteral("watchOS"), true};
-    const SimulatedRuntime tv = {QStringLiteral("com.apple.CoreSimulator.SimRuntime.tvOS-18-2"), QStringLiteral("tvOS 18.2"),
-                                 QStringLiteral("18.2"), QStringLiteral("22K154"), QStringLiteral("tvOS"), true};
+                                    QStringLiteral("watchOS 11.2"),
+                                    QStringLiteral("11.2"),
+                                    QStringLiteral("22S99"),
+                                    QStringLiteral("watchOS"),
+                                    true};
+    const SimulatedRuntime tv = {QStringLiteral("com.apple.CoreSimulator.SimRuntime.tvOS-18-2"),
+                                 QStringLiteral("tvOS 18.2"),
+                                 QStringLiteral("18.2"),
+                                 QStringLiteral("22K154"),
+                                 QStringLiteral("tvOS"),
+                                 true};
     state.runtimes = {ios18, ios17, watch, tv};
     state.devices = {
-        makeDevice(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"), QStringLiteral("iPhone 16 Pro"), ios18.identifier,
-               QStringLiteral("iPhone-16-Pro")),
-        makeDevice(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"), QStringLiteral("iPhone 16"), ios18.identifier,
-               QStringLiteral("iPhone-16")),
+        makeDevice(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"), QStringLiteral("iPhone 16 Pro"),
+                   ios18.identifier, QStringLiteral("iPhone-16-Pro")),
+        makeDevice(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"), QStringLiteral("iPhone 16"),
+                   ios18.identifier, QStringLiteral("iPhone-16")),
         makeDevice(QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003"), QStringLiteral("iPad Air 11-inch (M2)"),
-               ios18.identifier, QStringLiteral("iPad-Air-11-inch-M2")),
-        makeDevice(QStringLiteral("A1B2C3D4-0004-4000-8000-000000000004"), QStringLiteral("iPhone 15"), ios17.identifier,
-               QStringLiteral("iPhone-15")),
+                   ios18.identifier, QStringLiteral("iPad-Air-11-inch-M2")),
+        makeDevice(QStringLiteral("A1B2C3D4-0004-4000-8000-000000000004"), QStringLiteral("iPhone 15"),
+                   ios17.identifier, QStringLiteral("iPhone-15")),
         makeDevice(QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005"), QStringLiteral("iPad (10th generation)"),
-               ios17.identifier, QStringLiteral("iPad-10th-generation")),
-        makeDevice(QStringLiteral("A1B2C3D4-0006-4000-8000-000000000006"), QStringLiteral("Apple Watch Series 10 (46mm)"),
-               watch.identifier, QStringLiteral("Apple-Watch-Series-10-46mm")),
+                   ios17.identifier, QStringLiteral("iPad-10th-generation")),
+        makeDevice(QStringLiteral("A1B2C3D4-0006-4000-8000-000000000006"),
+                   QStringLiteral("Apple Watch Series 10 (46mm)"), watch.identifier,
+                   QStringLiteral("Apple-Watch-Series-10-46mm")),
     };
     for (qsizetype i = 0; i < state.devices.size(); ++i) {
         state.devices[i].windowPosition = {double(400 + 30 * i), double(80 + 30 * i)};
@@ -294,14 +283,13 @@ SimulatedMacState SimulatedMacState::defaults()
     return state;
 }
 
-SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json)
-{
+SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw SimulatedStateError(QStringLiteral("The simulated Mac's state is not a JSON object (%1).")
-                                      .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                   : QStringLiteral("not an object")));
+        throw SimulatedStateError(
+            QStringLiteral("The simulated Mac's state is not a JSON object (%1).")
+                .arg(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object")));
     SimulatedMacState state = defaults();
     const Reader r(document.object());
     r.read("osMajorVersion", state.osMajorVersion);
@@ -339,8 +327,7 @@ SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json)
     return state;
 }
 
-QByteArray SimulatedMacState::toJson() const
-{
+QByteArray SimulatedMacState::toJson() const {
     QJsonObject titles;
     for (auto it = pageTitles.begin(); it != pageTitles.end(); ++it)
         titles.insert(it.key(), it.value());
@@ -381,8 +368,7 @@ QByteArray SimulatedMacState::toJson() const
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-SimulatedDevice* SimulatedMacState::device(const QString& udid)
-{
+SimulatedDevice* SimulatedMacState::device(const QString& udid) {
     for (SimulatedDevice& candidate : devices) {
         if (candidate.udid == udid)
             return &candidate;
@@ -390,13 +376,11 @@ SimulatedDevice* SimulatedMacState::device(const QString& udid)
     return nullptr;
 }
 
-const SimulatedDevice* SimulatedMacState::device(const QString& udid) const
-{
+const SimulatedDevice* SimulatedMacState::device(const QString& udid) const {
     return const_cast<SimulatedMacState*>(this)->device(udid);
 }
 
-const SimulatedRuntime* SimulatedMacState::runtime(const QString& identifier) const
-{
+const SimulatedRuntime* SimulatedMacState::runtime(const QString& identifier) const {
     for (const SimulatedRuntime& candidate : runtimes) {
         if (candidate.identifier == identifier)
             return &candidate;
@@ -404,15 +388,13 @@ const SimulatedRuntime* SimulatedMacState::runtime(const QString& identifier) co
     return nullptr;
 }
 
-QString SimulatedMacState::runtimeDisplayName(const QString& runtimeIdentifier) const
-{
+QString SimulatedMacState::runtimeDisplayName(const QString& runtimeIdentifier) const {
     if (const SimulatedRuntime* known = runtime(runtimeIdentifier); known && !known->name.isEmpty())
         return known->name;
     return runtimeIdentifier.section(QLatin1Char('.'), -1);
 }
 
-void SimulatedMacState::settle(qint64 nowMs)
-{
+void SimulatedMacState::settle(qint64 nowMs) {
     for (SimulatedDevice& candidate : devices) {
         if (candidate.state == QLatin1String("Booting") && candidate.bootCompletesAtMs <= nowMs) {
             candidate.state = QStringLiteral("Booted");
@@ -421,8 +403,7 @@ void SimulatedMacState::settle(qint64 nowMs)
     }
 }
 
-void SimulatedMacState::startBoot(SimulatedDevice& target, qint64 nowMs) const
-{
+void SimulatedMacState::startBoot(SimulatedDevice& target, qint64 nowMs) const {
     if (bootDelayMilliseconds > 0) {
         target.state = QStringLiteral("Booting");
         target.bootCompletesAtMs = nowMs + bootDelayMilliseconds;
@@ -432,15 +413,13 @@ void SimulatedMacState::startBoot(SimulatedDevice& target, qint64 nowMs) const
     }
 }
 
-qint64 SimulatedMacState::openPage(SimulatedDevice& target, const QString& url)
-{
+qint64 SimulatedMacState::openPage(SimulatedDevice& target, const QString& url) {
     const qint64 id = nextIdentifier++;
     target.pages.append({id, url, pageTitles.value(url)});
     return id;
 }
 
-std::optional<SimulatedFault> SimulatedMacState::takeFault(const QString& command)
-{
+std::optional<SimulatedFault> SimulatedMacState::takeFault(const QString& command) {
     for (qsizetype i = 0; i < faults.size(); ++i) {
         if (faults[i].command != command || faults[i].remaining <= 0)
             continue;
@@ -452,8 +431,7 @@ std::optional<SimulatedFault> SimulatedMacState::takeFault(const QString& comman
     return std::nullopt;
 }
 
-QString SimulatedMacState::defaultPageTitle(const QString& url)
-{
+QString SimulatedMacState::defaultPageTitle(const QString& url) {
     const QUrl parsed(url);
     if (parsed.host().isEmpty())
         return url;

@@ -116,8 +116,8 @@ struct SimulatedMacState {
     bool simulatorRunning = false;
     qint64 simulatorProcessIdentifier = 4102;
 
-    QString frontmostApplication; // bundle identifier
-    QStringList openedAddresses;  // addresses handed to the system, oldest first
+    QString frontmostApplication;      // bundle identifier
+    QStringList openedAddresses;       // addresses handed to the system, oldest first
     QMap<QString, QString> pageTitles; // title of a page by its address, for pages opened from now on
     int bootDelayMilliseconds = 0;
     qint64 nextIdentifier = 1;

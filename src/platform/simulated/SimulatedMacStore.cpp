@@ -20,8 +20,7 @@ namespace {
 // releases it when a holder dies, so a crashed run never leaves a stale lock behind.
 class FileLock {
 public:
-    explicit FileLock(const QString& path)
-    {
+    explicit FileLock(const QString& path) {
         m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_descriptor < 0)
             fail(path);
@@ -34,8 +33,7 @@ public:
             fail(path);
         }
     }
-    ~FileLock()
-    {
+    ~FileLock() {
         ::flock(m_descriptor, LOCK_UN);
         ::close(m_descriptor);
     }
@@ -43,8 +41,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    [[noreturn]] static void fail(const QString& path)
-    {
+    [[noreturn]] static void fail(const QString& path) {
         throw SimulatedStateError(QStringLiteral("The simulated Mac's state lock %1 cannot be taken: %2")
                                       .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
@@ -55,30 +52,28 @@ private:
 
 SimulatedMacStore::SimulatedMacStore(QString path) : m_path(std::move(path)) {}
 
-qint64 SimulatedMacStore::nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 SimulatedMacStore::nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-SimulatedMacState SimulatedMacStore::read() const
-{
+SimulatedMacState SimulatedMacStore::read() const {
     SimulatedMacState state;
     withLock([&] { state = readUnlocked(); });
     return state;
 }
 
-void SimulatedMacStore::write(const SimulatedMacState& state)
-{
+void SimulatedMacStore::write(const SimulatedMacState& state) {
     withLock([&] { writeUnlocked(state); });
 }
 
-void SimulatedMacStore::withLock(const std::function<void()>& work) const
-{
+void SimulatedMacStore::withLock(const std::function<void()>& work) const {
     if (m_path.isEmpty())
         throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
     const FileLock lock(m_path + QStringLiteral(".lock"));
     work();
 }
 
-SimulatedMacState SimulatedMacStore::readUnlocked() const
-{
+SimulatedMacState SimulatedMacStore::readUnlocked() const {
     QFile file(m_path);
     if (!file.exists()) {
         SimulatedMacState state = SimulatedMacState::defaults();
@@ -100,8 +95,7 @@ SimulatedMacState SimulatedMacStore::readUnlocked() const
     }
 }
 
-void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
-{
+void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(state.toJson()) < 0 || !file.commit())
         throw SimulatedStateError(

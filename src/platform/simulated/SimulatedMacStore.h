@@ -22,8 +22,7 @@ public:
     SimulatedMacState read() const;
     // Reads, lets `change` edit the state and writes it back when it changed, all under the lock.
     // Returns what `change` returns. Throws SimulatedStateError (the file is then left untouched).
-    template <typename Change>
-    auto update(Change change) -> decltype(change(std::declval<SimulatedMacState&>()));
+    template <typename Change> auto update(Change change) -> decltype(change(std::declval<SimulatedMacState&>()));
     // Replaces the whole state.
     void write(const SimulatedMacState& state);
 
@@ -38,8 +37,7 @@ private:
 };
 
 template <typename Change>
-auto SimulatedMacStore::update(Change change) -> decltype(change(std::declval<SimulatedMacState&>()))
-{
+auto SimulatedMacStore::update(Change change) -> decltype(change(std::declval<SimulatedMacState&>())) {
     using Result = decltype(change(std::declval<SimulatedMacState&>()));
     if constexpr (std::is_void_v<Result>) {
         update([&change](SimulatedMacState& state) {

@@ -4,8 +4,7 @@ namespace sandlark {
 
 SimulatedMacUser::SimulatedMacUser(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-std::optional<qint64> SimulatedMacUser::openPage(const QString& deviceUdid, const QString& url, const QString& title)
-{
+std::optional<qint64> SimulatedMacUser::openPage(const QString& deviceUdid, const QString& url, const QString& title) {
     return m_store.update([&](SimulatedMacState& state) -> std::optional<qint64> {
         SimulatedDevice* device = state.device(deviceUdid);
         if (!device || device->state != QLatin1String("Booted"))
@@ -17,23 +16,20 @@ std::optional<qint64> SimulatedMacUser::openPage(const QString& deviceUdid, cons
     });
 }
 
-bool SimulatedMacUser::closePage(const QString& deviceUdid, qint64 pageId)
-{
+bool SimulatedMacUser::closePage(const QString& deviceUdid, qint64 pageId) {
     return m_store.update([&](SimulatedMacState& state) {
         SimulatedDevice* device = state.device(deviceUdid);
         return device && device->pages.removeIf([pageId](const SimulatedPage& page) { return page.id == pageId; }) > 0;
     });
 }
 
-bool SimulatedMacUser::closeInspectorWindow(qint64 windowId)
-{
+bool SimulatedMacUser::closeInspectorWindow(qint64 windowId) {
     return m_store.update([windowId](SimulatedMacState& state) {
         return state.inspectorWindows.removeIf([windowId](const auto& window) { return window.id == windowId; }) > 0;
     });
 }
 
-bool SimulatedMacUser::quitSafari()
-{
+bool SimulatedMacUser::quitSafari() {
     return m_store.update([](SimulatedMacState& state) {
         const bool wasRunning = state.safariRunning;
         state.safariRunning = false;
@@ -44,8 +40,7 @@ bool SimulatedMacUser::quitSafari()
     });
 }
 
-bool SimulatedMacUser::shutDownDevice(const QString& deviceUdid)
-{
+bool SimulatedMacUser::shutDownDevice(const QString& deviceUdid) {
     return m_store.update([&deviceUdid](SimulatedMacState& state) {
         SimulatedDevice* device = state.device(deviceUdid);
         if (!device || device->state == QLatin1String("Shutdown"))

@@ -4,8 +4,7 @@ namespace sandlark {
 
 SimulatedScreenList::SimulatedScreenList(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-QList<Screen> SimulatedScreenList::screens() const
-{
+QList<Screen> SimulatedScreenList::screens() const {
     QList<Screen> result;
     try {
         for (const SimulatedScreen& screen : m_store.read().screens)
@@ -15,8 +14,7 @@ QList<Screen> SimulatedScreenList::screens() const
     return result;
 }
 
-std::optional<Screen> SimulatedScreenList::mainScreen() const
-{
+std::optional<Screen> SimulatedScreenList::mainScreen() const {
     const QList<Screen> all = screens();
     if (all.isEmpty())
         return std::nullopt;

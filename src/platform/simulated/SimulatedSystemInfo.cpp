@@ -4,8 +4,7 @@ namespace sandlark {
 
 SimulatedSystemInfo::SimulatedSystemInfo(SimulatedMacStore store) : m_store(std::move(store)) {}
 
-OperatingSystemVersion SimulatedSystemInfo::operatingSystemVersion() const
-{
+OperatingSystemVersion SimulatedSystemInfo::operatingSystemVersion() const {
     try {
         const SimulatedMacState state = m_store.read();
         return {state.osMajorVersion, state.osMinorVersion, state.osPatchVersion};
@@ -14,8 +13,7 @@ OperatingSystemVersion SimulatedSystemInfo::operatingSystemVersion() const
     }
 }
 
-QString SimulatedSystemInfo::processorArchitecture() const
-{
+QString SimulatedSystemInfo::processorArchitecture() const {
     try {
         return m_store.read().architecture;
     } catch (const SimulatedStateError&) {
