@@ -49,7 +49,8 @@ void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* 
     painter.setPen(coast);
     painter.setBrush(landColor);
     const BaseMap::Level& level = baseMap->levelForZoom(viewport.zoom());
-    for (int copy = int(std::floor(visible.left())); copy <= int(std::floor(visible.right())); ++copy) {
+    // Polygons that cross 180° reach beyond the unit square, so the neighbouring copies are looked at too.
+    for (int copy = int(std::floor(visible.left())) - 1; copy <= int(std::floor(visible.right())) + 1; ++copy) {
         const QRectF seen = visible.translated(-copy, 0);
         QTransform transform;
         transform.translate(viewport.size().width() / 2, viewport.size().height() / 2);

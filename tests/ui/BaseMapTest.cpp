@@ -46,12 +46,15 @@ QByteArray squareMap()
     return data;
 }
 
+// Land crossing 180° continues past the edge of the unit square, so the copies on either side count too.
 bool isLand(const BaseMap::Level& level, const Coordinate& coordinate)
 {
-    const QPointF point = MapViewport::project(coordinate);
-    for (const BaseMap::Polygon& polygon : level) {
-        if (polygon.bounds.contains(point) && polygon.path.contains(point))
-            return true;
+    for (const double copy : {-1.0, 0.0, 1.0}) {
+        const QPointF point = MapViewport::project(coordinate) + QPointF(copy, 0);
+        for (const BaseMap::Polygon& polygon : level) {
+            if (polygon.bounds.contains(point) && polygon.path.contains(point))
+                return true;
+        }
     }
     return false;
 }
@@ -98,6 +101,14 @@ TEST(BaseMapTest, TheBundledLandKnowsContinentsFromOceans)
         EXPECT_FALSE(isLand(*level, {30.0, -40.0}));       // the North Atlantic
         EXPECT_FALSE(isLand(*level, {-10.0, -140.0}));     // the South Pacific
         EXPECT_FALSE(isLand(*level, {41.5, 51.0}));        // the Caspian Sea, a hole in the land
+        // Land across 180° and round the South Pole, and no stray fill between.
+        EXPECT_TRUE(isLand(*level, {66.0, -175.0}));  // Chukotka
+        EXPECT_TRUE(isLand(*level, {66.0, 170.0}));   // the Russian Far East
+        EXPECT_TRUE(isLand(*level, {-80.0, 0.0}));    // Antarctica
+        EXPECT_TRUE(isLand(*level, {-75.0, 100.0}));
+        EXPECT_FALSE(isLand(*level, {70.9, 0.0}));    // the Norwegian Sea
+        EXPECT_FALSE(isLand(*level, {-16.5, 0.0}));   // the South Atlantic
+        EXPECT_FALSE(isLand(*level, {-60.0, -100.0})); // the Southern Ocean
     }
     EXPECT_GT(map->detailed().size(), map->coarse().size());
     EXPECT_EQ(&map->levelForZoom(1), &map->coarse());
