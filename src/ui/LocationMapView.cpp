@@ -51,7 +51,6 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
 {
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
-    setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
     m_viewport.setSize(size());
     m_viewport.setRegion(initialCenter, initialSpan);
@@ -119,8 +118,11 @@ void LocationMapView::zoomAroundCenter(double levels)
 void LocationMapView::recenterAnimated(const Coordinate& center)
 {
     stopAnimation();
-    m_fitsInitialRegion = false;
     const MapViewport target = m_viewport.recentredOn(center);
+    if (!isVisible()) {
+        m_viewport = target; // nothing to animate for; the layout may still fit the span around it
+        return;
+    }
     m_animationStart = m_viewport.centerWorldPoint();
     m_animationTarget = nearestCopy(m_animationStart, target.centerWorldPoint());
     m_animation->start();
@@ -153,8 +155,11 @@ void LocationMapView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_viewport.setSize(size());
-    if (m_fitsInitialRegion)
-        m_viewport.setRegion(initialCenter, initialSpan);
+    if (m_fitsInitialRegion) {
+        const Coordinate center = restingViewport().center();
+        stopAnimation();
+        m_viewport.setRegion(center, initialSpan);
+    }
     placeButtons();
 }
 
@@ -212,6 +217,21 @@ void LocationMapView::mouseReleaseEvent(QMouseEvent* event)
     userMovedMap();
     m_viewport.panBy(event->position() - m_lastDragPosition);
     update();
+}
+
+void LocationMapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The first click of the pair was reported already; the second one zooms in instead.
+    m_pressPosition.reset();
+    m_dragging = false;
+    userMovedMap();
+    m_viewport.zoomBy(1, event->position());
+    update();
+    event->accept();
 }
 
 void LocationMapView::wheelEvent(QWheelEvent* event)

@@ -17,7 +17,7 @@ namespace sandlark {
 
 // An interactive map of the world that shows the selected position as one marker.
 //
-// Drag to pan, the wheel or the + and − buttons to zoom; a click (a press and release without a drag)
+// Drag to pan, the wheel, a double click or the + and − buttons to zoom; a click (a press and release without a drag)
 // is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
 // it places or removes the marker on every call and, once per new selection identifier, recentres
 // the map (animated, same zoom) when asked to.
@@ -61,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -72,7 +73,8 @@ private:
 
     std::shared_ptr<const BaseMap> m_baseMap;
     MapViewport m_viewport;
-    // The initial region is fitted again on each resize until the map is first moved.
+    // The initial span is fitted again on each resize (around the centre of the moment) until the user
+    // first moves the map, so that the layout settling the size does not leave a stray zoom.
     bool m_fitsInitialRegion = true;
 
     std::optional<Coordinate> m_marker;

@@ -213,3 +213,28 @@ TEST_F(LocationMapViewTest, RendersLandWaterAndTheMarker)
     const QColor balloon = image.pixelColor((barcelona - QPointF(0, 14)).toPoint());
     EXPECT_EQ(balloon, QColor(0x00, 0x7A, 0xFF));
 }
+
+TEST_F(LocationMapViewTest, ADoubleClickZoomsInAtThePointer)
+{
+    QSignalSpy spy(&map, &LocationMapView::coordinateSelected);
+    const MapViewport before = map.viewport();
+    const QPoint point(120, 80);
+    const Coordinate underPointer = before.coordinateAt(point);
+    QTest::mouseDClick(&map, Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_DOUBLE_EQ(map.viewport().zoom(), before.zoom() + 1);
+    expectNear(map.viewport().coordinateAt(point), underPointer, 1e-9);
+    EXPECT_LE(spy.size(), 1); // at most the first click of the pair
+}
+
+TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInitialSpan)
+{
+    QWidget window;
+    auto* map = new LocationMapView(nullptr, &window); // a child: sized only by the layout
+    map->syncAnnotation(paris, QUuid::createUuid(), true);
+    EXPECT_FALSE(map->isAnimating());
+    map->setGeometry(0, 0, 480, 250);
+    window.resize(480, 250);
+    window.show();
+    expectNear(map->viewport().center(), paris, 1e-9);
+    EXPECT_NEAR(map->viewport().span().latitudeDelta, 0.1, 1e-6);
+}
