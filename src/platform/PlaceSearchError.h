@@ -14,7 +14,10 @@ public:
         notFound,     // a suggestion that no longer stands for any place
     };
 
-    static PlaceSearchError searchFailed(QString reason) { return PlaceSearchError(Kind::searchFailed, std::move(reason)); }
+    static PlaceSearchError searchFailed(QString reason)
+    {
+        return PlaceSearchError(Kind::searchFailed, std::move(reason));
+    }
     static PlaceSearchError notFound() { return PlaceSearchError(Kind::notFound, {}); }
 
     Kind kind() const { return m_kind; }

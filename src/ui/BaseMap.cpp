@@ -8,7 +8,10 @@
 #include <cstring>
 
 // Resources of a static library are registered by hand, outside any namespace.
-static void registerBaseMapResource() { Q_INIT_RESOURCE(basemap); }
+static void registerBaseMapResource()
+{
+    Q_INIT_RESOURCE(basemap);
+}
 
 namespace sandlark {
 
@@ -157,8 +160,9 @@ std::optional<BaseMap::Level> BaseMap::parse(const QByteArray& data)
 std::shared_ptr<const BaseMap> BaseMap::loadBundled()
 {
     registerBaseMapResource();
-    return std::make_shared<const BaseMap>(parse(readResource(QStringLiteral(":/basemap/land-110m.bin"))).value_or(Level{}),
-                                           parse(readResource(QStringLiteral(":/basemap/land-50m.bin"))).value_or(Level{}));
+    return std::make_shared<const BaseMap>(
+        parse(readResource(QStringLiteral(":/basemap/land-110m.bin"))).value_or(Level{}),
+        parse(readResource(QStringLiteral(":/basemap/land-50m.bin"))).value_or(Level{}));
 }
 
 const BaseMap::Level& BaseMap::levelForZoom(double zoom) const

@@ -44,10 +44,10 @@ QToolButton* makeZoomButton(QWidget* parent, const QString& objectName, const QS
 
 LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
     : QWidget(parent), m_baseMap(std::move(baseMap)), m_animation(new QVariantAnimation(this)),
-      m_zoomInButton(makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"),
-                                    QStringLiteral("Zoom In"))),
-      m_zoomOutButton(makeZoomButton(this, QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"),
-                                     QStringLiteral("Zoom Out")))
+      m_zoomInButton(
+          makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"))),
+      m_zoomOutButton(
+          makeZoomButton(this, QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out")))
 {
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
@@ -71,8 +71,7 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
 
 LocationMapView::~LocationMapView() = default;
 
-void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID,
-                                     bool recenterOnSelection)
+void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection)
 {
     if (!coordinate) {
         m_marker.reset();
@@ -91,7 +90,10 @@ void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid
         recenterAnimated(*coordinate);
 }
 
-QString LocationMapView::markerTitle() const { return m_marker ? selectedLocationTitle() : QString(); }
+QString LocationMapView::markerTitle() const
+{
+    return m_marker ? selectedLocationTitle() : QString();
+}
 
 MapViewport LocationMapView::restingViewport() const
 {
@@ -102,11 +104,20 @@ MapViewport LocationMapView::restingViewport() const
     return resting;
 }
 
-bool LocationMapView::isAnimating() const { return m_animation->state() == QAbstractAnimation::Running; }
+bool LocationMapView::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
 
-void LocationMapView::zoomIn() { zoomAroundCenter(1); }
+void LocationMapView::zoomIn()
+{
+    zoomAroundCenter(1);
+}
 
-void LocationMapView::zoomOut() { zoomAroundCenter(-1); }
+void LocationMapView::zoomOut()
+{
+    zoomAroundCenter(-1);
+}
 
 void LocationMapView::zoomAroundCenter(double levels)
 {

@@ -13,7 +13,10 @@ namespace {
 
 constexpr double earthRadiusMeters = 6378137.0;
 
-double wrapUnit(double x) { return x - std::floor(x); }
+double wrapUnit(double x)
+{
+    return x - std::floor(x);
+}
 
 // The y of the world point for a latitude, in the unit square.
 double projectLatitude(double latitude)
@@ -27,8 +30,7 @@ double unprojectLatitude(double y)
 {
     const double clamped = std::clamp(y, 0.0, 1.0);
     const double radians = 2 * std::atan(std::exp((0.5 - clamped) * 2 * std::numbers::pi)) - std::numbers::pi / 2;
-    return std::clamp(radians * 180.0 / std::numbers::pi, -MapViewport::maximumLatitude,
-                      MapViewport::maximumLatitude);
+    return std::clamp(radians * 180.0 / std::numbers::pi, -MapViewport::maximumLatitude, MapViewport::maximumLatitude);
 }
 
 } // namespace
@@ -60,7 +62,10 @@ void MapViewport::setSize(QSizeF size)
     clampCenter();
 }
 
-void MapViewport::setCenter(const Coordinate& center) { setCenterWorldPoint(project(center)); }
+void MapViewport::setCenter(const Coordinate& center)
+{
+    setCenterWorldPoint(project(center));
+}
 
 void MapViewport::setCenterWorldPoint(QPointF worldPoint)
 {
@@ -74,7 +79,10 @@ void MapViewport::setZoom(double zoom)
     clampCenter();
 }
 
-double MapViewport::worldSize() const { return tileSize * std::exp2(m_zoom); }
+double MapViewport::worldSize() const
+{
+    return tileSize * std::exp2(m_zoom);
+}
 
 QPointF MapViewport::pointFor(const Coordinate& coordinate) const
 {
@@ -109,8 +117,8 @@ MapSpan MapViewport::span() const
 void MapViewport::setRegion(const Coordinate& center, const MapSpan& span)
 {
     const double latitude = std::clamp(center.latitude, -maximumLatitude, maximumLatitude);
-    const double worldHeight = projectLatitude(latitude - span.latitudeDelta / 2) -
-                               projectLatitude(latitude + span.latitudeDelta / 2);
+    const double worldHeight =
+        projectLatitude(latitude - span.latitudeDelta / 2) - projectLatitude(latitude + span.latitudeDelta / 2);
     const double worldWidth = span.longitudeDelta / 360.0;
     double pixelsPerWorld = std::numeric_limits<double>::infinity();
     if (worldWidth > 0)
@@ -122,7 +130,10 @@ void MapViewport::setRegion(const Coordinate& center, const MapSpan& span)
     setCenter(center);
 }
 
-void MapViewport::panBy(QPointF pixels) { setCenterWorldPoint(m_center - pixels / worldSize()); }
+void MapViewport::panBy(QPointF pixels)
+{
+    setCenterWorldPoint(m_center - pixels / worldSize());
+}
 
 void MapViewport::zoomBy(double levels, QPointF anchor)
 {

@@ -69,8 +69,9 @@ protected:
     int changes = 0;
 };
 
-const QList<PlaceCompletion> barcelonas{place("Barcelona", "Catalonia, Spain"), place("Barcelona", "Anzoátegui, Venezuela"),
-                                       place("Aragua de Barcelona", "Anzoátegui, Venezuela")};
+const QList<PlaceCompletion> barcelonas{place("Barcelona", "Catalonia, Spain"),
+                                        place("Barcelona", "Anzoátegui, Venezuela"),
+                                        place("Aragua de Barcelona", "Anzoátegui, Venezuela")};
 const QList<PlaceCompletion> berlins{place("Berlin", "Berlin, Germany"), place("Bergen", "Vestland, Norway")};
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "platform/PlaceSearchError.h"
 #include "platform/geonames/GeonamesPlaceSearch.h"
+#include "platform/PlaceSearchError.h"
 
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
@@ -62,7 +62,8 @@ TEST_F(GeonamesPlaceSearchTest, UnknownPlacesGiveNoSuggestions)
 
 TEST_F(GeonamesPlaceSearchTest, ASuggestionThatNamesNoCityIsNotFound)
 {
-    for (const QVariant& key : {QVariant(-1), QVariant(10'000'000), QVariant(QStringLiteral("Barcelona")), QVariant()}) {
+    for (const QVariant& key :
+         {QVariant(-1), QVariant(10'000'000), QVariant(QStringLiteral("Barcelona")), QVariant()}) {
         try {
             runSync(scheduler, search.resolve({"Barcelona", "", key}));
             ADD_FAILURE() << "resolved " << key.toString().toStdString();

@@ -24,7 +24,10 @@ QByteArray varint(quint64 value)
     return out;
 }
 
-QByteArray zigzag(qint64 value) { return varint((quint64(value) << 1) ^ quint64(value >> 63)); }
+QByteArray zigzag(qint64 value)
+{
+    return varint((quint64(value) << 1) ^ quint64(value >> 63));
+}
 
 QByteArray float64(double value)
 {
@@ -102,12 +105,12 @@ TEST(BaseMapTest, TheBundledLandKnowsContinentsFromOceans)
         EXPECT_FALSE(isLand(*level, {-10.0, -140.0}));     // the South Pacific
         EXPECT_FALSE(isLand(*level, {41.5, 51.0}));        // the Caspian Sea, a hole in the land
         // Land across 180° and round the South Pole, and no stray fill between.
-        EXPECT_TRUE(isLand(*level, {66.0, -175.0}));  // Chukotka
-        EXPECT_TRUE(isLand(*level, {66.0, 170.0}));   // the Russian Far East
-        EXPECT_TRUE(isLand(*level, {-80.0, 0.0}));    // Antarctica
+        EXPECT_TRUE(isLand(*level, {66.0, -175.0})); // Chukotka
+        EXPECT_TRUE(isLand(*level, {66.0, 170.0}));  // the Russian Far East
+        EXPECT_TRUE(isLand(*level, {-80.0, 0.0}));   // Antarctica
         EXPECT_TRUE(isLand(*level, {-75.0, 100.0}));
-        EXPECT_FALSE(isLand(*level, {70.9, 0.0}));    // the Norwegian Sea
-        EXPECT_FALSE(isLand(*level, {-16.5, 0.0}));   // the South Atlantic
+        EXPECT_FALSE(isLand(*level, {70.9, 0.0}));     // the Norwegian Sea
+        EXPECT_FALSE(isLand(*level, {-16.5, 0.0}));    // the South Atlantic
         EXPECT_FALSE(isLand(*level, {-60.0, -100.0})); // the Southern Ocean
     }
     EXPECT_GT(map->detailed().size(), map->coarse().size());

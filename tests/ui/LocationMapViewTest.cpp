@@ -202,8 +202,8 @@ TEST_F(LocationMapViewTest, RendersLandWaterAndTheMarker)
     const QImage image = map.grab().toImage();
     image.save(QStringLiteral("/tmp/sandlark-location-map.png"));
     const QPointF barcelona = map.viewport().pointFor(LocationMapView::initialCenter);
-    const QPointF sea = map.viewport().pointFor({39.5, 5.0});     // the Balearic Sea
-    const QPointF land = map.viewport().pointFor({41.0, -3.0});   // inland Spain
+    const QPointF sea = map.viewport().pointFor({39.5, 5.0});   // the Balearic Sea
+    const QPointF land = map.viewport().pointFor({41.0, -3.0}); // inland Spain
     const QColor seaColour = image.pixelColor(sea.toPoint());
     const QColor landColour = image.pixelColor(land.toPoint());
     EXPECT_NE(seaColour, landColour);

@@ -1,5 +1,5 @@
-#include "ui/MapScale.h"
 #include "ui/MapViewport.h"
+#include "ui/MapScale.h"
 
 #include "support/QtPrinting.h"
 
@@ -131,7 +131,8 @@ TEST(MapViewportTest, AClickIsAPressAndReleaseWithinTheSlop)
         QPointF release;
         bool click;
     };
-    const Case cases[] = {{{10, 10}, true}, {{13, 10}, true}, {{12.8, 12.8}, true}, {{14.1, 10}, false}, {{10, 30}, false}};
+    const Case cases[] = {
+        {{10, 10}, true}, {{13, 10}, true}, {{12.8, 12.8}, true}, {{14.1, 10}, false}, {{10, 30}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(MapViewport::isClick({10, 10}, c.release), c.click) << c.release.x() << "," << c.release.y();
 }
@@ -143,7 +144,8 @@ TEST(MapScaleTest, PicksTheLongestRoundDistanceThatFits)
         double meters;
         const char* label;
     };
-    const Case cases[] = {{9, 500, "500 m"}, {10, 1000, "1 km"}, {19.9, 1000, "1 km"}, {30, 2000, "2 km"}, {900, 50000, "50 km"}};
+    const Case cases[] = {
+        {9, 500, "500 m"}, {10, 1000, "1 km"}, {19.9, 1000, "1 km"}, {30, 2000, "2 km"}, {900, 50000, "50 km"}};
     for (const Case& c : cases) {
         const MapScaleBar bar = MapScale::barFor(c.metersPerPixel, 100);
         EXPECT_EQ(bar.meters, c.meters) << c.metersPerPixel;

@@ -24,7 +24,10 @@ City city(int index)
     return City(geonames_get_city(index));
 }
 
-QString text(const gchar* value) { return value ? QString::fromUtf8(value) : QString(); }
+QString text(const gchar* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
 
 QString regionAndCountry(GeonamesCity* city)
 {
@@ -80,7 +83,10 @@ GeonamesPlaceSearch::GeonamesPlaceSearch(Scheduler& scheduler) : m_scheduler(sch
     m_worker.setMaxThreadCount(1);
 }
 
-GeonamesPlaceSearch::~GeonamesPlaceSearch() { m_worker.waitForDone(); }
+GeonamesPlaceSearch::~GeonamesPlaceSearch()
+{
+    m_worker.waitForDone();
+}
 
 Task<QList<PlaceCompletion>> GeonamesPlaceSearch::completions(QString query)
 {
