@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,7 +201,7 @@ TEST_F(LocationMapViewTest, RendersLandWaterAndTheMarker)
         map.zoomOut();
     map.syncAnnotation(LocationMapView::initialCenter, QUuid::createUuid(), false);
     const QImage image = map.grab().toImage();
-    image.save(QStringLiteral("/tmp/sandlark-location-map.png"));
+    image.save(QDir::temp().filePath(QStringLiteral("sandlark-location-map.png"))); // for a look by eye
     const QPointF barcelona = map.viewport().pointFor(LocationMapView::initialCenter);
     const QPointF sea = map.viewport().pointFor({39.5, 5.0});   // the Balearic Sea
     const QPointF land = map.viewport().pointFor({41.0, -3.0}); // inland Spain
