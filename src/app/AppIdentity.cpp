@@ -7,8 +7,7 @@ namespace sandlark {
 namespace {
 
 QString resolveOne(const QString& fallback, const QProcessEnvironment& environment, const QString& variable,
-                   const SettingLookup& settings, const QString& key)
-{
+                   const SettingLookup& settings, const QString& key) {
     const QString fromEnvironment = environment.value(variable);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
@@ -20,8 +19,7 @@ QString resolveOne(const QString& fallback, const QProcessEnvironment& environme
     return fallback;
 }
 
-std::optional<QUrl> mailAddress(const QString& emailAddress)
-{
+std::optional<QUrl> mailAddress(const QString& emailAddress) {
     if (emailAddress.isEmpty())
         return std::nullopt;
     QUrl address;
@@ -37,15 +35,14 @@ std::optional<QUrl> mailAddress(const QString& emailAddress)
 
 } // namespace
 
-AppIdentitySettings AppIdentitySettings::builtIn()
-{
+AppIdentitySettings AppIdentitySettings::builtIn() {
     return AppIdentitySettings{QStringLiteral(SANDLARK_WEBSITE_URL), QStringLiteral(SANDLARK_UPDATE_MANIFEST_URL),
                                QStringLiteral(SANDLARK_SUPPORT_EMAIL)};
 }
 
 AppIdentitySettings AppIdentitySettings::resolve(const AppIdentitySettings& defaults,
-                                                 const QProcessEnvironment& environment, const SettingLookup& settings)
-{
+                                                 const QProcessEnvironment& environment,
+                                                 const SettingLookup& settings) {
     return AppIdentitySettings{
         resolveOne(defaults.websiteURL, environment, websiteURLVariable, settings, websiteURLKey),
         resolveOne(defaults.updateManifestURL, environment, updateManifestURLVariable, settings, updateManifestURLKey),
@@ -55,27 +52,21 @@ AppIdentitySettings AppIdentitySettings::resolve(const AppIdentitySettings& defa
 }
 
 AppIdentity::AppIdentity(const BundleInfo& bundle, const AppIdentitySettings& settings)
-    : m_bundle(bundle),
-      m_websiteURL(settings.websiteURL, QUrl::StrictMode),
+    : m_bundle(bundle), m_websiteURL(settings.websiteURL, QUrl::StrictMode),
       m_updateManifestURL(settings.updateManifestURL, QUrl::StrictMode),
-      m_supportEmailURL(mailAddress(settings.supportEmailAddress))
-{
-}
+      m_supportEmailURL(mailAddress(settings.supportEmailAddress)) {}
 
-QString AppIdentity::version() const
-{
+QString AppIdentity::version() const {
     const QString version = m_bundle.shortVersionString();
     return version.isEmpty() ? QStringLiteral("Development") : version;
 }
 
-QString AppIdentity::buildNumber() const
-{
+QString AppIdentity::buildNumber() const {
     const QString build = m_bundle.buildVersion();
     return build.isEmpty() ? QStringLiteral("Local") : build;
 }
 
-QString AppIdentity::versionInformation() const
-{
+QString AppIdentity::versionInformation() const {
     return QStringLiteral("Sandlark %1 (%2)").arg(version(), buildNumber());
 }
 

@@ -2,8 +2,12 @@
 
 namespace sandlark {
 
-QString BuildBundleInfo::shortVersionString() const { return QStringLiteral(SANDLARK_VERSION); }
+QString BuildBundleInfo::shortVersionString() const {
+    return QStringLiteral(SANDLARK_VERSION);
+}
 
-QString BuildBundleInfo::buildVersion() const { return QStringLiteral(SANDLARK_BUILD_NUMBER); }
+QString BuildBundleInfo::buildVersion() const {
+    return QStringLiteral(SANDLARK_BUILD_NUMBER);
+}
 
 } // namespace sandlark

@@ -3,21 +3,21 @@
 namespace sandlark {
 
 UpdateAlert::UpdateAlert(Kind kind, std::optional<UpdateManifest> manifest, QString message)
-    : m_kind(kind), m_manifest(std::move(manifest)), m_message(std::move(message))
-{
-}
+    : m_kind(kind), m_manifest(std::move(manifest)), m_message(std::move(message)) {}
 
-UpdateAlert UpdateAlert::available(UpdateManifest manifest)
-{
+UpdateAlert UpdateAlert::available(UpdateManifest manifest) {
     return UpdateAlert(Kind::available, std::move(manifest), QString());
 }
 
-UpdateAlert UpdateAlert::failed(QString message) { return UpdateAlert(Kind::failed, std::nullopt, std::move(message)); }
+UpdateAlert UpdateAlert::failed(QString message) {
+    return UpdateAlert(Kind::failed, std::nullopt, std::move(message));
+}
 
-UpdateAlert UpdateAlert::upToDate() { return UpdateAlert(Kind::upToDate, std::nullopt, QString()); }
+UpdateAlert UpdateAlert::upToDate() {
+    return UpdateAlert(Kind::upToDate, std::nullopt, QString());
+}
 
-QString UpdateAlert::id() const
-{
+QString UpdateAlert::id() const {
     switch (m_kind) {
     case Kind::available:
         return QStringLiteral("available-") + QString::number(m_manifest->build);
@@ -29,8 +29,7 @@ QString UpdateAlert::id() const
     return QStringLiteral("up-to-date");
 }
 
-UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformation) const
-{
+UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformation) const {
     const QString ok = QStringLiteral("OK");
     switch (m_kind) {
     case Kind::available:
@@ -43,9 +42,10 @@ UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformat
     case Kind::upToDate:
         break;
     }
-    return UpdateAlertPresentation{QStringLiteral("You're up to date"),
-                                   QStringLiteral("You have the latest version of Sandlark (%1).").arg(versionInformation),
-                                   ok, std::nullopt, std::nullopt};
+    return UpdateAlertPresentation{
+        QStringLiteral("You're up to date"),
+        QStringLiteral("You have the latest version of Sandlark (%1).").arg(versionInformation), ok, std::nullopt,
+        std::nullopt};
 }
 
 } // namespace sandlark

@@ -15,8 +15,7 @@ public:
     enum class Kind { serverUnavailable };
 
     explicit UpdateCheckError(Kind kind) : m_kind(kind) {}
-    QString description() const override
-    {
+    QString description() const override {
         switch (m_kind) {
         case Kind::serverUnavailable:
             break;
@@ -46,16 +45,15 @@ private:
 UpdateChecker::UpdateChecker(QUrl manifestURL, HttpClient& session, const AppIdentity& identity,
                              std::chrono::milliseconds timeout, QObject* parent)
     : QObject(parent), m_manifestURL(std::move(manifestURL)), m_session(session), m_identity(identity),
-      m_timeout(timeout)
-{
-}
+      m_timeout(timeout) {}
 
 UpdateChecker::~UpdateChecker() = default;
 
-void UpdateChecker::dismissAlert() { setPresentedAlert(std::nullopt); }
+void UpdateChecker::dismissAlert() {
+    setPresentedAlert(std::nullopt);
+}
 
-qint64 UpdateChecker::installedBuild(const QString& buildNumber)
-{
+qint64 UpdateChecker::installedBuild(const QString& buildNumber) {
     static const QRegularExpression decimal(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     if (!decimal.match(buildNumber).hasMatch())
         return 0;
@@ -64,8 +62,7 @@ qint64 UpdateChecker::installedBuild(const QString& buildNumber)
     return ok ? build : 0;
 }
 
-Task<void> UpdateChecker::check(bool showAllResults)
-{
+Task<void> UpdateChecker::check(bool showAllResults) {
     if (m_isChecking)
         co_return;
     const CheckingFlag checking(*this);
@@ -82,8 +79,7 @@ Task<void> UpdateChecker::check(bool showAllResults)
         setPresentedAlert(std::move(alert));
 }
 
-std::optional<UpdateAlert> UpdateChecker::outcome(const HttpResponse& response, bool showAllResults) const
-{
+std::optional<UpdateAlert> UpdateChecker::outcome(const HttpResponse& response, bool showAllResults) const {
     if (response.statusCode != 200)
         throw UpdateCheckError(UpdateCheckError::Kind::serverUnavailable);
     const UpdateManifest manifest = decodeUpdateManifest(response.body);
@@ -95,8 +91,7 @@ std::optional<UpdateAlert> UpdateChecker::outcome(const HttpResponse& response, 
     return std::nullopt;
 }
 
-bool UpdateChecker::startAutomaticCheck()
-{
+bool UpdateChecker::startAutomaticCheck() {
     if (m_hasPerformedAutomaticCheck)
         return false;
     markAutomaticCheckPerformed();
@@ -104,18 +99,18 @@ bool UpdateChecker::startAutomaticCheck()
     return true;
 }
 
-TaskHandle UpdateChecker::startManualCheck() { return m_scope.spawn(check(true)); }
+TaskHandle UpdateChecker::startManualCheck() {
+    return m_scope.spawn(check(true));
+}
 
-void UpdateChecker::setChecking(bool checking)
-{
+void UpdateChecker::setChecking(bool checking) {
     if (m_isChecking == checking)
         return;
     m_isChecking = checking;
     Q_EMIT isCheckingChanged(checking);
 }
 
-void UpdateChecker::setPresentedAlert(std::optional<UpdateAlert> alert)
-{
+void UpdateChecker::setPresentedAlert(std::optional<UpdateAlert> alert) {
     if (m_presentedAlert == alert)
         return;
     m_presentedAlert = std::move(alert);

@@ -6,8 +6,7 @@ namespace sandlark {
 
 UpdateEndpointError::UpdateEndpointError(Kind kind, QString address) : m_kind(kind), m_address(std::move(address)) {}
 
-QString UpdateEndpointError::description() const
-{
+QString UpdateEndpointError::description() const {
     switch (m_kind) {
     case Kind::invalidAddress:
         return QStringLiteral("The update-manifest address \u201c%1\u201d is not a valid web address.").arg(m_address);
@@ -19,8 +18,7 @@ QString UpdateEndpointError::description() const
 
 namespace UpdateEndpoint {
 
-bool isLoopback(const QUrl& address)
-{
+bool isLoopback(const QUrl& address) {
     const QString host = address.host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -28,8 +26,7 @@ bool isLoopback(const QUrl& address)
     return !numeric.isNull() && numeric.isLoopback();
 }
 
-void validate(const QUrl& address)
-{
+void validate(const QUrl& address) {
     const QString text = address.toString();
     if (!address.isValid() || address.isRelative() || address.host().isEmpty())
         throw UpdateEndpointError(UpdateEndpointError::Kind::invalidAddress, text);

@@ -28,8 +28,7 @@ namespace {
 constexpr auto generousTimeout = 10s;
 
 // The description of the HttpError a request ends with; fails the test when it succeeds instead.
-QString failureOf(QtHttpClient& client, const QUrl& url, std::chrono::milliseconds timeout = generousTimeout)
-{
+QString failureOf(QtHttpClient& client, const QUrl& url, std::chrono::milliseconds timeout = generousTimeout) {
     try {
         const HttpResponse response = runOnEventLoop(client.get(url, timeout));
         ADD_FAILURE() << "answered with status " << response.statusCode;
@@ -39,8 +38,7 @@ QString failureOf(QtHttpClient& client, const QUrl& url, std::chrono::millisecon
     }
 }
 
-void processEventsFor(std::chrono::milliseconds duration)
-{
+void processEventsFor(std::chrono::milliseconds duration) {
     const QDeadlineTimer deadline(duration);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -51,8 +49,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_server.listen()); }
 
     // An HTTPS server with a fresh certificate, and a client that trusts it.
-    void startTlsServer()
-    {
+    void startTlsServer() {
         ASSERT_TRUE(m_directory.isValid());
         QString error;
         const std::optional<TestCertificate> identity = TestCertificate::generate(m_directory.path(), &error);
@@ -72,8 +69,7 @@ protected:
     std::unique_ptr<QtHttpClient> m_trustingClient;
 };
 
-TEST_F(QtHttpClientTest, AnswersWithStatusAndBodyWhateverTheStatus)
-{
+TEST_F(QtHttpClientTest, AnswersWithStatusAndBodyWhateverTheStatus) {
     struct Case {
         int status;
         QByteArray body;
@@ -86,8 +82,7 @@ TEST_F(QtHttpClientTest, AnswersWithStatusAndBodyWhateverTheStatus)
     }
 }
 
-TEST_F(QtHttpClientTest, AsksEveryCacheOnTheWayToReload)
-{
+TEST_F(QtHttpClientTest, AsksEveryCacheOnTheWayToReload) {
     m_server.setResponse("/document", Response::ok("first"));
     EXPECT_EQ(runOnEventLoop(m_client.get(m_server.url("/document"), generousTimeout)).body, "first");
     m_server.setResponse("/document", Response::ok("second"));
@@ -100,8 +95,7 @@ TEST_F(QtHttpClientTest, AsksEveryCacheOnTheWayToReload)
     }
 }
 
-TEST_F(QtHttpClientTest, ASilentServerTimesOutWithAReadableDescription)
-{
+TEST_F(QtHttpClientTest, ASilentServerTimesOutWithAReadableDescription) {
     m_server.setResponse("/silent", Response::silent());
     QElapsedTimer clock;
     clock.start();
@@ -110,8 +104,7 @@ TEST_F(QtHttpClientTest, ASilentServerTimesOutWithAReadableDescription)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
-TEST_F(QtHttpClientTest, ARefusedConnectionFailsWithThePlatformsDescription)
-{
+TEST_F(QtHttpClientTest, ARefusedConnectionFailsWithThePlatformsDescription) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
@@ -121,15 +114,13 @@ TEST_F(QtHttpClientTest, ARefusedConnectionFailsWithThePlatformsDescription)
     EXPECT_EQ(failureOf(m_client, url), "Connection refused");
 }
 
-TEST_F(QtHttpClientTest, HttpsToAPlainServerIsATlsFailure)
-{
+TEST_F(QtHttpClientTest, HttpsToAPlainServerIsATlsFailure) {
     QUrl url = m_server.url("/document");
     url.setScheme(QStringLiteral("https"));
     EXPECT_TRUE(failureOf(m_client, url).startsWith("SSL handshake failed"));
 }
 
-TEST_F(QtHttpClientTest, TrustedCertificateAnswersAndRedirectsStayOnHttps)
-{
+TEST_F(QtHttpClientTest, TrustedCertificateAnswersAndRedirectsStayOnHttps) {
     startTlsServer();
     m_tlsServer->setResponse("/updates.json", Response::ok("manifest"));
     m_tlsServer->setResponse("/moved", Response::redirect(m_tlsServer->url("/updates.json")));
@@ -139,16 +130,14 @@ TEST_F(QtHttpClientTest, TrustedCertificateAnswersAndRedirectsStayOnHttps)
     EXPECT_EQ(response.body, "manifest");
 }
 
-TEST_F(QtHttpClientTest, AnUntrustedCertificateFailsTheRequest)
-{
+TEST_F(QtHttpClientTest, AnUntrustedCertificateFailsTheRequest) {
     startTlsServer();
     m_tlsServer->setResponse("/updates.json", Response::ok("manifest"));
     EXPECT_TRUE(failureOf(m_client, m_tlsServer->url("/updates.json")).startsWith("SSL handshake failed"));
     EXPECT_TRUE(m_tlsServer->requestHeads().isEmpty());
 }
 
-TEST_F(QtHttpClientTest, ARedirectFromHttpsToPlainHttpIsRefused)
-{
+TEST_F(QtHttpClientTest, ARedirectFromHttpsToPlainHttpIsRefused) {
     startTlsServer();
     m_server.setResponse("/updates.json", Response::ok("downgraded"));
     m_tlsServer->setResponse("/updates.json", Response::redirect(m_server.url("/updates.json")));
@@ -157,8 +146,7 @@ TEST_F(QtHttpClientTest, ARedirectFromHttpsToPlainHttpIsRefused)
     EXPECT_TRUE(m_server.requestHeads().isEmpty());
 }
 
-TEST_F(QtHttpClientTest, CancellingTheTaskEndsTheRequestWithoutCallingItATimeout)
-{
+TEST_F(QtHttpClientTest, CancellingTheTaskEndsTheRequestWithoutCallingItATimeout) {
     m_server.setResponse("/silent", Response::silent());
     std::optional<QString> failure;
     sandlark::TaskScope scope;
@@ -182,8 +170,7 @@ TEST_F(QtHttpClientTest, CancellingTheTaskEndsTheRequestWithoutCallingItATimeout
     EXPECT_NE(*failure, "The request timed out.");
 }
 
-TEST_F(QtHttpClientTest, AFrameDestroyedWhileWaitingIsNeverResumed)
-{
+TEST_F(QtHttpClientTest, AFrameDestroyedWhileWaitingIsNeverResumed) {
     m_server.setResponse("/slow", Response::silent());
     bool resumed = false;
     {

@@ -10,21 +10,25 @@ namespace sandlark::testing {
 
 namespace {
 
-QByteArray reasonPhrase(int status)
-{
+QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 // The path of a "GET /path HTTP/1.1" request line; none when the head is not an HTTP request.
-std::optional<QString> requestPath(const QByteArray& head)
-{
+std::optional<QString> requestPath(const QByteArray& head) {
     const QList<QByteArray> parts = head.left(head.indexOf("\r\n")).split(' ');
     if (parts.size() != 3 || !parts[2].startsWith("HTTP/1."))
         return std::nullopt;
@@ -33,30 +37,27 @@ std::optional<QString> requestPath(const QByteArray& head)
 
 } // namespace
 
-TestHttpServer::Response TestHttpServer::Response::ok(QByteArray body)
-{
+TestHttpServer::Response TestHttpServer::Response::ok(QByteArray body) {
     return Response{200, {{"Content-Type", "application/json"}}, std::move(body), true};
 }
 
-TestHttpServer::Response TestHttpServer::Response::withStatus(int status, QByteArray body)
-{
+TestHttpServer::Response TestHttpServer::Response::withStatus(int status, QByteArray body) {
     return Response{status, {{"Content-Type", "text/plain"}}, std::move(body), true};
 }
 
-TestHttpServer::Response TestHttpServer::Response::redirect(const QUrl& location)
-{
+TestHttpServer::Response TestHttpServer::Response::redirect(const QUrl& location) {
     return Response{302, {{"Location", location.toEncoded()}}, {}, true};
 }
 
-TestHttpServer::Response TestHttpServer::Response::silent() { return Response{0, {}, {}, false}; }
+TestHttpServer::Response TestHttpServer::Response::silent() {
+    return Response{0, {}, {}, false};
+}
 
-TestHttpServer::TestHttpServer() : m_server(std::make_unique<QTcpServer>())
-{
+TestHttpServer::TestHttpServer() : m_server(std::make_unique<QTcpServer>()) {
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::acceptPending);
 }
 
-TestHttpServer::TestHttpServer(QSslCertificate certificate, QSslKey key) : m_tls(true)
-{
+TestHttpServer::TestHttpServer(QSslCertificate certificate, QSslKey key) : m_tls(true) {
     auto server = std::make_unique<QSslServer>();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificate);
@@ -69,10 +70,11 @@ TestHttpServer::TestHttpServer(QSslCertificate certificate, QSslKey key) : m_tls
 
 TestHttpServer::~TestHttpServer() = default;
 
-bool TestHttpServer::listen() { return m_server->listen(QHostAddress::LocalHost, 0); }
+bool TestHttpServer::listen() {
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
 
-QUrl TestHttpServer::url(const QString& path) const
-{
+QUrl TestHttpServer::url(const QString& path) const {
     QUrl url;
     url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
@@ -81,10 +83,11 @@ QUrl TestHttpServer::url(const QString& path) const
     return url;
 }
 
-void TestHttpServer::setResponse(const QString& path, Response response) { m_responses.insert(path, std::move(response)); }
+void TestHttpServer::setResponse(const QString& path, Response response) {
+    m_responses.insert(path, std::move(response));
+}
 
-void TestHttpServer::acceptPending()
-{
+void TestHttpServer::acceptPending() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -97,8 +100,7 @@ void TestHttpServer::acceptPending()
     }
 }
 
-void TestHttpServer::readRequest(QTcpSocket* socket)
-{
+void TestHttpServer::readRequest(QTcpSocket* socket) {
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     // A TLS greeting has no line ends at all: judge by the first bytes rather than wait for a head.
@@ -116,8 +118,7 @@ void TestHttpServer::readRequest(QTcpSocket* socket)
     answer(socket, m_responses.value(*path, Response::withStatus(404, "no such path")));
 }
 
-void TestHttpServer::answer(QTcpSocket* socket, const Response& response)
-{
+void TestHttpServer::answer(QTcpSocket* socket, const Response& response) {
     if (!response.answers)
         return;
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";

@@ -16,13 +16,11 @@ namespace {
 
 // Errors below the proxy range's end are the transport's own; the others (content, protocol, server)
 // come with an HTTP answer, which is a response whatever its status.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
+bool isTransportError(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-HttpResponse readResponse(QNetworkReply& reply, bool cancelledByTask)
-{
+HttpResponse readResponse(QNetworkReply& reply, bool cancelledByTask) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     if (isTransportError(error) || (error != QNetworkReply::NoError && !status.isValid())) {
@@ -42,8 +40,7 @@ public:
     ReplyAwaiter(Scheduler& scheduler, QNetworkReply* reply) : m_scheduler(scheduler), m_reply(reply) {}
     ReplyAwaiter(const ReplyAwaiter&) = delete;
     ReplyAwaiter& operator=(const ReplyAwaiter&) = delete;
-    ~ReplyAwaiter()
-    {
+    ~ReplyAwaiter() {
         unregister();
         // Guarded: the client (and with it the reply) may be gone before a frame it served.
         if (m_reply) {
@@ -55,9 +52,7 @@ public:
 
     bool await_ready() const noexcept { return m_reply->isFinished(); }
 
-    template <typename Promise>
-    bool await_suspend(std::coroutine_handle<Promise> caller)
-    {
+    template <typename Promise> bool await_suspend(std::coroutine_handle<Promise> caller) {
         m_cancellation = caller.promise().cancellation;
         if (m_cancellation->isCancelled()) {
             cancelReply();
@@ -73,8 +68,7 @@ public:
         return true;
     }
 
-    HttpResponse await_resume()
-    {
+    HttpResponse await_resume() {
         unregister();
         if (!m_reply)
             throw HttpError(QStringLiteral("The request was abandoned."));
@@ -82,14 +76,12 @@ public:
     }
 
 private:
-    void cancelReply()
-    {
+    void cancelReply() {
         m_cancelledByTask = true;
         m_reply->abort();
     }
 
-    void unregister()
-    {
+    void unregister() {
         QObject::disconnect(m_finished);
         if (m_callback && m_cancellation)
             m_cancellation->removeCallback(std::exchange(m_callback, 0));
@@ -108,20 +100,19 @@ private:
 } // namespace
 
 QtHttpClient::QtHttpClient(Scheduler& scheduler, QList<QSslCertificate> additionalTrustedCertificates)
-    : m_scheduler(scheduler),
-      m_additionalTrustedCertificates(std::move(additionalTrustedCertificates)),
-      m_manager(std::make_unique<QNetworkAccessManager>())
-{
+    : m_scheduler(scheduler), m_additionalTrustedCertificates(std::move(additionalTrustedCertificates)),
+      m_manager(std::make_unique<QNetworkAccessManager>()) {
     m_manager->setAutoDeleteReplies(false);
     m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 QtHttpClient::~QtHttpClient() = default;
 
-QString QtHttpClient::timedOutDescription() { return QStringLiteral("The request timed out."); }
+QString QtHttpClient::timedOutDescription() {
+    return QStringLiteral("The request timed out.");
+}
 
-Task<HttpResponse> QtHttpClient::get(QUrl url, std::chrono::milliseconds timeout)
-{
+Task<HttpResponse> QtHttpClient::get(QUrl url, std::chrono::milliseconds timeout) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
