@@ -11,17 +11,20 @@ namespace {
 
 using namespace sandlark;
 
-QByteArray deviceList(int runtimes, int devicesPerRuntime)
-{
-    const QStringList models{"iPhone %1", "iPhone %1 Pro", "iPhone %1 Pro Max", "iPad Air (%1th generation)",
-                             "iPad mini (A%1)", "iPhone SE (%1rd generation)"};
+QByteArray deviceList(int runtimes, int devicesPerRuntime) {
+    const QStringList models{"iPhone %1",         "iPhone %1 Pro",
+                             "iPhone %1 Pro Max", "iPad Air (%1th generation)",
+                             "iPad mini (A%1)",   "iPhone SE (%1rd generation)"};
     QJsonObject devices;
     for (int r = 0; r < runtimes; ++r) {
-        const QString runtime = r % 5 == 4 ? QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-%1-%2").arg(9 + r).arg(r % 3)
-                                           : QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-%1-%2").arg(15 + r / 3).arg(r % 3);
+        const QString runtime =
+            r % 5 == 4 ? QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-%1-%2").arg(9 + r).arg(r % 3)
+                       : QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-%1-%2").arg(15 + r / 3).arg(r % 3);
         QJsonArray records;
         for (int d = 0; d < devicesPerRuntime; ++d) {
-            const QString udid = QStringLiteral("%1-%2-4A5B-8C9D-0E1F2A3B4C5D").arg(r, 8, 16, QLatin1Char('0')).arg(d, 4, 16, QLatin1Char('0'));
+            const QString udid = QStringLiteral("%1-%2-4A5B-8C9D-0E1F2A3B4C5D")
+                                     .arg(r, 8, 16, QLatin1Char('0'))
+                                     .arg(d, 4, 16, QLatin1Char('0'));
             records.append(QJsonObject{
                 {"udid", udid},
                 {"name", models[d % models.size()].arg(8 + d % 13)},
@@ -39,8 +42,7 @@ QByteArray deviceList(int runtimes, int devicesPerRuntime)
     return QJsonDocument(QJsonObject{{"devices", devices}}).toJson();
 }
 
-void BM_ParseAndSortDeviceList(benchmark::State& state)
-{
+void BM_ParseAndSortDeviceList(benchmark::State& state) {
     const QByteArray json = deviceList(20, 100);
     std::size_t kept = 0;
     for (auto _ : state) {

@@ -19,8 +19,7 @@ using namespace sandlark;
 
 constexpr int64_t capturedBytes = 64LL * 1024 * 1024;
 
-pid_t spawn(const char* path, std::initializer_list<const char*> arguments, int in = -1, int out = -1)
-{
+pid_t spawn(const char* path, std::initializer_list<const char*> arguments, int in = -1, int out = -1) {
     std::vector<char*> argv{const_cast<char*>(path)};
     for (const char* argument : arguments)
         argv.push_back(const_cast<char*>(argument));
@@ -38,14 +37,12 @@ pid_t spawn(const char* path, std::initializer_list<const char*> arguments, int 
     return pid;
 }
 
-void reap(pid_t pid)
-{
+void reap(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
 }
 
-void BM_TrueThroughRunner(benchmark::State& state)
-{
+void BM_TrueThroughRunner(benchmark::State& state) {
     ManualScheduler scheduler;
     FoundationProcessRunner runner(scheduler);
     const ProcessCommand command(QUrl::fromLocalFile("/bin/true"), {});
@@ -56,15 +53,13 @@ void BM_TrueThroughRunner(benchmark::State& state)
 }
 BENCHMARK(BM_TrueThroughRunner)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_TrueBarePosixSpawn(benchmark::State& state)
-{
+void BM_TrueBarePosixSpawn(benchmark::State& state) {
     for (auto _ : state)
         reap(spawn("/bin/true", {}));
 }
 BENCHMARK(BM_TrueBarePosixSpawn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_Capture64MBThroughRunner(benchmark::State& state)
-{
+void BM_Capture64MBThroughRunner(benchmark::State& state) {
     ManualScheduler scheduler;
     FoundationProcessRunner runner(scheduler);
     const ProcessCommand command(QUrl::fromLocalFile("/usr/bin/head"), {"-c", "64M", "/dev/zero"});
@@ -77,8 +72,7 @@ void BM_Capture64MBThroughRunner(benchmark::State& state)
 }
 BENCHMARK(BM_Capture64MBThroughRunner)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Capture64MBCatToDevNull(benchmark::State& state)
-{
+void BM_Capture64MBCatToDevNull(benchmark::State& state) {
     for (auto _ : state) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)

@@ -29,8 +29,7 @@ constexpr qsizetype initialBufferSize = 64 * 1024;
 // pipe memory per user.
 constexpr int outputPipeCapacity = 1024 * 1024;
 
-QString systemReason(int errorNumber)
-{
+QString systemReason(int errorNumber) {
     return QString::fromStdString(std::generic_category().message(errorNumber));
 }
 
@@ -39,8 +38,7 @@ public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
         if (this != &other) {
             reset();
             m_fd = std::exchange(other.m_fd, -1);
@@ -53,8 +51,7 @@ public:
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
-    void reset()
-    {
+    void reset() {
         if (m_fd >= 0)
             ::close(std::exchange(m_fd, -1));
     }
@@ -69,8 +66,7 @@ struct Pipe {
 };
 
 // Both ends close on exec, so that programs started meanwhile by other threads never inherit them.
-Pipe makePipe(const QString& program, int capacity = 0)
-{
+Pipe makePipe(const QString& program, int capacity = 0) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw LaunchError(program, systemReason(errno));
@@ -83,8 +79,7 @@ Pipe makePipe(const QString& program, int capacity = 0)
 // The argument vector owns its bytes; argv points into them.
 class ArgumentVector {
 public:
-    ArgumentVector(const QByteArray& program, const QStringList& arguments)
-    {
+    ArgumentVector(const QByteArray& program, const QStringList& arguments) {
         m_storage.push_back(program);
         for (const QString& argument : arguments)
             m_storage.push_back(argument.toUtf8());
@@ -129,15 +124,13 @@ public:
     explicit ChildReaper(pid_t pid) : m_pid(pid) {}
     ChildReaper(const ChildReaper&) = delete;
     ChildReaper& operator=(const ChildReaper&) = delete;
-    ~ChildReaper()
-    {
+    ~ChildReaper() {
         if (m_pid > 0)
             (void)wait();
     }
 
     // The exit status, or the signal number for a program ended by a signal.
-    qint32 wait()
-    {
+    qint32 wait() {
         const pid_t pid = std::exchange(m_pid, 0);
         int status = 0;
         pid_t reaped;
@@ -148,8 +141,7 @@ public:
     }
 
 private:
-    static qint32 statusOf(pid_t reaped, int status)
-    {
+    static qint32 statusOf(pid_t reaped, int status) {
         if (reaped <= 0)
             return -1;
         if (WIFSIGNALED(status))
@@ -161,8 +153,7 @@ private:
 };
 
 // Appends what the descriptor has to `buffer` (used bytes tracked in `used`). Returns false at end.
-bool readAvailable(int fd, QByteArray& buffer, qsizetype& used)
-{
+bool readAvailable(int fd, QByteArray& buffer, qsizetype& used) {
     if (buffer.size() - used < minimumReadSize)
         buffer.resize(std::max(buffer.size() * 2, used + initialBufferSize));
     ssize_t count;
@@ -176,8 +167,7 @@ bool readAvailable(int fd, QByteArray& buffer, qsizetype& used)
 }
 
 // Reads both pipes until each reaches end of file, whichever has data first.
-void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result)
-{
+void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result) {
     FileDescriptor* descriptors[2] = {&output, &error};
     QByteArray* buffers[2] = {&result.standardOutput, &result.standardError};
     qsizetype used[2] = {0, 0};
@@ -205,24 +195,21 @@ void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result)
 
 } // namespace
 
-FoundationProcessRunner::FoundationProcessRunner(Scheduler& scheduler) : m_scheduler(scheduler)
-{
+FoundationProcessRunner::FoundationProcessRunner(Scheduler& scheduler) : m_scheduler(scheduler) {
     m_pool.setMaxThreadCount(maximumRunsInFlight);
     m_pool.setStackSize(workerStackSize);
     m_pool.setThreadPriority(QThread::HighPriority);
 }
 
-Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command)
-{
+Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command) {
     auto work = [command = std::move(command)] { return runBlocking(command); };
     ProcessResult result = co_await runInBackground(m_scheduler, std::move(work), &m_pool);
     co_return result;
 }
 
-ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command)
-{
-    const QString program = command.executableURL.isLocalFile() ? command.executableURL.toLocalFile()
-                                                                 : command.executableURL.toString();
+ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command) {
+    const QString program =
+        command.executableURL.isLocalFile() ? command.executableURL.toLocalFile() : command.executableURL.toString();
     if (!command.executableURL.isLocalFile())
         throw LaunchError(program, systemReason(ENOENT));
     const QByteArray path = QFile::encodeName(program);
@@ -247,8 +234,8 @@ ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command
     posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    const int spawnError = ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), arguments.argv(),
-                                         environ);
+    const int spawnError =
+        ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), arguments.argv(), environ);
     if (spawnError != 0)
         throw LaunchError(program, systemReason(spawnError));
     ChildReaper reaper(pid);

@@ -8,8 +8,7 @@
 namespace sandlark {
 namespace {
 
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
-{
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -18,8 +17,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 }
 
 // The error output, or the standard output when the error output is not text, trimmed.
-QString failureMessage(const ProcessResult& result)
-{
+QString failureMessage(const ProcessResult& result) {
     std::optional<QString> message = decodeUtf8(result.standardError);
     if (!message)
         message = decodeUtf8(result.standardOutput);
@@ -29,12 +27,9 @@ QString failureMessage(const ProcessResult& result)
 } // namespace
 
 SimctlService::SimctlService(CommandRunning& runner, SimctlCommandBuilder builder, Scheduler& scheduler)
-    : m_runner(runner), m_builder(std::move(builder)), m_scheduler(scheduler)
-{
-}
+    : m_runner(runner), m_builder(std::move(builder)), m_scheduler(scheduler) {}
 
-Task<ProcessResult> SimctlService::run(ProcessCommand command)
-{
+Task<ProcessResult> SimctlService::run(ProcessCommand command) {
     const QString commandLine = command.displayString();
     ProcessResult result = co_await m_runner.run(std::move(command));
     if (result.terminationStatus != 0)
@@ -42,14 +37,12 @@ Task<ProcessResult> SimctlService::run(ProcessCommand command)
     co_return result;
 }
 
-Task<void> SimctlService::runIgnoringOutput(ProcessCommand command)
-{
+Task<void> SimctlService::runIgnoringOutput(ProcessCommand command) {
     const ProcessResult result = co_await run(std::move(command));
     (void)result;
 }
 
-Task<QList<SimulatorDevice>> SimctlService::availableIOSDevices()
-{
+Task<QList<SimulatorDevice>> SimctlService::availableIOSDevices() {
     const ProcessResult result = co_await run(m_builder.listAvailableDevices());
     const QByteArray output = result.standardOutput;
     std::optional<QString> parserError;
@@ -65,8 +58,7 @@ Task<QList<SimulatorDevice>> SimctlService::availableIOSDevices()
     co_return devices;
 }
 
-Task<void> SimctlService::boot(SimulatorDevice device)
-{
+Task<void> SimctlService::boot(SimulatorDevice device) {
     if (device.isBooted())
         co_return;
     try {
@@ -77,28 +69,23 @@ Task<void> SimctlService::boot(SimulatorDevice device)
     }
 }
 
-Task<void> SimctlService::waitUntilBooted(QString deviceID)
-{
+Task<void> SimctlService::waitUntilBooted(QString deviceID) {
     co_await runIgnoringOutput(m_builder.bootStatus(deviceID));
 }
 
-Task<void> SimctlService::launchSimulator(QString deviceID)
-{
+Task<void> SimctlService::launchSimulator(QString deviceID) {
     co_await runIgnoringOutput(m_builder.launchSimulator(deviceID));
 }
 
-Task<void> SimctlService::openURL(QString deviceID, QString url)
-{
+Task<void> SimctlService::openURL(QString deviceID, QString url) {
     co_await runIgnoringOutput(m_builder.openURL(deviceID, url));
 }
 
-Task<void> SimctlService::setLocation(QString deviceID, Coordinate coordinate)
-{
+Task<void> SimctlService::setLocation(QString deviceID, Coordinate coordinate) {
     co_await runIgnoringOutput(m_builder.setLocation(deviceID, coordinate));
 }
 
-Task<void> SimctlService::clearLocation(QString deviceID)
-{
+Task<void> SimctlService::clearLocation(QString deviceID) {
     co_await runIgnoringOutput(m_builder.clearLocation(deviceID));
 }
 

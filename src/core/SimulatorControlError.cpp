@@ -2,37 +2,31 @@
 
 namespace sandlark {
 
-SimulatorControlError::SimulatorControlError(Kind kind, QString command, qint32 status, QString message,
-                                             QString detail)
+SimulatorControlError::SimulatorControlError(Kind kind, QString command, qint32 status, QString message, QString detail)
     : m_kind(kind), m_command(std::move(command)), m_status(status), m_message(std::move(message)),
-      m_detail(std::move(detail))
-{
-}
+      m_detail(std::move(detail)) {}
 
-SimulatorControlError SimulatorControlError::commandFailed(QString command, qint32 status, QString message)
-{
+SimulatorControlError SimulatorControlError::commandFailed(QString command, qint32 status, QString message) {
     return SimulatorControlError(Kind::commandFailed, std::move(command), status, std::move(message), {});
 }
 
-SimulatorControlError SimulatorControlError::parseFailed(QString detail)
-{
+SimulatorControlError SimulatorControlError::parseFailed(QString detail) {
     return SimulatorControlError(Kind::parseFailed, {}, 0, {}, std::move(detail));
 }
 
-QString SimulatorControlError::description() const
-{
+QString SimulatorControlError::description() const {
     switch (m_kind) {
     case Kind::commandFailed:
-        return m_command + QStringLiteral(" failed with exit code ") + QString::number(m_status) + QStringLiteral(". ")
-               + (m_message.isEmpty() ? QStringLiteral("No error detail was returned.") : m_message);
+        return m_command + QStringLiteral(" failed with exit code ") + QString::number(m_status) +
+               QStringLiteral(". ") +
+               (m_message.isEmpty() ? QStringLiteral("No error detail was returned.") : m_message);
     case Kind::parseFailed:
         return QStringLiteral("Could not read Simulator devices. ") + m_detail;
     }
     return {};
 }
 
-std::optional<QString> SimulatorControlError::recoverySuggestion() const
-{
+std::optional<QString> SimulatorControlError::recoverySuggestion() const {
     switch (m_kind) {
     case Kind::commandFailed:
         return QStringLiteral(
@@ -43,8 +37,7 @@ std::optional<QString> SimulatorControlError::recoverySuggestion() const
     return std::nullopt;
 }
 
-bool SimulatorControlError::operator==(const SimulatorControlError& other) const
-{
+bool SimulatorControlError::operator==(const SimulatorControlError& other) const {
     if (m_kind != other.m_kind)
         return false;
     if (m_kind == Kind::parseFailed)

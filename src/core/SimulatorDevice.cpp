@@ -2,26 +2,25 @@
 
 namespace sandlark {
 
-bool SimulatorDevice::isBooted() const { return state == QLatin1String("Booted"); }
+bool SimulatorDevice::isBooted() const {
+    return state == QLatin1String("Booted");
+}
 
-QString SimulatorDevice::runtimeDisplayName() const
-{
+QString SimulatorDevice::runtimeDisplayName() const {
     QString text = runtimeIdentifier;
     text.replace(QLatin1String("com.apple.CoreSimulator.SimRuntime.iOS-"), QLatin1String("iOS "));
     text.replace(QLatin1Char('-'), QLatin1Char('.'));
     return text;
 }
 
-QString SimulatorDevice::displayName() const
-{
+QString SimulatorDevice::displayName() const {
     QString text = name + QStringLiteral(" \u2014 ") + runtimeDisplayName();
     if (isBooted())
         text += QStringLiteral(" \u2022 Booted");
     return text;
 }
 
-QJsonObject toJson(const SimulatorDevice& device)
-{
+QJsonObject toJson(const SimulatorDevice& device) {
     QJsonObject object{
         {QStringLiteral("udid"), device.udid},
         {QStringLiteral("name"), device.name},
@@ -34,8 +33,7 @@ QJsonObject toJson(const SimulatorDevice& device)
     return object;
 }
 
-std::optional<SimulatorDevice> simulatorDeviceFromJson(const QJsonValue& value)
-{
+std::optional<SimulatorDevice> simulatorDeviceFromJson(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();

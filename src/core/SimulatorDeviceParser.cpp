@@ -11,17 +11,14 @@
 namespace sandlark {
 
 SimulatorDeviceParseError::SimulatorDeviceParseError(QString readerDescription)
-    : m_description(std::move(readerDescription))
-{
-}
+    : m_description(std::move(readerDescription)) {}
 
 namespace SimulatorDeviceParser {
 namespace {
 
 const QLatin1String iOSRuntimeMarker("CoreSimulator.SimRuntime.iOS");
 
-QString typeName(const QJsonValue& value)
-{
+QString typeName(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Null:
         return QStringLiteral("null");
@@ -41,37 +38,34 @@ QString typeName(const QJsonValue& value)
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void failMissing(const QString& path, const QString& key)
-{
+[[noreturn]] void failMissing(const QString& path, const QString& key) {
     throw SimulatorDeviceParseError(QStringLiteral("No value for the key \"%1\" at %2.").arg(key, path));
 }
 
-[[noreturn]] void failType(const QString& path, const QString& expected, const QJsonValue& found)
-{
+[[noreturn]] void failType(const QString& path, const QString& expected, const QJsonValue& found) {
     throw SimulatorDeviceParseError(
         QStringLiteral("Expected %1 at %2 but found %3 instead.").arg(expected, path, typeName(found)));
 }
 
-QString memberPath(const QString& path, const QString& key) { return path + QLatin1Char('.') + key; }
+QString memberPath(const QString& path, const QString& key) {
+    return path + QLatin1Char('.') + key;
+}
 
-QJsonValue required(const QJsonObject& object, const QString& path, const QString& key)
-{
+QJsonValue required(const QJsonObject& object, const QString& path, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
         failMissing(path, key);
     return value;
 }
 
-QString requiredString(const QJsonObject& object, const QString& path, const QString& key)
-{
+QString requiredString(const QJsonObject& object, const QString& path, const QString& key) {
     const QJsonValue value = required(object, path, key);
     if (!value.isString())
         failType(memberPath(path, key), QStringLiteral("a string"), value);
     return value.toString();
 }
 
-std::optional<QString> optionalString(const QJsonObject& object, const QString& path, const QString& key)
-{
+std::optional<QString> optionalString(const QJsonObject& object, const QString& path, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -80,8 +74,7 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
     return value.toString();
 }
 
-std::optional<bool> optionalBool(const QJsonObject& object, const QString& path, const QString& key)
-{
+std::optional<bool> optionalBool(const QJsonObject& object, const QString& path, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -90,14 +83,12 @@ std::optional<bool> optionalBool(const QJsonObject& object, const QString& path,
     return value.toBool();
 }
 
-QJsonObject readDocument(const QByteArray& data)
-{
+QJsonObject readDocument(const QByteArray& data) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw SimulatorDeviceParseError(QStringLiteral("The data is not valid JSON: %1 at offset %2.")
-                                            .arg(error.errorString())
-                                            .arg(error.offset));
+        throw SimulatorDeviceParseError(
+            QStringLiteral("The data is not valid JSON: %1 at offset %2.").arg(error.errorString()).arg(error.offset));
     }
     if (!document.isObject())
         failType(QStringLiteral("the top level"), QStringLiteral("an object"), QJsonValue(document.array()));
@@ -105,8 +96,7 @@ QJsonObject readDocument(const QByteArray& data)
 }
 
 // Reads one record in full (every record is checked, kept or not, so that a bad one fails the whole).
-std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const QString& path)
-{
+std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const QString& path) {
     if (!value.isObject())
         failType(path, QStringLiteral("an object"), value);
     const QJsonObject record = value.toObject();
@@ -124,19 +114,17 @@ std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString
 }
 
 // Plain string comparison by code point (UTF-16 code unit order differs above the surrogates).
-int compareCodePoints(const QString& left, const QString& right)
-{
+int compareCodePoints(const QString& left, const QString& right) {
     const QList<uint> a = left.toUcs4();
     const QList<uint> b = right.toUcs4();
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())   ? -1
            : std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end()) ? 1
-                                                                                   : 0;
+                                                                                  : 0;
 }
 
 } // namespace
 
-bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right)
-{
+bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right) {
     if (left.isBooted() != right.isBooted())
         return left.isBooted();
     if (const int order = localizedStandardCompare(left.name, right.name))
@@ -144,8 +132,7 @@ bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right)
     return compareCodePoints(left.runtimeIdentifier, right.runtimeIdentifier) > 0;
 }
 
-QList<SimulatorDevice> availableIOSDevices(const QByteArray& data)
-{
+QList<SimulatorDevice> availableIOSDevices(const QByteArray& data) {
     const QJsonObject top = readDocument(data);
     const QJsonValue devices = required(top, QStringLiteral("the top level"), QStringLiteral("devices"));
     if (!devices.isObject())

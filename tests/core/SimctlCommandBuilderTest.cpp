@@ -10,8 +10,7 @@ namespace {
 const SimctlCommandBuilder builder(QStringLiteral("/usr/bin/xcrun"), QStringLiteral("/usr/bin/open"));
 } // namespace
 
-TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument)
-{
+TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument) {
     const QString xcrun = QStringLiteral("/usr/bin/xcrun");
     const QString open = QStringLiteral("/usr/bin/open");
     const struct {
@@ -24,13 +23,21 @@ TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument)
         {"boot", builder.boot("ABC"), xcrun, {"simctl", "boot", "ABC"}},
         {"bootstatus", builder.bootStatus("ABC"), xcrun, {"simctl", "bootstatus", "ABC", "-b"}},
         {"launch", builder.launchSimulator("ABC"), open, {"-a", "Simulator", "--args", "-CurrentDeviceUDID", "ABC"}},
-        {"openurl", builder.openURL("ABC", "https://Example.COM/a b?q=%41#x"), xcrun,
+        {"openurl",
+         builder.openURL("ABC", "https://Example.COM/a b?q=%41#x"),
+         xcrun,
          {"simctl", "openurl", "ABC", "https://Example.COM/a b?q=%41#x"}},
-        {"location set", builder.setLocation("ABC", {37.7749, -122.4194}), xcrun,
+        {"location set",
+         builder.setLocation("ABC", {37.7749, -122.4194}),
+         xcrun,
          {"simctl", "location", "ABC", "set", "37.7749,-122.4194"}},
-        {"location set whole", builder.setLocation("ABC", {10, 0}), xcrun,
+        {"location set whole",
+         builder.setLocation("ABC", {10, 0}),
+         xcrun,
          {"simctl", "location", "ABC", "set", "10.0,0.0"}},
-        {"location set rounds", builder.setLocation("ABC", {1.5, -0.000000001}), xcrun,
+        {"location set rounds",
+         builder.setLocation("ABC", {1.5, -0.000000001}),
+         xcrun,
          {"simctl", "location", "ABC", "set", "1.5,-0.0"}},
         {"location clear", builder.clearLocation("ABC"), xcrun, {"simctl", "location", "ABC", "clear"}},
         {"spaces stay one argument", builder.boot("My Device  1"), xcrun, {"simctl", "boot", "My Device  1"}},
@@ -42,13 +49,11 @@ TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument)
     }
 }
 
-TEST(SimctlCommandBuilder, DisplayStringOfBoot)
-{
+TEST(SimctlCommandBuilder, DisplayStringOfBoot) {
     EXPECT_EQ(builder.boot("ABC").displayString(), "/usr/bin/xcrun simctl boot ABC");
 }
 
-TEST(SimctlCommandBuilder, UsesTheGivenPathsUnchanged)
-{
+TEST(SimctlCommandBuilder, UsesTheGivenPathsUnchanged) {
     const SimctlCommandBuilder other(QStringLiteral("/opt/dev tools/xcrun"), QStringLiteral("/tmp/bin/open"));
     EXPECT_EQ(other.listAvailableDevices().executableURL.toLocalFile(), "/opt/dev tools/xcrun");
     EXPECT_EQ(other.launchSimulator("X").executableURL.toLocalFile(), "/tmp/bin/open");

@@ -18,23 +18,21 @@ namespace {
 const QString commandFailedRecovery =
     QStringLiteral("Make sure Xcode is installed, Command Line Tools are selected, and an iOS runtime is available.");
 
-SimulatorDevice device(QString state)
-{
-    return SimulatorDevice{QStringLiteral("UDID-7"), QStringLiteral("iPhone 16"), std::move(state),
-                           QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"), std::nullopt, true};
+SimulatorDevice device(QString state) {
+    return SimulatorDevice{QStringLiteral("UDID-7"),
+                           QStringLiteral("iPhone 16"),
+                           std::move(state),
+                           QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
+                           std::nullopt,
+                           true};
 }
 
 class SimctlServiceTest : public ::testing::Test {
 protected:
-    template <typename T>
-    T run(Task<T> task)
-    {
-        return runSync(scheduler, std::move(task));
-    }
+    template <typename T> T run(Task<T> task) { return runSync(scheduler, std::move(task)); }
 
     // Runs the operation and returns the SimulatorControlError it fails with.
-    SimulatorControlError failure(const std::function<Task<void>()>& operation)
-    {
+    SimulatorControlError failure(const std::function<Task<void>()>& operation) {
         try {
             run(operation());
         } catch (const SimulatorControlError& error) {
@@ -51,8 +49,7 @@ protected:
 };
 
 // Lists the devices and drops them, for tests that look only at the failure.
-Task<void> listDevices(SimctlService* service)
-{
+Task<void> listDevices(SimctlService* service) {
     const QList<SimulatorDevice> devices = co_await service->availableIOSDevices();
     (void)devices;
 }
@@ -63,8 +60,7 @@ struct Operation {
     ProcessCommand command;
 };
 
-QList<Operation> operations(const SimctlCommandBuilder& builder)
-{
+QList<Operation> operations(const SimctlCommandBuilder& builder) {
     const QString id = QStringLiteral("UDID-7");
     return {
         {"availableIOSDevices", [](SimctlService& s) { return listDevices(&s); }, builder.listAvailableDevices()},
@@ -73,7 +69,10 @@ QList<Operation> operations(const SimctlCommandBuilder& builder)
         {"launchSimulator", [id](SimctlService& s) { return s.launchSimulator(id); }, builder.launchSimulator(id)},
         {"openURL", [id](SimctlService& s) { return s.openURL(id, QStringLiteral("https://example.com/a b")); },
          builder.openURL(id, QStringLiteral("https://example.com/a b"))},
-        {"setLocation", [id](SimctlService& s) { return s.setLocation(id, Coordinate{37.7749, -122.4194}); },
+        {"setLocation",
+         [id](SimctlService& s) {
+             return s.setLocation(id, Coordinate{37.7749, -122.4194});
+         },
          builder.setLocation(id, Coordinate{37.7749, -122.4194})},
         {"clearLocation", [id](SimctlService& s) { return s.clearLocation(id); }, builder.clearLocation(id)},
     };
@@ -81,8 +80,7 @@ QList<Operation> operations(const SimctlCommandBuilder& builder)
 
 } // namespace
 
-TEST_F(SimctlServiceTest, EveryOperationRunsItsOneCommandAndSucceedsOnStatusZero)
-{
+TEST_F(SimctlServiceTest, EveryOperationRunsItsOneCommandAndSucceedsOnStatusZero) {
     for (const Operation& operation : operations(builder)) {
         ScriptedCommandRunner script;
         SimctlService subject(script, builder, scheduler);
@@ -92,8 +90,7 @@ TEST_F(SimctlServiceTest, EveryOperationRunsItsOneCommandAndSucceedsOnStatusZero
     }
 }
 
-TEST_F(SimctlServiceTest, EveryOperationFailsWithCommandFailedOnAnotherStatus)
-{
+TEST_F(SimctlServiceTest, EveryOperationFailsWithCommandFailedOnAnotherStatus) {
     for (const Operation& operation : operations(builder)) {
         ScriptedCommandRunner script;
         SimctlService subject(script, builder, scheduler);
@@ -102,16 +99,15 @@ TEST_F(SimctlServiceTest, EveryOperationFailsWithCommandFailedOnAnotherStatus)
         EXPECT_EQ(error, SimulatorControlError::commandFailed(operation.command.displayString(), 72,
                                                               "An error was encountered.\nUnable to proceed."))
             << operation.name;
-        EXPECT_EQ(error.description(), operation.command.displayString()
-                                           + " failed with exit code 72. An error was encountered.\nUnable to proceed.")
+        EXPECT_EQ(error.description(), operation.command.displayString() +
+                                           " failed with exit code 72. An error was encountered.\nUnable to proceed.")
             << operation.name;
         EXPECT_EQ(error.recoverySuggestion(), commandFailedRecovery) << operation.name;
         EXPECT_EQ(script.commands().size(), 1) << operation.name;
     }
 }
 
-TEST_F(SimctlServiceTest, TheMessageComesFromStandardErrorThenStandardOutputWhenErrorIsNotText)
-{
+TEST_F(SimctlServiceTest, TheMessageComesFromStandardErrorThenStandardOutputWhenErrorIsNotText) {
     const struct {
         const char* name;
         qint32 status;
@@ -138,14 +134,12 @@ TEST_F(SimctlServiceTest, TheMessageComesFromStandardErrorThenStandardOutputWhen
     }
 }
 
-TEST_F(SimctlServiceTest, BootOfABootedDeviceRunsNothing)
-{
+TEST_F(SimctlServiceTest, BootOfABootedDeviceRunsNothing) {
     run(service.boot(device("Booted")));
     EXPECT_TRUE(runner.commands().isEmpty());
 }
 
-TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedInAnyCase)
-{
+TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedInAnyCase) {
     const struct {
         const char* standardError;
         bool tolerated;
@@ -175,8 +169,7 @@ TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedInAnyCase)
     EXPECT_EQ(runner.commands().size(), std::size(cases) + 1);
 }
 
-TEST_F(SimctlServiceTest, AvailableDevicesAreTheParsersList)
-{
+TEST_F(SimctlServiceTest, AvailableDevicesAreTheParsersList) {
     const QByteArray json = R"({"devices":{"com.apple.CoreSimulator.SimRuntime.iOS-18-2":[
         {"udid":"B","name":"iPhone 16","state":"Shutdown"},{"udid":"A","name":"iPad Air","state":"Booted"}]}})";
     runner.willReturn(0, json);
@@ -186,8 +179,7 @@ TEST_F(SimctlServiceTest, AvailableDevicesAreTheParsersList)
     EXPECT_EQ(devices[0].udid, "A");
 }
 
-TEST_F(SimctlServiceTest, AnUnreadableListFailsWithParseFailedCarryingTheOutput)
-{
+TEST_F(SimctlServiceTest, AnUnreadableListFailsWithParseFailedCarryingTheOutput) {
     const QByteArray notText = "\xff{\"devices\":";
     QString parserDescription;
     try {
@@ -215,8 +207,7 @@ TEST_F(SimctlServiceTest, AnUnreadableListFailsWithParseFailedCarryingTheOutput)
     }
 }
 
-TEST_F(SimctlServiceTest, ALaunchFailurePassesThroughUnwrapped)
-{
+TEST_F(SimctlServiceTest, ALaunchFailurePassesThroughUnwrapped) {
     const LaunchError launchError(QStringLiteral("/usr/bin/xcrun"), QStringLiteral("No such file or directory"));
     for (const Operation& operation : operations(builder)) {
         ScriptedCommandRunner script;
@@ -233,8 +224,7 @@ TEST_F(SimctlServiceTest, ALaunchFailurePassesThroughUnwrapped)
     }
 }
 
-TEST(SimulatorControlError, EqualOnlyWithTheSameCaseAndPayload)
-{
+TEST(SimulatorControlError, EqualOnlyWithTheSameCaseAndPayload) {
     using E = SimulatorControlError;
     EXPECT_EQ(E::commandFailed("c", 1, "m"), E::commandFailed("c", 1, "m"));
     EXPECT_NE(E::commandFailed("c", 1, "m"), E::commandFailed("c", 1, "other"));

@@ -13,22 +13,18 @@ namespace {
 const char* const ios182 = "com.apple.CoreSimulator.SimRuntime.iOS-18-2";
 const char* const ios175 = "com.apple.CoreSimulator.SimRuntime.iOS-17-5";
 
-QByteArray record(const char* udid, const char* name, const char* state, const char* extra = "")
-{
-    return QByteArray("{\"udid\":\"") + udid + "\",\"name\":\"" + name + "\",\"state\":\"" + state + "\"" + extra
-           + "}";
+QByteArray record(const char* udid, const char* name, const char* state, const char* extra = "") {
+    return QByteArray("{\"udid\":\"") + udid + "\",\"name\":\"" + name + "\",\"state\":\"" + state + "\"" + extra + "}";
 }
 
-QByteArray list(std::initializer_list<std::pair<const char*, QList<QByteArray>>> runtimes)
-{
+QByteArray list(std::initializer_list<std::pair<const char*, QList<QByteArray>>> runtimes) {
     QByteArrayList members;
     for (const auto& [runtime, records] : runtimes)
         members << QByteArray("\"") + runtime + "\":[" + QByteArrayList(records).join(',') + "]";
     return "{\"devices\":{" + members.join(',') + "}}";
 }
 
-QStringList names(const QList<SimulatorDevice>& devices)
-{
+QStringList names(const QList<SimulatorDevice>& devices) {
     QStringList result;
     for (const SimulatorDevice& device : devices)
         result << device.name + QLatin1Char('/') + device.runtimeDisplayName();
@@ -37,21 +33,20 @@ QStringList names(const QList<SimulatorDevice>& devices)
 
 } // namespace
 
-TEST(SimulatorDeviceParser, MakesDevicesFromTheKeptRecords)
-{
-    const QByteArray json = list({{ios182,
-                                   {record("U1", "iPhone 16", "Shutdown",
-                                           ",\"deviceTypeIdentifier\":\"com.apple.CoreSimulator.SimDeviceType.iPhone-16\","
-                                           "\"isAvailable\":true,\"dataPath\":\"/x\",\"dataPathSize\":123,"
-                                           "\"lastBootedAt\":\"2024-01-01T00:00:00Z\",\"logPath\":null")}}});
+TEST(SimulatorDeviceParser, MakesDevicesFromTheKeptRecords) {
+    const QByteArray json =
+        list({{ios182,
+               {record("U1", "iPhone 16", "Shutdown",
+                       ",\"deviceTypeIdentifier\":\"com.apple.CoreSimulator.SimDeviceType.iPhone-16\","
+                       "\"isAvailable\":true,\"dataPath\":\"/x\",\"dataPathSize\":123,"
+                       "\"lastBootedAt\":\"2024-01-01T00:00:00Z\",\"logPath\":null")}}});
     const QList<SimulatorDevice> devices = SimulatorDeviceParser::availableIOSDevices(json);
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0], (SimulatorDevice{"U1", "iPhone 16", "Shutdown", ios182,
                                            QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPhone-16"), true}));
 }
 
-TEST(SimulatorDeviceParser, KeepsOnlyAvailableDevicesOfIOSRuntimes)
-{
+TEST(SimulatorDeviceParser, KeepsOnlyAvailableDevicesOfIOSRuntimes) {
     const QByteArray json = list({
         {"com.apple.CoreSimulator.SimRuntime.watchOS-11-2", {record("W", "Apple Watch", "Shutdown")}},
         {"com.apple.CoreSimulator.SimRuntime.tvOS-18-2", {record("T", "Apple TV", "Booted")}},
@@ -72,13 +67,13 @@ TEST(SimulatorDeviceParser, KeepsOnlyAvailableDevicesOfIOSRuntimes)
     }
 }
 
-TEST(SimulatorDeviceParser, OrdersBootedFirstThenByNameThenNewestRuntimeFirst)
-{
+TEST(SimulatorDeviceParser, OrdersBootedFirstThenByNameThenNewestRuntimeFirst) {
     const QByteArray json = list({
         {ios175, {record("1", "iPhone SE", "Booted"), record("2", "iPhone 15", "Shutdown")}},
         {ios182,
          {record("3", "iPhone 16", "Shutdown"), record("4", "iPad Air", "Shutdown"),
-          record("5", "iPhone 15", "Shutdown"), record("6", "iPhone 9", "Shutdown"), record("7", "ipad mini", "Booted")}},
+          record("5", "iPhone 15", "Shutdown"), record("6", "iPhone 9", "Shutdown"),
+          record("7", "ipad mini", "Booted")}},
         {"com.apple.CoreSimulator.SimRuntime.iOS-9-3", {record("8", "iPhone 15", "Shutdown")}},
     });
     EXPECT_EQ(names(SimulatorDeviceParser::availableIOSDevices(json)),
@@ -86,27 +81,24 @@ TEST(SimulatorDeviceParser, OrdersBootedFirstThenByNameThenNewestRuntimeFirst)
                            "iPhone 15/iOS 9.3", "iPhone 15/iOS 18.2", "iPhone 15/iOS 17.5", "iPhone 16/iOS 18.2"}));
 }
 
-TEST(SimulatorDeviceParser, TheExampleOfThreeDevices)
-{
+TEST(SimulatorDeviceParser, TheExampleOfThreeDevices) {
     const QByteArray json = list({{ios182, {record("1", "iPhone 16", "Shutdown"), record("2", "iPad Air", "Shutdown")}},
                                   {ios175, {record("3", "iPhone SE", "Booted")}}});
     EXPECT_EQ(names(SimulatorDeviceParser::availableIOSDevices(json)),
               (QStringList{"iPhone SE/iOS 17.5", "iPad Air/iOS 18.2", "iPhone 16/iOS 18.2"}));
 }
 
-TEST(SimulatorDeviceParser, NoDevicesIsAnEmptyListNotAFailure)
-{
+TEST(SimulatorDeviceParser, NoDevicesIsAnEmptyListNotAFailure) {
     EXPECT_TRUE(SimulatorDeviceParser::availableIOSDevices(R"({"devices":{}})").isEmpty());
     EXPECT_TRUE(SimulatorDeviceParser::availableIOSDevices(list({{ios182, {}}})).isEmpty());
     EXPECT_TRUE(SimulatorDeviceParser::availableIOSDevices(R"({"devices":{},"other":[1,2]})").isEmpty());
 }
 
-TEST(SimulatorDeviceParser, MalformedInputFailsAsAWholeWithTheReadersDescription)
-{
+TEST(SimulatorDeviceParser, MalformedInputFailsAsAWholeWithTheReadersDescription) {
     const QByteArray valid = record("OK", "iPhone 16", "Shutdown");
     const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
-    const QByteArray deepInside = "{\"devices\":{\"" + QByteArray(ios182) + "\":" + QByteArray(5000, '[')
-                                  + QByteArray(5000, ']') + "}}";
+    const QByteArray deepInside =
+        "{\"devices\":{\"" + QByteArray(ios182) + "\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}}";
     const struct {
         const char* name;
         QByteArray data;

@@ -7,15 +7,17 @@
 using namespace sandlark;
 
 namespace {
-SimulatorDevice device(QString name, QString state, QString runtime)
-{
-    return SimulatorDevice{QStringLiteral("UDID-1"), std::move(name), std::move(state), std::move(runtime),
-                           QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPad-Air"), true};
+SimulatorDevice device(QString name, QString state, QString runtime) {
+    return SimulatorDevice{QStringLiteral("UDID-1"),
+                           std::move(name),
+                           std::move(state),
+                           std::move(runtime),
+                           QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPad-Air"),
+                           true};
 }
 } // namespace
 
-TEST(SimulatorDevice, DisplayTexts)
-{
+TEST(SimulatorDevice, DisplayTexts) {
     const SimulatorDevice booted = device("iPhone 16 Pro", "Booted", "com.apple.CoreSimulator.SimRuntime.iOS-18-2");
     EXPECT_TRUE(booted.isBooted());
     EXPECT_EQ(booted.runtimeDisplayName(), "iOS 18.2");
@@ -27,14 +29,12 @@ TEST(SimulatorDevice, DisplayTexts)
     EXPECT_EQ(shutDown.displayName(), QString::fromUtf8("iPad Air \u2014 iOS 17.5"));
 }
 
-TEST(SimulatorDevice, BootedIsTheExactWholeWord)
-{
+TEST(SimulatorDevice, BootedIsTheExactWholeWord) {
     for (const char* state : {"booted", "BOOTED", "Booted ", "Booting", ""})
         EXPECT_FALSE(device("A", state, "r").isBooted()) << state;
 }
 
-TEST(SimulatorDevice, RuntimeDisplayNameReplacesLiterally)
-{
+TEST(SimulatorDevice, RuntimeDisplayNameReplacesLiterally) {
     const struct {
         const char* runtime;
         const char* shown;
@@ -49,8 +49,7 @@ TEST(SimulatorDevice, RuntimeDisplayNameReplacesLiterally)
         EXPECT_EQ(device("A", "Shutdown", c.runtime).runtimeDisplayName(), c.shown) << c.runtime;
 }
 
-TEST(SimulatorDevice, EqualOnlyWhenAllSixFieldsAre)
-{
+TEST(SimulatorDevice, EqualOnlyWhenAllSixFieldsAre) {
     const SimulatorDevice base = device("A", "Shutdown", "r");
     EXPECT_EQ(base, base);
     SimulatorDevice other = base;
@@ -64,8 +63,7 @@ TEST(SimulatorDevice, EqualOnlyWhenAllSixFieldsAre)
     EXPECT_NE(base, other);
 }
 
-TEST(SimulatorDevice, JsonRoundTripsAndRequiresAllKeysButTheDeviceType)
-{
+TEST(SimulatorDevice, JsonRoundTripsAndRequiresAllKeysButTheDeviceType) {
     const SimulatorDevice base = device("iPad Air", "Shutdown", "com.apple.CoreSimulator.SimRuntime.iOS-17-5");
     EXPECT_EQ(simulatorDeviceFromJson(toJson(base)), base);
 

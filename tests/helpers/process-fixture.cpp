@@ -24,13 +24,11 @@ namespace {
 // Byte i of a stream's pattern repeats with the stream's period.
 constexpr long periods[3] = {1, 251, 241};
 
-char patternByte(int stream, long index)
-{
+char patternByte(int stream, long index) {
     return stream == 1 ? static_cast<char>(index % 251) : static_cast<char>((index % 241) ^ 0x5a);
 }
 
-void writeAll(int fd, const char* data, size_t size)
-{
+void writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -44,8 +42,7 @@ void writeAll(int fd, const char* data, size_t size)
 }
 
 // Alternates between the two streams so that a reader that drains one stream only would stall.
-void writePatterns(long outBytes, long errBytes)
-{
+void writePatterns(long outBytes, long errBytes) {
     constexpr long chunk = 16 * 1024;
     std::vector<char> buffers[3];
     for (int stream = 1; stream <= 2; ++stream) {
@@ -63,8 +60,7 @@ void writePatterns(long outBytes, long errBytes)
     }
 }
 
-void listDescriptors()
-{
+void listDescriptors() {
     DIR* directory = ::opendir("/proc/self/fd");
     if (!directory)
         std::exit(121);
@@ -78,17 +74,14 @@ void listDescriptors()
     writeAll(1, text.data(), text.size());
 }
 
-void writeStdinIdentity()
-{
-    struct stat info{};
-    const std::string text = ::fstat(0, &info) == 0
-                                 ? std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino)
-                                 : std::string("closed");
+void writeStdinIdentity() {
+    struct stat info {};
+    const std::string text = ::fstat(0, &info) == 0 ? std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino)
+                                                    : std::string("closed");
     writeAll(1, text.data(), text.size());
 }
 
-void writePidFile(const std::string& path)
-{
+void writePidFile(const std::string& path) {
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (!file)
@@ -100,8 +93,7 @@ void writePidFile(const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long outBytes = 0;
     long errBytes = 0;
     int status = 0;

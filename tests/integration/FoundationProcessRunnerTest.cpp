@@ -15,8 +15,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <system_error>
 
@@ -31,14 +31,12 @@ namespace {
 
 constexpr qsizetype megabyte = 1024 * 1024;
 
-ProcessCommand fixture(QStringList arguments)
-{
+ProcessCommand fixture(QStringList arguments) {
     return ProcessCommand(QUrl::fromLocalFile(QStringLiteral(SANDLARK_HELPER_PROCESS_FIXTURE)), std::move(arguments));
 }
 
 // What the fixture writes: byte i of a stream repeats with the stream's period.
-QByteArray pattern(int stream, qsizetype size)
-{
+QByteArray pattern(int stream, qsizetype size) {
     const qsizetype period = stream == 1 ? 251 : 241;
     QByteArray block(period, Qt::Uninitialized);
     for (qsizetype i = 0; i < period; ++i)
@@ -46,26 +44,26 @@ QByteArray pattern(int stream, qsizetype size)
     return block.repeated(size / period + 1).left(size);
 }
 
-QString reason(int errorNumber) { return QString::fromStdString(std::generic_category().message(errorNumber)); }
+QString reason(int errorNumber) {
+    return QString::fromStdString(std::generic_category().message(errorNumber));
+}
 
 // Our open descriptors, leaving out the event descriptors that come and go with the pool's threads.
-int openDescriptorCount()
-{
+int openDescriptorCount() {
     int count = 0;
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     for (const QString& entry : descriptors.entryList(QDir::NoDotAndDotDot | QDir::System)) {
         char target[256] = {};
         const QByteArray link = QFile::encodeName(descriptors.filePath(entry));
-        if (::readlink(link.constData(), target, sizeof target - 1) > 0
-            && std::strcmp(target, "anon_inode:[eventfd]") != 0)
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 &&
+            std::strcmp(target, "anon_inode:[eventfd]") != 0)
             ++count;
     }
     return count;
 }
 
 // Live and zombie children of this process.
-int childProcessCount()
-{
+int childProcessCount() {
     const QByteArray self = QByteArray::number(::getpid());
     int count = 0;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -81,15 +79,13 @@ int childProcessCount()
     return count;
 }
 
-Task<void> waitUntil(Scheduler* scheduler, std::function<bool()> done)
-{
+Task<void> waitUntil(Scheduler* scheduler, std::function<bool()> done) {
     const QDeadlineTimer deadline(std::chrono::seconds(20));
     while (!done() && !deadline.hasExpired())
         co_await sleep(*scheduler, std::chrono::milliseconds(5));
 }
 
-Task<int> runMany(FoundationProcessRunner* runner, ProcessCommand command, ProcessCommand failing, int count)
-{
+Task<int> runMany(FoundationProcessRunner* runner, ProcessCommand command, ProcessCommand failing, int count) {
     int launchFailures = 0;
     for (int i = 0; i < count; ++i) {
         if (i % 10 == 9) {
@@ -108,8 +104,7 @@ Task<int> runMany(FoundationProcessRunner* runner, ProcessCommand command, Proce
     co_return launchFailures;
 }
 
-Task<void> runInto(FoundationProcessRunner* runner, ProcessCommand command, std::optional<ProcessResult>* out)
-{
+Task<void> runInto(FoundationProcessRunner* runner, ProcessCommand command, std::optional<ProcessResult>* out) {
     ProcessResult result = co_await runner->run(std::move(command));
     out->emplace(std::move(result));
 }
@@ -120,8 +115,7 @@ protected:
 
     // Runs every command at once and waits for all of them.
     template <std::size_t N>
-    void runAll(const std::array<ProcessCommand, N>& commands, std::array<std::optional<ProcessResult>, N>& results)
-    {
+    void runAll(const std::array<ProcessCommand, N>& commands, std::array<std::optional<ProcessResult>, N>& results) {
         TaskScope scope;
         for (std::size_t i = 0; i < N; ++i)
             (void)scope.spawn(runInto(&runner, commands[i], &results[i]));
@@ -134,20 +128,19 @@ protected:
 
 } // namespace
 
-TEST_F(FoundationProcessRunnerTest, ANonZeroStatusIsAResultNotAFailure)
-{
+TEST_F(FoundationProcessRunnerTest, ANonZeroStatusIsAResultNotAFailure) {
     const ProcessResult result = run(fixture({"--err-text", "!", "--exit", "3"}));
     EXPECT_EQ(result.terminationStatus, 3);
     EXPECT_EQ(result.standardOutput, QByteArray());
     EXPECT_EQ(result.standardError, QByteArray("!"));
 }
 
-TEST_F(FoundationProcessRunnerTest, LargeOutputsArriveWholeWithoutStalling)
-{
+TEST_F(FoundationProcessRunnerTest, LargeOutputsArriveWholeWithoutStalling) {
     const struct {
         qsizetype out;
         qsizetype err;
-    } cases[] = {{megabyte, 0}, {0, megabyte}, {64 * megabyte, 0}, {megabyte, megabyte}, {64 * megabyte, 64 * megabyte}};
+    } cases[] = {
+        {megabyte, 0}, {0, megabyte}, {64 * megabyte, 0}, {megabyte, megabyte}, {64 * megabyte, 64 * megabyte}};
     for (const auto& c : cases) {
         const ProcessResult result =
             run(fixture({"--out", QString::number(c.out), "--err", QString::number(c.err), "--exit", "0"}));
@@ -159,11 +152,10 @@ TEST_F(FoundationProcessRunnerTest, LargeOutputsArriveWholeWithoutStalling)
     }
 }
 
-TEST_F(FoundationProcessRunnerTest, ArgumentsArriveByteForByteWithoutAShell)
-{
-    const QStringList arguments{"two words", "\"double\" and 'single'", "$HOME ${PATH} $(id) `id`", "",
-                                "*", "a\\b;c|d&e>f", "  leading and trailing  ", "naïve — 東京 ✓ 🚀", "-",
-                                "line\nbreak\ttab"};
+TEST_F(FoundationProcessRunnerTest, ArgumentsArriveByteForByteWithoutAShell) {
+    const QStringList arguments{
+        "two words",    "\"double\" and 'single'",  "$HOME ${PATH} $(id) `id`", "",  "*",
+        "a\\b;c|d&e>f", "  leading and trailing  ", "naïve — 東京 ✓ 🚀",         "-", "line\nbreak\ttab"};
     const ProcessResult result = run(fixture(QStringList{"--echo-args"} + arguments));
     QByteArray expected;
     for (const QString& argument : arguments)
@@ -172,8 +164,7 @@ TEST_F(FoundationProcessRunnerTest, ArgumentsArriveByteForByteWithoutAShell)
     EXPECT_EQ(result.standardOutput, expected);
 }
 
-TEST_F(FoundationProcessRunnerTest, AProgramThatCannotStartFailsWithThePlatformsReason)
-{
+TEST_F(FoundationProcessRunnerTest, AProgramThatCannotStartFailsWithThePlatformsReason) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const QString notExecutable = directory.filePath("data.txt");
@@ -203,8 +194,7 @@ TEST_F(FoundationProcessRunnerTest, AProgramThatCannotStartFailsWithThePlatforms
     }
 }
 
-TEST_F(FoundationProcessRunnerTest, AProgramEndedByASignalReportsTheSignalNumber)
-{
+TEST_F(FoundationProcessRunnerTest, AProgramEndedByASignalReportsTheSignalNumber) {
     for (const int signalNumber : {SIGKILL, SIGTERM, SIGSEGV}) {
         const ProcessResult result = run(fixture({"--out", "100", "--signal", QString::number(signalNumber)}));
         EXPECT_EQ(result.terminationStatus, signalNumber);
@@ -212,8 +202,7 @@ TEST_F(FoundationProcessRunnerTest, AProgramEndedByASignalReportsTheSignalNumber
     }
 }
 
-TEST_F(FoundationProcessRunnerTest, ChildrenGetNoOtherDescriptorsAndInheritStandardInput)
-{
+TEST_F(FoundationProcessRunnerTest, ChildrenGetNoOtherDescriptorsAndInheritStandardInput) {
     // A descriptor opened without close-on-exec, as other code in the process may do.
     const int stray = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(stray, 3);
@@ -224,23 +213,22 @@ TEST_F(FoundationProcessRunnerTest, ChildrenGetNoOtherDescriptorsAndInheritStand
         if (!fd.isEmpty())
             open.insert(fd);
     QSet<QByteArray> expected{"1", "2"};
-    struct stat ours{};
+    struct stat ours {};
     const bool haveStdin = ::fstat(0, &ours) == 0;
     if (haveStdin)
         expected.insert("0");
     EXPECT_EQ(open, expected) << descriptors.standardOutput.toStdString();
 
     const ProcessResult identity = run(fixture({"--stdin-identity"}));
-    EXPECT_EQ(identity.standardOutput, haveStdin ? QByteArray::number(ours.st_dev) + ':' + QByteArray::number(ours.st_ino)
-                                                 : QByteArray("closed"));
+    EXPECT_EQ(identity.standardOutput, haveStdin
+                                           ? QByteArray::number(ours.st_dev) + ':' + QByteArray::number(ours.st_ino)
+                                           : QByteArray("closed"));
 }
 
-TEST_F(FoundationProcessRunnerTest, SixteenRunsInFlightAtOnceShareNothing)
-{
-    std::array<ProcessCommand, 16> commands = {fixture({}), fixture({}), fixture({}), fixture({}), fixture({}),
-                                               fixture({}), fixture({}), fixture({}), fixture({}), fixture({}),
-                                               fixture({}), fixture({}), fixture({}), fixture({}), fixture({}),
-                                               fixture({})};
+TEST_F(FoundationProcessRunnerTest, SixteenRunsInFlightAtOnceShareNothing) {
+    std::array<ProcessCommand, 16> commands = {
+        fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({}),
+        fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({}), fixture({})};
     for (std::size_t i = 0; i < commands.size(); ++i)
         commands[i] = fixture({"--out", QString::number(megabyte + qsizetype(i)), "--err", QString::number(megabyte),
                                "--exit", QString::number(i)});
@@ -254,8 +242,7 @@ TEST_F(FoundationProcessRunnerTest, SixteenRunsInFlightAtOnceShareNothing)
     }
 }
 
-TEST_F(FoundationProcessRunnerTest, ProgramsThatNeverExitBlockNoOtherRun)
-{
+TEST_F(FoundationProcessRunnerTest, ProgramsThatNeverExitBlockNoOtherRun) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     constexpr int hanging = 24;
@@ -295,16 +282,16 @@ TEST_F(FoundationProcessRunnerTest, ProgramsThatNeverExitBlockNoOtherRun)
     }
 }
 
-TEST_F(FoundationProcessRunnerTest, ThousandsOfRunsLeaveNoDescriptorOrChildBehind)
-{
+TEST_F(FoundationProcessRunnerTest, ThousandsOfRunsLeaveNoDescriptorOrChildBehind) {
     // Warm up once, so that lazily opened descriptors (the pool's, Qt's) are counted on both sides.
     (void)run(ProcessCommand(QUrl::fromLocalFile("/bin/true"), {}));
     const int descriptors = openDescriptorCount();
     const int children = childProcessCount();
     EXPECT_EQ(children, 0);
 
-    const int launchFailures = runOnEventLoop(runMany(&runner, ProcessCommand(QUrl::fromLocalFile("/bin/true"), {}),
-                                                      ProcessCommand(QUrl::fromLocalFile("/no/such/program"), {}), 2000));
+    const int launchFailures =
+        runOnEventLoop(runMany(&runner, ProcessCommand(QUrl::fromLocalFile("/bin/true"), {}),
+                               ProcessCommand(QUrl::fromLocalFile("/no/such/program"), {}), 2000));
     EXPECT_EQ(launchFailures, 200);
     EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(childProcessCount(), children);

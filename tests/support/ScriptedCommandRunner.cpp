@@ -4,20 +4,17 @@
 
 namespace sandlark::testing {
 
-ScriptedCommandRunner& ScriptedCommandRunner::willReturn(ProcessResult result)
-{
+ScriptedCommandRunner& ScriptedCommandRunner::willReturn(ProcessResult result) {
     m_answers.emplace_back(std::move(result));
     return *this;
 }
 
 ScriptedCommandRunner& ScriptedCommandRunner::willReturn(qint32 status, QByteArray standardOutput,
-                                                          QByteArray standardError)
-{
+                                                         QByteArray standardError) {
     return willReturn(ProcessResult{status, std::move(standardOutput), std::move(standardError)});
 }
 
-Task<ProcessResult> ScriptedCommandRunner::run(ProcessCommand command)
-{
+Task<ProcessResult> ScriptedCommandRunner::run(ProcessCommand command) {
     m_commands.append(command);
     if (m_answers.empty())
         throw std::logic_error("no scripted answer for " + command.displayString().toStdString());

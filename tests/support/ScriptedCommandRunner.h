@@ -16,9 +16,7 @@ class ScriptedCommandRunner final : public CommandRunning {
 public:
     ScriptedCommandRunner& willReturn(ProcessResult result);
     ScriptedCommandRunner& willReturn(qint32 status, QByteArray standardOutput = {}, QByteArray standardError = {});
-    template <typename E>
-    ScriptedCommandRunner& willThrow(E error)
-    {
+    template <typename E> ScriptedCommandRunner& willThrow(E error) {
         m_answers.emplace_back(std::make_exception_ptr(std::move(error)));
         return *this;
     }
