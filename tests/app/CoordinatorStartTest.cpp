@@ -433,13 +433,18 @@ TEST_F(CoordinatorStartTest, ReloadFallsBackToTheKnownPagesWhenTheSnapshotFails)
 TEST_F(CoordinatorStartTest, ReloadOutsideRunningFailsThroughTheRefusedMove)
 {
     WorkspaceCoordinator& made = prepare();
+    made.selectLocation({1, 2}, QStringLiteral("Pin"), false);
+    simulator.fail(Op::setLocation, TestError("location failed", "an earlier hint"));
+    run(made.setLocationOnSimulator());
+    ASSERT_EQ(made.recoveryMessage(), "an earlier hint");
+    simulator.clearCalls();
 
     run(made.reloadPage());
 
     EXPECT_EQ(made.phase(), Phase::failed);
     EXPECT_EQ(made.statusMessage(), WorkspaceTransitionError::invalid(Phase::idle, Phase::openingPage).description());
-    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
-    EXPECT_EQ(simulator.calls(), QStringList{"availableIOSDevices"}) << "the page is not opened";
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt) << "an error without a suggestion clears the hint";
+    EXPECT_TRUE(simulator.calls().isEmpty()) << "the page is not opened";
 }
 
 TEST_F(CoordinatorStartTest, ReloadWithoutADeviceDoesNothing)
