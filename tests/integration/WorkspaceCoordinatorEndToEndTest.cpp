@@ -98,7 +98,7 @@ protected:
     SafariAXInspector safari{accessibility, applications, screens, scheduler};
     AXWorkspaceArranger arranger{accessibility, applications, screens};
     SystemPreflightProbe probe{probeRunner, systemInfo,
-                               SystemPreflightProbe::ToolPaths{simulatedBin + QStringLiteral("/xcrun"),
+                               PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"),
                                                                simulatedBin + QStringLiteral("/xcodebuild")}};
     QSettingsDefaultsStore defaults{std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")),
                                                                 QSettings::IniFormat)};
