@@ -1,0 +1,9 @@
+#pragma once
+
+// The system's data values: workspace settings with their column geometry, and kept locations.
+#include "core/ColumnRatios.h"
+#include "core/Coordinate.h"
+#include "core/Geometry.h"
+#include "core/StoredLocation.h"
+#include "core/WorkspaceLayout.h"
+#include "core/WorkspaceProfile.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+// The settings that survive a restart: the defaults store and the repositories over it.
+#include "core/DefaultsStore.h"
+#include "core/LocationRepository.h"
+#include "core/MemoryDefaultsStore.h"
+#include "core/ProfileRepository.h"
