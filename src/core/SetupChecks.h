@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/IOSRuntimeParser.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sandlark {
+
+// The requirements a Mac must meet before a workspace can start, in the order of the rows.
+enum class SetupRequirementID {
+    appleSilicon,
+    macOS,
+    xcode,
+    simctl,
+    iosRuntime,
+    accessibility,
+    safariDeveloperFeatures,
+};
+
+inline constexpr std::array<SetupRequirementID, 7> allSetupRequirementIDs{
+    SetupRequirementID::appleSilicon, SetupRequirementID::macOS,         SetupRequirementID::xcode,
+    SetupRequirementID::simctl,       SetupRequirementID::iosRuntime,    SetupRequirementID::accessibility,
+    SetupRequirementID::safariDeveloperFeatures,
+};
+
+// The raw value, which is also the row's id.
+QString rawValue(SetupRequirementID id);
+// Exact, case-sensitive match of a raw value; anything else gives none.
+std::optional<SetupRequirementID> setupRequirementIDFromRawValue(const QString& rawValue);
+
+// passed: met; failed: not met, the user must act; blocked: cannot be judged before an earlier row passes.
+enum class SetupCheckState { passed, failed, blocked };
+
+// What a row's button does; the coordinator carries it out.
+enum class SetupRecoveryAction {
+    none,
+    openSoftwareUpdate,
+    openXcodeDownload,
+    openXcode,
+    requestAccessibility,
+    openSafari,
+};
+
+// The button's title; none for no button.
+std::optional<QString> buttonTitle(SetupRecoveryAction action);
+
+// One row of the setup section.
+struct SetupCheck {
+    SetupRequirementID id = SetupRequirementID::appleSilicon;
+    QString title;
+    QString detail;
+    SetupCheckState state = SetupCheckState::blocked;
+    SetupRecoveryAction recoveryAction = SetupRecoveryAction::none;
+
+    bool operator==(const SetupCheck&) const = default;
+};
+
+// False for no rows; otherwise whether every row has passed.
+bool allRequirementsSatisfied(const QList<SetupCheck>& checks);
+
+// What the probe of the Mac found out.
+struct SetupFacts {
+    bool isAppleSilicon = false;
+    int macOSMajorVersion = 0;
+    int macOSMinorVersion = 0;
+    // A one-line description such as "Xcode 16.2"; none when no usable Xcode was found.
+    std::optional<QString> xcodeVersion;
+    bool simctlAvailable = false;
+    // None when the count could not be learnt.
+    std::optional<int> availableIOSRuntimeCount;
+    bool accessibilityTrusted = false;
+    // None when undetermined.
+    std::optional<bool> safariDeveloperFeatures;
+
+    bool operator==(const SetupFacts&) const = default;
+};
+
+namespace SetupCheckEvaluator {
+
+// Always seven rows, one per requirement, in the order of SetupRequirementID.
+QList<SetupCheck> evaluate(const SetupFacts& facts);
+
+} // namespace SetupCheckEvaluator
+
+} // namespace sandlark
