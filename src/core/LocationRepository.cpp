@@ -1,6 +1,6 @@
 #include "core/LocationRepository.h"
 
-#include "core/JsonReading.h"
+#include "core/ForgivingJson.h"
 
 #include <QJsonArray>
 
@@ -13,7 +13,7 @@ namespace {
 
 std::optional<QList<StoredLocation>> decode(const QByteArray& bytes)
 {
-    const auto document = JsonReading::parseDocument(bytes);
+    const auto document = ForgivingJson::parseDocument(bytes);
     if (!document || !document->isArray())
         return std::nullopt;
     QList<StoredLocation> list;

@@ -1,6 +1,6 @@
 #include "core/ProfileRepository.h"
 
-#include "core/JsonReading.h"
+#include "core/ForgivingJson.h"
 
 namespace sandlark {
 
@@ -8,7 +8,7 @@ namespace {
 
 std::optional<WorkspaceProfile> decode(const QByteArray& bytes)
 {
-    const auto document = JsonReading::parseDocument(bytes);
+    const auto document = ForgivingJson::parseDocument(bytes);
     if (!document || !document->isObject())
         return std::nullopt;
     return workspaceProfileFromJson(document->object());

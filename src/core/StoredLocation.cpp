@@ -1,6 +1,6 @@
 #include "core/StoredLocation.h"
 
-#include "core/JsonReading.h"
+#include "core/ForgivingJson.h"
 #include "core/ReferenceDate.h"
 
 namespace sandlark {
@@ -8,7 +8,7 @@ namespace sandlark {
 namespace {
 
 using namespace Qt::StringLiterals;
-using namespace JsonReading;
+using namespace ForgivingJson;
 
 constexpr auto idKey = "id"_L1;
 constexpr auto nameKey = "name"_L1;

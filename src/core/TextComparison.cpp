@@ -65,7 +65,8 @@ int localizedStandardCompare(const QString& left, const QString& right)
 
 bool localizedCaseInsensitiveContains(const QString& text, const QString& part)
 {
-    return text.contains(part, Qt::CaseInsensitive);
+    // As the platform's search does, an empty part is found nowhere.
+    return !part.isEmpty() && text.contains(part, Qt::CaseInsensitive);
 }
 
 bool localizedCaseInsensitiveEquals(const QString& left, const QString& right)

@@ -1,6 +1,6 @@
 #include "core/UpdateManifest.h"
 
-#include "core/JsonReading.h"
+#include "core/ForgivingJson.h"
 
 #include <limits>
 
@@ -79,7 +79,7 @@ QString UpdateManifestDecodingError::description() const
 
 UpdateManifest decodeUpdateManifest(const QByteArray& document)
 {
-    const auto parsed = JsonReading::parseDocument(document);
+    const auto parsed = ForgivingJson::parseDocument(document);
     if (!parsed)
         throw UpdateManifestDecodingError(Kind::dataCorrupted, QString());
     if (!parsed->isObject())

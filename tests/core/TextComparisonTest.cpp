@@ -27,6 +27,7 @@ TEST(LocalizedCaseInsensitive, ContainsAndEqualsIgnoreCase)
 {
     EXPECT_TRUE(localizedCaseInsensitiveContains("iPhone 16 Pro (18.2)", "iphone 16"));
     EXPECT_FALSE(localizedCaseInsensitiveContains("iPad Air", "iPhone"));
+    EXPECT_FALSE(localizedCaseInsensitiveContains("iPad Air", ""));
     EXPECT_TRUE(localizedCaseInsensitiveEquals("DEVELOP", "Develop"));
     EXPECT_FALSE(localizedCaseInsensitiveEquals("Develop ", "Develop"));
 }

@@ -8,7 +8,9 @@
 
 #include <optional>
 
-namespace sandlark::JsonReading {
+// Readers that answer "none" instead of failing, for stored values that are read forgivingly.
+// (JSONReading.h holds the strict readers that fail with a JSONDecodingError.)
+namespace sandlark::ForgivingJson {
 
 // The JSON document in the bytes; none when they are not JSON (bad syntax, bytes that are not UTF-8,
 // nesting deeper than the reader allows). Duplicate keys are not an error: the last one counts.
@@ -24,4 +26,4 @@ std::optional<std::optional<QString>> optionalString(const QJsonObject& object, 
 // True when every value is a finite number, the only numbers JSON can hold.
 bool allFinite(std::initializer_list<double> values);
 
-} // namespace sandlark::JsonReading
+} // namespace sandlark::ForgivingJson

@@ -1,9 +1,9 @@
-#include "core/JsonReading.h"
+#include "core/ForgivingJson.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace sandlark::JsonReading {
+namespace sandlark::ForgivingJson {
 
 std::optional<QJsonDocument> parseDocument(const QByteArray& bytes)
 {
@@ -45,4 +45,4 @@ bool allFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
 }
 
-} // namespace sandlark::JsonReading
+} // namespace sandlark::ForgivingJson
