@@ -14,9 +14,12 @@ constexpr double columnGap = 8;
 
 AXWorkspaceArranger::AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications,
                                          ScreenList& screens)
-    : m_ax(accessibility, applications, screens), m_screens(screens) {}
+    : m_ax(accessibility, applications, screens), m_screens(screens)
+{
+}
 
-AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const {
+AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const
+{
     const std::optional<AccessibilityElement> simulator = m_ax.application(simulatorBundleIdentifier);
     if (!simulator)
         throw WorkspaceAutomationError::simulatorWindowUnavailable(deviceName);
@@ -29,7 +32,8 @@ AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceN
     return windows.first();
 }
 
-std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWindow) const {
+std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWindow) const
+{
     if (controlWindow) {
         if (std::optional<Screen> screen = controlWindow->screen())
             return screen;
@@ -43,7 +47,8 @@ std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWi
 }
 
 void AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
-                               const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios) {
+                               const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios)
+{
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
     const AccessibilityElement simulator = simulatorWindow(simulatorDeviceName);
@@ -70,7 +75,8 @@ void AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, const 
     m_ax.setFrame(frames.inspector, *inspectorWindow);
 }
 
-void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element) {
+void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
+{
     const quint64 hash = m_ax.accessibility().elementHash(element);
     for (const SavedAXFrame& saved : m_savedAXFrames)
         if (m_ax.accessibility().elementHash(saved.element) == hash)
@@ -79,7 +85,8 @@ void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
         m_savedAXFrames.append({element, *frame});
 }
 
-void AXWorkspaceArranger::restore() {
+void AXWorkspaceArranger::restore()
+{
     const std::shared_ptr<HostWindow> controlWindow = m_savedControlWindow.lock();
     if (controlWindow && controlWindow->isAlive() && m_savedControlFrame)
         controlWindow->setFrame(*m_savedControlFrame, true);

@@ -5,13 +5,17 @@
 namespace sandlark {
 
 AccessibilityPermission::AccessibilityPermission(AccessibilityApi& accessibility, ApplicationServices& applications)
-    : m_accessibility(accessibility), m_applications(applications) {}
+    : m_accessibility(accessibility), m_applications(applications)
+{
+}
 
-bool AccessibilityPermission::isTrusted() const {
+bool AccessibilityPermission::isTrusted() const
+{
     return m_accessibility.isProcessTrusted();
 }
 
-bool AccessibilityPermission::requestIfNeeded() {
+bool AccessibilityPermission::requestIfNeeded()
+{
     if (m_accessibility.isProcessTrusted())
         return true;
     if (m_accessibility.isProcessTrustedWithOptions(true))
@@ -20,7 +24,8 @@ bool AccessibilityPermission::requestIfNeeded() {
     return false;
 }
 
-void AccessibilityPermission::openSystemSettings() {
+void AccessibilityPermission::openSystemSettings()
+{
     const QUrl address(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
     if (!address.isValid())
         return;

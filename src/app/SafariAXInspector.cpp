@@ -121,14 +121,10 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     m_ax.perform(*developItem, QStringLiteral("AXPress"));
     co_await sleepIgnoringCancellation(m_scheduler, menuPause);
 
-    // An empty name would match every label, the Develop item itself first.
-    const std::optional<AccessibilityElement> deviceItem =
-        deviceName.isEmpty() ? std::nullopt
-                             : m_ax.firstDescendant(*developItem, deviceItemDepthLimit,
-                                                    [this, &deviceName](const AccessibilityElement& element) {
-                                                        return localizedCaseInsensitiveContains(m_ax.label(element),
-                                                                                                deviceName);
-                                                    });
+    const std::optional<AccessibilityElement> deviceItem = m_ax.firstDescendant(
+        *developItem, deviceItemDepthLimit, [this, &deviceName](const AccessibilityElement& element) {
+            return localizedCaseInsensitiveContains(m_ax.label(element), deviceName);
+        });
     if (!deviceItem) {
         closeMenu(*developItem);
         throw WorkspaceAutomationError::simulatorMenuUnavailable(deviceName);

@@ -4,7 +4,8 @@ namespace sandlark {
 
 namespace {
 
-QString enableDeveloperFeatures() {
+QString enableDeveloperFeatures()
+{
     return QStringLiteral(
         "In Safari > Settings > Advanced, enable \u201CShow features for web developers\u201D, then retry.");
 }
@@ -12,41 +13,52 @@ QString enableDeveloperFeatures() {
 } // namespace
 
 WorkspaceAutomationError::WorkspaceAutomationError(Kind kind, QString payload)
-    : m_kind(kind), m_payload(std::move(payload)) {}
+    : m_kind(kind), m_payload(std::move(payload))
+{
+}
 
-WorkspaceAutomationError WorkspaceAutomationError::safariCouldNotLaunch(QString reason) {
+WorkspaceAutomationError WorkspaceAutomationError::safariCouldNotLaunch(QString reason)
+{
     return {Kind::safariCouldNotLaunch, std::move(reason)};
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::simulatorMenuUnavailable(QString deviceName) {
+WorkspaceAutomationError WorkspaceAutomationError::simulatorMenuUnavailable(QString deviceName)
+{
     return {Kind::simulatorMenuUnavailable, std::move(deviceName)};
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::targetUnavailable(QString targetTitle) {
+WorkspaceAutomationError WorkspaceAutomationError::targetUnavailable(QString targetTitle)
+{
     return {Kind::targetUnavailable, std::move(targetTitle)};
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::simulatorWindowUnavailable(QString deviceName) {
+WorkspaceAutomationError WorkspaceAutomationError::simulatorWindowUnavailable(QString deviceName)
+{
     return {Kind::simulatorWindowUnavailable, std::move(deviceName)};
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::accessibilityPermissionMissing() {
+WorkspaceAutomationError WorkspaceAutomationError::accessibilityPermissionMissing()
+{
     return WorkspaceAutomationError(Kind::accessibilityPermissionMissing);
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::safariDeveloperFeaturesMissing() {
+WorkspaceAutomationError WorkspaceAutomationError::safariDeveloperFeaturesMissing()
+{
     return WorkspaceAutomationError(Kind::safariDeveloperFeaturesMissing);
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::developMenuUnavailable() {
+WorkspaceAutomationError WorkspaceAutomationError::developMenuUnavailable()
+{
     return WorkspaceAutomationError(Kind::developMenuUnavailable);
 }
 
-WorkspaceAutomationError WorkspaceAutomationError::inspectorWindowUnavailable() {
+WorkspaceAutomationError WorkspaceAutomationError::inspectorWindowUnavailable()
+{
     return WorkspaceAutomationError(Kind::inspectorWindowUnavailable);
 }
 
-QString WorkspaceAutomationError::description() const {
+QString WorkspaceAutomationError::description() const
+{
     switch (m_kind) {
     case Kind::safariCouldNotLaunch:
         return QStringLiteral("Safari could not launch. ") + m_payload;
@@ -68,7 +80,8 @@ QString WorkspaceAutomationError::description() const {
     return {};
 }
 
-std::optional<QString> WorkspaceAutomationError::recoverySuggestion() const {
+std::optional<QString> WorkspaceAutomationError::recoverySuggestion() const
+{
     switch (m_kind) {
     case Kind::safariCouldNotLaunch:
         return QStringLiteral("Open Safari manually and retry.");

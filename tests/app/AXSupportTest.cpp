@@ -13,7 +13,8 @@ using testing::FakeAccessibility;
 using testing::FakeApplicationServices;
 using testing::FakeScreenList;
 
-Screen screenWithMaxY(double maxY) {
+Screen screenWithMaxY(double maxY)
+{
     return Screen{QStringLiteral("Primary"), Rect{0, 0, 1512, maxY}, Rect{0, 0, 1512, maxY - 25}};
 }
 
@@ -32,7 +33,8 @@ struct LabelCase {
     QString label;
 };
 
-TEST_F(AXSupportTest, LabelIsTheTitleElseTheDescription) {
+TEST_F(AXSupportTest, LabelIsTheTitleElseTheDescription)
+{
     const QList<LabelCase> cases{
         {"title only", QStringLiteral("Develop"), std::nullopt, QStringLiteral("Develop")},
         {"title wins over description", QStringLiteral("Develop"), QStringLiteral("menu"), QStringLiteral("Develop")},
@@ -55,7 +57,8 @@ TEST_F(AXSupportTest, LabelIsTheTitleElseTheDescription) {
     }
 }
 
-TEST_F(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty) {
+TEST_F(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty)
+{
     const AccessibilityElement element = accessibility.createElement(QStringLiteral("Item"));
     const AccessibilityElement child = accessibility.createElement(QStringLiteral("Child"));
     accessibility.setChildren(element, {child});
@@ -72,7 +75,8 @@ TEST_F(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty) {
     EXPECT_EQ(support.label(element), QString());
 }
 
-TEST_F(AXSupportTest, ApplicationIsTheFirstRunningProcessWithTheIdentifier) {
+TEST_F(AXSupportTest, ApplicationIsTheFirstRunningProcessWithTheIdentifier)
+{
     const AccessibilityElement first = accessibility.createElement(QStringLiteral("Safari"));
     const AccessibilityElement second = accessibility.createElement(QStringLiteral("Safari 2"));
     accessibility.registerApplication(41, first);
@@ -93,7 +97,8 @@ struct FlipCase {
     Rect frame;
 };
 
-TEST_F(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates) {
+TEST_F(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates)
+{
     const QList<FlipCase> cases{
         {"no screen: height 0", {}, Point{10, 20}, Size{100, 50}, Rect{10, -70, 100, 50}},
         {"primary screen of height 1000",
@@ -121,7 +126,8 @@ TEST_F(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates) {
     }
 }
 
-TEST_F(AXSupportTest, FrameIsAbsentWithoutBothValues) {
+TEST_F(AXSupportTest, FrameIsAbsentWithoutBothValues)
+{
     const AccessibilityElement noSize = accessibility.createElement();
     accessibility.setAttribute(noSize, QStringLiteral("AXPosition"), Point{1, 2});
     const AccessibilityElement noPosition = accessibility.createElement();
@@ -135,7 +141,8 @@ TEST_F(AXSupportTest, FrameIsAbsentWithoutBothValues) {
     EXPECT_FALSE(support.frame(wrongTypes));
 }
 
-TEST_F(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition) {
+TEST_F(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition)
+{
     screens.setScreens({screenWithMaxY(1000)});
     const AccessibilityElement window = accessibility.createWindow(QStringLiteral("Window"), {0, 0}, {10, 10});
     accessibility.refuseWrites(window, QStringLiteral("AXSize"));
@@ -145,7 +152,8 @@ TEST_F(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition) 
     EXPECT_EQ(accessibility.attribute(window, QStringLiteral("AXSize")), AccessibilityValue(Size{10, 10}));
 }
 
-TEST_F(AXSupportTest, SetFrameTriesTheSizeEvenWhenThePositionIsRefused) {
+TEST_F(AXSupportTest, SetFrameTriesTheSizeEvenWhenThePositionIsRefused)
+{
     const AccessibilityElement window = accessibility.createWindow(QStringLiteral("Window"), {0, 0}, {10, 10});
     accessibility.refuseWrites(window, QStringLiteral("AXPosition"));
 
@@ -156,20 +164,23 @@ TEST_F(AXSupportTest, SetFrameTriesTheSizeEvenWhenThePositionIsRefused) {
 // A chain root → level1 → ... → level6, labelled by depth.
 class ChainTest : public AXSupportTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int depth = 0; depth <= 6; ++depth) {
             chain.append(accessibility.createElement(QStringLiteral("level%1").arg(depth)));
             if (depth > 0)
                 accessibility.appendChild(chain[depth - 1], chain[depth]);
         }
     }
-    AXSupport::Predicate labelled(const QString& label) {
+    AXSupport::Predicate labelled(const QString& label)
+    {
         return [this, label](const AccessibilityElement& element) { return support.label(element) == label; };
     }
     QList<AccessibilityElement> chain;
 };
 
-TEST_F(ChainTest, FirstDescendantLooksAsDeepAsItsLimit) {
+TEST_F(ChainTest, FirstDescendantLooksAsDeepAsItsLimit)
+{
     struct Case {
         int maxDepth;
         int targetDepth;
@@ -187,7 +198,8 @@ TEST_F(ChainTest, FirstDescendantLooksAsDeepAsItsLimit) {
     }
 }
 
-TEST_F(AXSupportTest, FirstDescendantIsDepthFirstPreOrder) {
+TEST_F(AXSupportTest, FirstDescendantIsDepthFirstPreOrder)
+{
     const AccessibilityElement root = accessibility.createElement(QStringLiteral("root"));
     const AccessibilityElement left = accessibility.createElement(QStringLiteral("left"));
     const AccessibilityElement deepMatch = accessibility.createElement(QStringLiteral("iPhone 16 Pro"));
@@ -201,7 +213,8 @@ TEST_F(AXSupportTest, FirstDescendantIsDepthFirstPreOrder) {
     EXPECT_EQ(found, deepMatch);
 }
 
-TEST_F(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit) {
+TEST_F(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit)
+{
     const QSet<QString> labels{QStringLiteral("level0"), QStringLiteral("level3")};
     EXPECT_TRUE(support.containsLabels(labels, chain[0], 3));
     EXPECT_FALSE(support.containsLabels(labels, chain[0], 2));
@@ -209,7 +222,8 @@ TEST_F(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit) {
     EXPECT_FALSE(support.containsLabels({QStringLiteral("Level0"), QStringLiteral("level1")}, chain[0], 6));
 }
 
-TEST_F(AXSupportTest, ContainsLabelsNeedsTwoDistinctLabels) {
+TEST_F(AXSupportTest, ContainsLabelsNeedsTwoDistinctLabels)
+{
     const AccessibilityElement window = accessibility.createElement();
     accessibility.setChildren(window, {accessibility.createElement(QStringLiteral("Console")),
                                        accessibility.createElement(QStringLiteral("Console"))});
@@ -224,7 +238,8 @@ struct InspectorCase {
     bool isInspector;
 };
 
-TEST_F(AXSupportTest, RecognisesWebInspectorWindows) {
+TEST_F(AXSupportTest, RecognisesWebInspectorWindows)
+{
     const QList<InspectorCase> cases{
         {"titled, any case", QStringLiteral("WEB Inspector — example.com"), {}, 1, true},
         {"untitled with Elements and Network",

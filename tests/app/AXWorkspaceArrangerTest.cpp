@@ -25,7 +25,8 @@ const Screen external{QStringLiteral("External"), Rect{1512, 0, 2560, 1440}, Rec
 
 class AXWorkspaceArrangerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         screens.setScreens({laptop, external});
         simulatorApp = accessibility.createElement(QStringLiteral("Simulator"));
         accessibility.registerApplication(7, simulatorApp);
@@ -40,7 +41,8 @@ protected:
     std::optional<Rect> frameOf(const AccessibilityElement& element) const { return support.frame(element); }
 
     WorkspaceAutomationError::Kind tileFailure(const QString& deviceName,
-                                               std::optional<AccessibilityElement> inspectorWindow) {
+                                               std::optional<AccessibilityElement> inspectorWindow)
+    {
         try {
             arranger.tile(control, deviceName, inspectorWindow, defaultRatios);
         } catch (const WorkspaceAutomationError& error) {
@@ -50,7 +52,8 @@ protected:
         return Kind::safariCouldNotLaunch;
     }
 
-    void expectNothingMoved() {
+    void expectNothingMoved()
+    {
         EXPECT_TRUE(control->frameChanges().isEmpty());
         EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
         EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
@@ -69,7 +72,8 @@ protected:
     AccessibilityElement inspector;
 };
 
-TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen) {
+TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen)
+{
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
 
     // Usable width 1496: columns of 374, 448 and 674 points at x = 0, 382 and 838.
@@ -83,7 +87,8 @@ TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWi
     EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
 }
 
-TEST_F(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch) {
+TEST_F(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
+{
     arranger.tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(ipadWindow), (Rect{382, 0, 448, 957}));
     EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
@@ -97,7 +102,8 @@ struct ScreenCase {
     double controlsX;
 };
 
-TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenThenTheFirst) {
+TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenThenTheFirst)
+{
     const QList<ScreenCase> cases{
         {"control window's screen", external, laptop, {laptop, external}, 1512},
         {"main screen", std::nullopt, external, {laptop, external}, 1512},
@@ -115,7 +121,8 @@ TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenT
     }
 }
 
-TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything) {
+TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
+{
     accessibility.setTrusted(false);
     EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), inspector), Kind::accessibilityPermissionMissing);
     accessibility.setTrusted(true);
@@ -139,7 +146,8 @@ TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything) {
     expectNothingMoved();
 }
 
-TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved) {
+TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
+{
     screens.setScreens({});
     control->setScreen(std::nullopt);
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
@@ -147,7 +155,8 @@ TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved) {
     expectNothingMoved();
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFirstFrame) {
+TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFirstFrame)
+{
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     const std::optional<Rect> inspectorBefore = frameOf(inspector);
 
@@ -161,7 +170,8 @@ TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFir
     EXPECT_EQ(frameOf(inspector), inspectorBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack) {
+TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
+{
     const AccessibilityElement newInspector =
         accessibility.createWindow(QStringLiteral("Web Inspector — second"), {30, 40}, {300, 200});
     const std::optional<Rect> oldBefore = frameOf(inspector);
@@ -177,7 +187,8 @@ TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack) {
     EXPECT_EQ(frameOf(newInspector), newBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers) {
+TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers)
+{
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
 
@@ -193,21 +204,24 @@ TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresT
     EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{1, 1}));
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced) {
+TEST_F(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
+{
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     control->close();
     arranger.restore();
     EXPECT_EQ(control->frameChanges().size(), 1);
 }
 
-TEST_F(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling) {
+TEST_F(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
+{
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXPosition"));
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXSize"));
     EXPECT_NO_THROW(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
     EXPECT_EQ(frameOf(inspector), (Rect{838, 0, 674, 957}));
 }
 
-TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore) {
+TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
+{
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     accessibility.destroy(inspector);
@@ -215,7 +229,8 @@ TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore) {
     EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut) {
+TEST_F(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
+{
     arranger.tile(nullptr, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(iphoneWindow), (Rect{382, 0, 448, 957}));
 }

@@ -20,7 +20,8 @@ struct RequestCase {
     bool opensSettings;
 };
 
-TEST(AccessibilityPermissionTest, RequestPromptsThenOpensSettingsWhenStillNotTrusted) {
+TEST(AccessibilityPermissionTest, RequestPromptsThenOpensSettingsWhenStillNotTrusted)
+{
     const QList<RequestCase> cases{
         {"already trusted", true, false, true, 0, false},
         {"granted at the prompt", false, true, true, 1, false},
@@ -40,7 +41,8 @@ TEST(AccessibilityPermissionTest, RequestPromptsThenOpensSettingsWhenStillNotTru
     }
 }
 
-TEST(AccessibilityPermissionTest, OpenSystemSettingsOpensTheAccessibilityPane) {
+TEST(AccessibilityPermissionTest, OpenSystemSettingsOpensTheAccessibilityPane)
+{
     testing::FakeAccessibility accessibility;
     testing::FakeApplicationServices applications;
     AccessibilityPermission permission(accessibility, applications);

@@ -28,7 +28,8 @@ const QString cancel = QStringLiteral("AXCancel");
 // "iPhone 16 Pro" and "iPhone 16", each with a submenu of pages and Safari's per-device settings.
 class SafariAXInspectorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         safari = accessibility.createElement(QStringLiteral("Safari"));
         accessibility.registerApplication(11, safari);
         applications.addRunningApplication({11, safariBundle});
@@ -63,12 +64,14 @@ protected:
         accessibility.setChildren(plainMenu, {accessibility.createElement(QStringLiteral("Other Page"))});
     }
 
-    SafariTarget homeTarget() const {
+    SafariTarget homeTarget() const
+    {
         return SafariTarget{QStringLiteral("0.0|  localhost — Home "), QStringLiteral("localhost — Home"), {0, 0}};
     }
 
     // A Web Inspector window of Safari whose close button closes it.
-    AccessibilityElement addInspectorWindow(const QString& title) {
+    AccessibilityElement addInspectorWindow(const QString& title)
+    {
         const AccessibilityElement window = accessibility.createWindow(title, {0, 0}, {600, 400});
         const AccessibilityElement closeButton = accessibility.createElement({}, QStringLiteral("close button"));
         accessibility.setAttribute(window, QStringLiteral("AXCloseButton"), closeButton);
@@ -81,29 +84,34 @@ protected:
         return window;
     }
 
-    void closeWindow(const AccessibilityElement& window) {
+    void closeWindow(const AccessibilityElement& window)
+    {
         QList<AccessibilityElement> remaining = windows();
         remaining.removeAll(window);
         setWindows(remaining);
         accessibility.destroy(window);
     }
 
-    QList<AccessibilityElement> windows() const {
+    QList<AccessibilityElement> windows() const
+    {
         return std::get<QList<AccessibilityElement>>(*accessibility.attribute(safari, QStringLiteral("AXWindows")));
     }
-    void setWindows(const QList<AccessibilityElement>& list) {
+    void setWindows(const QList<AccessibilityElement>& list)
+    {
         accessibility.setAttribute(safari, QStringLiteral("AXWindows"), list);
     }
 
     // Pressing the page opens a new inspector window (a second handle of it, as the system gives out).
-    void pressOpensInspector(const AccessibilityElement& page, const QString& title) {
+    void pressOpensInspector(const AccessibilityElement& page, const QString& title)
+    {
         accessibility.setActionHandler(page, press, [this, title] {
             openedWindows.append(addInspectorWindow(title));
             return true;
         });
     }
 
-    Kind failureOf(Task<void> task) {
+    Kind failureOf(Task<void> task)
+    {
         try {
             runSync(scheduler, std::move(task));
         } catch (const WorkspaceAutomationError& error) {
@@ -113,7 +121,8 @@ protected:
         return Kind::safariCouldNotLaunch;
     }
 
-    Task<void> snapshotOnly(QString deviceName) {
+    Task<void> snapshotOnly(QString deviceName)
+    {
         const QList<SafariTarget> ignored = co_await inspector.snapshotTargets(deviceName);
         static_cast<void>(ignored);
     }
@@ -135,7 +144,8 @@ protected:
     std::vector<TimerRegistration> registrations;
 };
 
-TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded) {
+TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded)
+{
     runSync(scheduler, inspector.ensureSafariRunning());
     EXPECT_TRUE(applications.launches().isEmpty());
 
@@ -145,7 +155,8 @@ TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOn
               (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
 }
 
-TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason) {
+TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
+{
     applications.removeRunningApplications(safariBundle);
     applications.setLaunchFailure(QStringLiteral("The application “Safari” could not be found."));
     try {
@@ -158,20 +169,23 @@ TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason) {
     }
 }
 
-TEST_F(SafariAXInspectorTest, ActivateSafariBringsTheFirstSafariForwardWithAllWindows) {
+TEST_F(SafariAXInspectorTest, ActivateSafariBringsTheFirstSafariForwardWithAllWindows)
+{
     applications.addRunningApplication({12, safariBundle});
     inspector.activateSafari();
     EXPECT_EQ(applications.activations(), (QList<FakeApplicationServices::Activation>{{{11, safariBundle}, true}}));
 }
 
-TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning) {
+TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
+{
     applications.removeRunningApplications(safariBundle);
     inspector.activateSafari();
     EXPECT_TRUE(applications.activations().isEmpty());
     EXPECT_TRUE(applications.launches().isEmpty());
 }
 
-TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop) {
+TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop)
+{
     EXPECT_TRUE(inspector.developerFeaturesAvailable());
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("DEVELOP"));
@@ -188,7 +202,8 @@ TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDe
     EXPECT_FALSE(inspector.developerFeaturesAvailable());
 }
 
-TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu) {
+TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
+{
     const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iPhone 16 Pro")));
 
     EXPECT_EQ(targets,
@@ -199,14 +214,16 @@ TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu) {
     EXPECT_EQ(scheduler.elapsed(), 240ms);
 }
 
-TEST_F(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder) {
+TEST_F(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
+{
     const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iphone 16")));
     EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
     EXPECT_TRUE(accessibility.actionsOn(plainItem).isEmpty());
     EXPECT_EQ(targets.size(), 2);
 }
 
-TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens) {
+TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
+{
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -230,7 +247,8 @@ TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens) {
     }
 }
 
-TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice) {
+TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
+{
     for (const QString& name : {QStringLiteral("iPad Air"), QString()}) {
         accessibility.clearPerformedActions();
         try {
@@ -244,7 +262,8 @@ TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice) {
     }
 }
 
-TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopItem) {
+TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopItem)
+{
     // Develop → menu → group → group → group → device item at depth 5 is found; one level deeper is not.
     for (const auto& [extraGroups, found] : {std::pair{3, true}, std::pair{4, false}}) {
         SetUp();
@@ -263,7 +282,8 @@ TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopIt
     }
 }
 
-TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndless) {
+TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndless)
+{
     const AccessibilityElement loop = accessibility.createElement(QStringLiteral("Loop"));
     accessibility.setChildren(
         loop, {accessibility.duplicateHandle(loop), accessibility.createElement(QStringLiteral("Inside"))});
@@ -276,7 +296,8 @@ TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndle
     EXPECT_EQ(targets.last().title, QStringLiteral("Inside"));
 }
 
-TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow) {
+TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow)
+{
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
     EXPECT_FALSE(inspector.managedInspectorWindow());
     EXPECT_FALSE(inspector.managedInspectorIsPresent());
@@ -294,7 +315,8 @@ TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow) {
     EXPECT_FALSE(inspector.managedInspectorIsPresent());
 }
 
-TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress) {
+TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress)
+{
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -320,7 +342,8 @@ TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePre
     }
 }
 
-TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow) {
+TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
+{
     const ManualScheduler::Duration start = scheduler.elapsed();
     EXPECT_EQ(failureOf(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro"))),
               Kind::inspectorWindowUnavailable);
@@ -328,7 +351,8 @@ TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow) {
     EXPECT_FALSE(inspector.managedInspectorWindow());
 }
 
-TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears) {
+TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
+{
     // Safari's inspector shows up a second after the press, and is recognised by its tabs alone.
     accessibility.setActionHandler(homePage, press, [this] {
         registrations.push_back(scheduler.after(1s, [this] {
@@ -344,7 +368,8 @@ TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears) {
     EXPECT_EQ(scheduler.elapsed(), 240ms + 5 * 200ms);
 }
 
-TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne) {
+TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
+{
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     pressOpensInspector(docsPage, QStringLiteral("Web Inspector — Docs"));
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
@@ -357,7 +382,8 @@ TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne) {
     EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows[1]);
 }
 
-TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait) {
+TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
+{
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
     const AccessibilityElement managed = *inspector.managedInspectorWindow();
@@ -375,7 +401,8 @@ TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait) {
     EXPECT_TRUE(accessibility.actionsOn(closeButtons.first()).isEmpty());
 }
 
-TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled) {
+TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
+{
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     TaskScope scope([](std::exception_ptr) { ADD_FAILURE() << "the attach failed"; });
     TaskHandle handle = scope.spawn(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));

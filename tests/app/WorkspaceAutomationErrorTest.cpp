@@ -15,7 +15,8 @@ struct ErrorCase {
 const QString developerFeaturesRecovery =
     QStringLiteral("In Safari > Settings > Advanced, enable \u201CShow features for web developers\u201D, then retry.");
 
-TEST(WorkspaceAutomationErrorTest, EveryCaseCarriesItsTexts) {
+TEST(WorkspaceAutomationErrorTest, EveryCaseCarriesItsTexts)
+{
     using E = WorkspaceAutomationError;
     const QList<ErrorCase> cases{
         {E::safariCouldNotLaunch(QStringLiteral("The application is damaged.")),
@@ -45,14 +46,16 @@ TEST(WorkspaceAutomationErrorTest, EveryCaseCarriesItsTexts) {
     }
 }
 
-TEST(WorkspaceAutomationErrorTest, PayloadIsInsertedVerbatim) {
+TEST(WorkspaceAutomationErrorTest, PayloadIsInsertedVerbatim)
+{
     EXPECT_EQ(WorkspaceAutomationError::simulatorMenuUnavailable(QString()).description(),
               QStringLiteral(" is not listed in Safari's Develop menu yet."));
     EXPECT_EQ(WorkspaceAutomationError::targetUnavailable(QStringLiteral("<b>\"Tab\"</b>")).description(),
               QStringLiteral("The Safari target <b>\"Tab\"</b> is no longer available."));
 }
 
-TEST(WorkspaceAutomationErrorTest, IsAnErrorWithKindAndPayload) {
+TEST(WorkspaceAutomationErrorTest, IsAnErrorWithKindAndPayload)
+{
     try {
         throw WorkspaceAutomationError::simulatorWindowUnavailable(QStringLiteral("iPhone 16"));
     } catch (const Error& error) {

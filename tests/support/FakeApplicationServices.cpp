@@ -2,11 +2,13 @@
 
 namespace sandlark::testing {
 
-void FakeApplicationServices::removeRunningApplications(const QString& bundleIdentifier) {
+void FakeApplicationServices::removeRunningApplications(const QString& bundleIdentifier)
+{
     m_running.removeIf([&](const RunningApplication& running) { return running.bundleIdentifier == bundleIdentifier; });
 }
 
-QList<RunningApplication> FakeApplicationServices::runningApplications(const QString& bundleIdentifier) const {
+QList<RunningApplication> FakeApplicationServices::runningApplications(const QString& bundleIdentifier) const
+{
     QList<RunningApplication> matching;
     for (const RunningApplication& running : m_running)
         if (running.bundleIdentifier == bundleIdentifier)
@@ -14,7 +16,8 @@ QList<RunningApplication> FakeApplicationServices::runningApplications(const QSt
     return matching;
 }
 
-Task<void> FakeApplicationServices::openApplication(QString path, bool activates) {
+Task<void> FakeApplicationServices::openApplication(QString path, bool activates)
+{
     m_launches.append({path, activates});
     if (m_launchFailure)
         throw FakePlatformError(*m_launchFailure);
@@ -23,18 +26,21 @@ Task<void> FakeApplicationServices::openApplication(QString path, bool activates
     co_return;
 }
 
-bool FakeApplicationServices::activate(const RunningApplication& application, bool allWindows) {
+bool FakeApplicationServices::activate(const RunningApplication& application, bool allWindows)
+{
     m_activations.append({application, allWindows});
     return true;
 }
 
-std::optional<QString> FakeApplicationServices::applicationPath(const QString& bundleIdentifier) const {
+std::optional<QString> FakeApplicationServices::applicationPath(const QString& bundleIdentifier) const
+{
     if (!m_paths.contains(bundleIdentifier))
         return std::nullopt;
     return m_paths.value(bundleIdentifier);
 }
 
-bool FakeApplicationServices::openAddress(const QUrl& address) {
+bool FakeApplicationServices::openAddress(const QUrl& address)
+{
     m_openedAddresses.append(address);
     return m_openAddressSucceeds;
 }

@@ -42,7 +42,8 @@ public:
     void setLaunchFailure(std::optional<QString> reason) { m_launchFailure = std::move(reason); }
     // Runs on every successful launch, with the application's path (to make it run, say).
     void setOnLaunch(std::function<void(const QString&)> onLaunch) { m_onLaunch = std::move(onLaunch); }
-    void setApplicationPath(const QString& bundleIdentifier, const QString& path) {
+    void setApplicationPath(const QString& bundleIdentifier, const QString& path)
+    {
         m_paths.insert(bundleIdentifier, path);
     }
     void setOpenAddressSucceeds(bool succeeds) { m_openAddressSucceeds = succeeds; }

@@ -16,19 +16,23 @@ public:
     };
 
     explicit FakeHostWindow(Rect frame, std::optional<Screen> screen = std::nullopt)
-        : m_frame(frame), m_screen(std::move(screen)) {}
+        : m_frame(frame), m_screen(std::move(screen))
+    {
+    }
 
     void close() { m_alive = false; }
     void setScreen(std::optional<Screen> screen) { m_screen = std::move(screen); }
     const QList<FrameChange>& frameChanges() const { return m_changes; }
 
     bool isAlive() const override { return m_alive; }
-    std::optional<Rect> frame() const override {
+    std::optional<Rect> frame() const override
+    {
         if (!m_alive)
             return std::nullopt;
         return m_frame;
     }
-    void setFrame(const Rect& frame, bool animated) override {
+    void setFrame(const Rect& frame, bool animated) override
+    {
         m_changes.append({frame, animated});
         if (m_alive)
             m_frame = frame;

@@ -9,7 +9,9 @@ class FakeScreenList final : public ScreenList {
 public:
     FakeScreenList() = default;
     explicit FakeScreenList(QList<Screen> screens, std::optional<Screen> main = std::nullopt)
-        : m_screens(std::move(screens)), m_main(std::move(main)) {}
+        : m_screens(std::move(screens)), m_main(std::move(main))
+    {
+    }
 
     void setScreens(QList<Screen> screens) { m_screens = std::move(screens); }
     void setMainScreen(std::optional<Screen> main) { m_main = std::move(main); }
