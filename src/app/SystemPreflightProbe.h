@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/SystemPreflightProbing.h"
+#include "core/CommandRunning.h"
+#include "platform/SystemInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sandlark {
+
+// Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
+// and the installed iOS runtimes, through outside commands. Every failure becomes a negative or absent
+// fact. Keeps no state, so calls may overlap.
+class SystemPreflightProbe final : public SystemPreflightProbing {
+public:
+    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo);
+
+    Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
+
+private:
+    // The result of a run that started, or none when the program could not be started.
+    Task<std::optional<ProcessResult>> runCommand(QString executable, QStringList arguments);
+    Task<std::optional<QString>> readXcodeVersion();
+    Task<bool> commandSucceeds(QString executable, QStringList arguments);
+    Task<std::optional<int>> readIOSRuntimeCount();
+
+    CommandRunning& m_runner;
+    const SystemInfo& m_systemInfo;
+};
+
+} // namespace sandlark
