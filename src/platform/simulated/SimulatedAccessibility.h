@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/AccessibilityApi.h"
+#include "platform/simulated/SimulatedMacStore.h"
+
+namespace sandlark {
+
+// The accessibility interface of the simulated Mac: Safari's menu bar with its Develop menu (one item per
+// booted device, whose submenu lists the device's pages among Safari's settings and groups), Web Inspector
+// windows with close buttons, and the Simulator's device windows. Every call reads the state file afresh;
+// actions and frame changes are written back. Without trust every read gives none and every write or action
+// fails; an unreadable state file looks like a Mac where nothing runs.
+class SimulatedAccessibility : public AccessibilityApi {
+public:
+    explicit SimulatedAccessibility(SimulatedMacStore store);
+
+    bool isProcessTrusted() const override;
+    // With `prompt` the system asks the user, who allows access when the state says so.
+    bool isProcessTrustedWithOptions(bool prompt) override;
+    AccessibilityElement applicationElement(qint64 processIdentifier) override;
+    std::optional<AccessibilityValue> copyAttributeValue(const AccessibilityElement& element,
+                                                         const QString& attribute) override;
+    bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
+                           const AccessibilityValue& value) override;
+    bool performAction(const AccessibilityElement& element, const QString& action) override;
+
+    // The element's key on the simulated desktop (its stable path); empty for foreign handles.
+    static QString keyOf(const AccessibilityElement& element);
+    static AccessibilityElement elementFor(const QString& key);
+
+private:
+    mutable SimulatedMacStore m_store;
+};
+
+} // namespace sandlark

@@ -1,0 +1,444 @@
+#include "platform/simulated/SimulatedMacState.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace sandlark {
+
+namespace {
+
+SimulatedRuntime iosRuntime(const QString& version, const QString& build) {
+    QString dashed = version;
+    dashed.replace(QLatin1Char('.'), QLatin1Char('-'));
+    return {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-") + dashed,
+            QStringLiteral("iOS ") + version,
+            version,
+            build,
+            QStringLiteral("iOS"),
+            true};
+}
+
+SimulatedDevice makeDevice(const QString& udid, const QString& name, const QString& runtime, const QString& type) {
+    SimulatedDevice result;
+    result.udid = udid;
+    result.name = name;
+    result.runtimeIdentifier = runtime;
+    result.deviceTypeIdentifier = QStringLiteral("com.apple.CoreSimulator.SimDeviceType.") + type;
+    return result;
+}
+
+// Reading: every member optional, a member of the wrong type makes the whole document unreadable.
+class Reader {
+public:
+    explicit Reader(QJsonObject object, QString where = {}) : m_object(std::move(object)), m_where(std::move(where)) {}
+
+    template <typename T> void read(const char* key, T& target) const {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined())
+            return;
+        convert(value, key, target);
+    }
+
+private:
+    [[noreturn]] void fail(const char* key) const {
+        throw SimulatedStateError(
+            QStringLiteral("The simulated Mac's state has a member \u201C%1%2\u201D of the wrong type.")
+                .arg(m_where, QLatin1String(key)));
+    }
+    QJsonObject object(const QJsonValue& value, const char* key) const {
+        if (!value.isObject())
+            fail(key);
+        return value.toObject();
+    }
+    Reader child(const QJsonValue& value, const char* key) const {
+        return Reader(object(value, key), m_where + QLatin1String(key) + QLatin1Char('.'));
+    }
+
+    void convert(const QJsonValue& value, const char* key, bool& target) const {
+        if (!value.isBool())
+            fail(key);
+        target = value.toBool();
+    }
+    void convert(const QJsonValue& value, const char* key, int& target) const {
+        if (!value.isDouble())
+            fail(key);
+        target = value.toInt();
+    }
+    void convert(const QJsonValue& value, const char* key, qint64& target) const {
+        if (!value.isDouble())
+            fail(key);
+        target = value.toInteger();
+    }
+    void convert(const QJsonValue& value, const char* key, double& target) const {
+        if (!value.isDouble())
+            fail(key);
+        target = value.toDouble();
+    }
+    void convert(const QJsonValue& value, const char* key, QString& target) const {
+        if (!value.isString())
+            fail(key);
+        target = value.toString();
+    }
+    void convert(const QJsonValue& value, const char* key, std::optional<QString>& target) const {
+        if (value.isNull()) {
+            target.reset();
+            return;
+        }
+        QString text;
+        convert(value, key, text);
+        target = text;
+    }
+    void convert(const QJsonValue& value, const char* key, QMap<QString, QString>& target) const {
+        const QJsonObject members = object(value, key);
+        target.clear();
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            if (!it.value().isString())
+                fail(key);
+            target.insert(it.key(), it.value().toString());
+        }
+    }
+    template <typename T> void convert(const QJsonValue& value, const char* key, QList<T>& target) const {
+        if (!value.isArray())
+            fail(key);
+        target.clear();
+        for (const QJsonValue& element : value.toArray()) {
+            T item{};
+            convert(element, key, item);
+            target.append(std::move(item));
+        }
+    }
+    void convert(const QJsonValue& value, const char* key, Point& target) const {
+        const Reader r = child(value, key);
+        r.read("x", target.x);
+        r.read("y", target.y);
+    }
+    void convert(const QJsonValue& value, const char* key, Size& target) const {
+        const Reader r = child(value, key);
+        r.read("width", target.width);
+        r.read("height", target.height);
+    }
+    void convert(const QJsonValue& value, const char* key, Rect& target) const {
+        const Reader r = child(value, key);
+        r.read("x", target.x);
+        r.read("y", target.y);
+        r.read("width", target.width);
+        r.read("height", target.height);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedScreen& target) const {
+        const Reader r = child(value, key);
+        r.read("name", target.name);
+        r.read("frame", target.frame);
+        target.visibleFrame = target.frame;
+        r.read("visibleFrame", target.visibleFrame);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedRuntime& target) const {
+        const Reader r = child(value, key);
+        r.read("identifier", target.identifier);
+        r.read("name", target.name);
+        r.read("version", target.version);
+        r.read("buildversion", target.buildVersion);
+        r.read("platform", target.platform);
+        r.read("isAvailable", target.isAvailable);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedPage& target) const {
+        const Reader r = child(value, key);
+        r.read("id", target.id);
+        r.read("url", target.url);
+        r.read("title", target.title);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedDevice& target) const {
+        const Reader r = child(value, key);
+        target.windowSize = {402, 874};
+        r.read("udid", target.udid);
+        r.read("name", target.name);
+        r.read("runtime", target.runtimeIdentifier);
+        r.read("deviceTypeIdentifier", target.deviceTypeIdentifier);
+        r.read("state", target.state);
+        r.read("bootCompletesAtMs", target.bootCompletesAtMs);
+        r.read("isAvailable", target.isAvailable);
+        r.read("location", target.location);
+        r.read("pages", target.pages);
+        r.read("shownInSimulator", target.shownInSimulator);
+        r.read("windowPosition", target.windowPosition);
+        r.read("windowSize", target.windowSize);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedInspectorWindow& target) const {
+        const Reader r = child(value, key);
+        r.read("id", target.id);
+        r.read("deviceUdid", target.deviceUdid);
+        r.read("pageId", target.pageId);
+        r.read("title", target.title);
+        r.read("position", target.position);
+        r.read("size", target.size);
+    }
+    void convert(const QJsonValue& value, const char* key, SimulatedFault& target) const {
+        const Reader r = child(value, key);
+        r.read("command", target.command);
+        r.read("remaining", target.remaining);
+        r.read("status", target.status);
+        r.read("message", target.message);
+        r.read("stdout", target.output);
+    }
+
+    QJsonObject m_object;
+    QString m_where;
+};
+
+QJsonObject toJson(const Point& point) {
+    return {{"x", point.x}, {"y", point.y}};
+}
+QJsonObject toJson(const Size& size) {
+    return {{"width", size.width}, {"height", size.height}};
+}
+QJsonObject toJson(const Rect& rect) {
+    return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
+}
+QJsonObject toJson(const SimulatedScreen& screen) {
+    return {{"name", screen.name}, {"frame", toJson(screen.frame)}, {"visibleFrame", toJson(screen.visibleFrame)}};
+}
+QJsonObject toJson(const SimulatedRuntime& runtime) {
+    return {{"identifier", runtime.identifier}, {"name", runtime.name},
+            {"version", runtime.version},       {"buildversion", runtime.buildVersion},
+            {"platform", runtime.platform},     {"isAvailable", runtime.isAvailable}};
+}
+QJsonObject toJson(const SimulatedPage& page) {
+    return {{"id", page.id}, {"url", page.url}, {"title", page.title}};
+}
+QJsonObject toJson(const SimulatedDevice& device) {
+    QJsonArray pages;
+    for (const SimulatedPage& page : device.pages)
+        pages.append(toJson(page));
+    return {{"udid", device.udid},
+            {"name", device.name},
+            {"runtime", device.runtimeIdentifier},
+            {"deviceTypeIdentifier", device.deviceTypeIdentifier},
+            {"state", device.state},
+            {"bootCompletesAtMs", device.bootCompletesAtMs},
+            {"isAvailable", device.isAvailable},
+            {"location", device.location ? QJsonValue(*device.location) : QJsonValue()},
+            {"pages", pages},
+            {"shownInSimulator", device.shownInSimulator},
+            {"windowPosition", toJson(device.windowPosition)},
+            {"windowSize", toJson(device.windowSize)}};
+}
+QJsonObject toJson(const SimulatedInspectorWindow& window) {
+    return {{"id", window.id},       {"deviceUdid", window.deviceUdid},     {"pageId", window.pageId},
+            {"title", window.title}, {"position", toJson(window.position)}, {"size", toJson(window.size)}};
+}
+QJsonObject toJson(const SimulatedFault& fault) {
+    return {{"command", fault.command},
+            {"remaining", fault.remaining},
+            {"status", fault.status},
+            {"message", fault.message},
+            {"stdout", fault.output}};
+}
+template <typename T> QJsonArray toJsonArray(const QList<T>& list) {
+    QJsonArray array;
+    for (const T& item : list)
+        array.append(toJson(item));
+    return array;
+}
+
+} // namespace
+
+SimulatedMacState SimulatedMacState::defaults() {
+    SimulatedMacState state;
+    state.screens = {{QStringLiteral("Built-in Retina Display"), {0, 0, 1512, 982}, {0, 0, 1512, 949}}};
+    const SimulatedRuntime ios18 = iosRuntime(QStringLiteral("18.2"), QStringLiteral("22C150"));
+    const SimulatedRuntime ios17 = iosRuntime(QStringLiteral("17.5"), QStringLiteral("21F79"));
+    const SimulatedRuntime watch = {QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-11-2"),
+                                    QStringLiteral("watchOS 11.2"),
+                                    QStringLiteral("11.2"),
+                                    QStringLiteral("22S99"),
+                                    QStringLiteral("watchOS"),
+                                    true};
+    const SimulatedRuntime tv = {QStringLiteral("com.apple.CoreSimulator.SimRuntime.tvOS-18-2"),
+                                 QStringLiteral("tvOS 18.2"),
+                                 QStringLiteral("18.2"),
+                                 QStringLiteral("22K154"),
+                                 QStringLiteral("tvOS"),
+                                 true};
+    state.runtimes = {ios18, ios17, watch, tv};
+    state.devices = {
+        makeDevice(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"), QStringLiteral("iPhone 16 Pro"),
+                   ios18.identifier, QStringLiteral("iPhone-16-Pro")),
+        makeDevice(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"), QStringLiteral("iPhone 16"),
+                   ios18.identifier, QStringLiteral("iPhone-16")),
+        makeDevice(QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003"), QStringLiteral("iPad Air 11-inch (M2)"),
+                   ios18.identifier, QStringLiteral("iPad-Air-11-inch-M2")),
+        makeDevice(QStringLiteral("A1B2C3D4-0004-4000-8000-000000000004"), QStringLiteral("iPhone 15"),
+                   ios17.identifier, QStringLiteral("iPhone-15")),
+        makeDevice(QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005"), QStringLiteral("iPad (10th generation)"),
+                   ios17.identifier, QStringLiteral("iPad-10th-generation")),
+        makeDevice(QStringLiteral("A1B2C3D4-0006-4000-8000-000000000006"),
+                   QStringLiteral("Apple Watch Series 10 (46mm)"), watch.identifier,
+                   QStringLiteral("Apple-Watch-Series-10-46mm")),
+    };
+    for (qsizetype i = 0; i < state.devices.size(); ++i) {
+        state.devices[i].windowPosition = {double(400 + 30 * i), double(80 + 30 * i)};
+        state.devices[i].windowSize = {402, 874};
+    }
+    return state;
+}
+
+SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw SimulatedStateError(
+            QStringLiteral("The simulated Mac's state is not a JSON object (%1).")
+                .arg(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object")));
+    SimulatedMacState state = defaults();
+    const Reader r(document.object());
+    r.read("osMajorVersion", state.osMajorVersion);
+    r.read("osMinorVersion", state.osMinorVersion);
+    r.read("osPatchVersion", state.osPatchVersion);
+    r.read("architecture", state.architecture);
+    r.read("xcodeInstalled", state.xcodeInstalled);
+    r.read("xcodeVersion", state.xcodeVersion);
+    r.read("xcodeBuildVersion", state.xcodeBuildVersion);
+    r.read("simctlAvailable", state.simctlAvailable);
+    r.read("accessibilityTrusted", state.accessibilityTrusted);
+    r.read("grantsTrustWhenPrompted", state.grantsTrustWhenPrompted);
+    r.read("trustPromptsShown", state.trustPromptsShown);
+    r.read("safariInstalled", state.safariInstalled);
+    r.read("safariRunning", state.safariRunning);
+    r.read("safariDeveloperFeatures", state.safariDeveloperFeatures);
+    r.read("safariLaunchFailure", state.safariLaunchFailure);
+    r.read("safariProcessIdentifier", state.safariProcessIdentifier);
+    r.read("safariWindowPosition", state.safariWindowPosition);
+    r.read("safariWindowSize", state.safariWindowSize);
+    r.read("developMenuOpen", state.developMenuOpen);
+    r.read("openDeviceMenu", state.openDeviceMenu);
+    r.read("simulatorRunning", state.simulatorRunning);
+    r.read("simulatorProcessIdentifier", state.simulatorProcessIdentifier);
+    r.read("frontmostApplication", state.frontmostApplication);
+    r.read("openedAddresses", state.openedAddresses);
+    r.read("pageTitles", state.pageTitles);
+    r.read("bootDelayMilliseconds", state.bootDelayMilliseconds);
+    r.read("nextIdentifier", state.nextIdentifier);
+    r.read("screens", state.screens);
+    r.read("runtimes", state.runtimes);
+    r.read("devices", state.devices);
+    r.read("inspectorWindows", state.inspectorWindows);
+    r.read("faults", state.faults);
+    return state;
+}
+
+QByteArray SimulatedMacState::toJson() const {
+    QJsonObject titles;
+    for (auto it = pageTitles.begin(); it != pageTitles.end(); ++it)
+        titles.insert(it.key(), it.value());
+    const QJsonObject object{
+        {"osMajorVersion", osMajorVersion},
+        {"osMinorVersion", osMinorVersion},
+        {"osPatchVersion", osPatchVersion},
+        {"architecture", architecture},
+        {"xcodeInstalled", xcodeInstalled},
+        {"xcodeVersion", xcodeVersion},
+        {"xcodeBuildVersion", xcodeBuildVersion},
+        {"simctlAvailable", simctlAvailable},
+        {"accessibilityTrusted", accessibilityTrusted},
+        {"grantsTrustWhenPrompted", grantsTrustWhenPrompted},
+        {"trustPromptsShown", trustPromptsShown},
+        {"safariInstalled", safariInstalled},
+        {"safariRunning", safariRunning},
+        {"safariDeveloperFeatures", safariDeveloperFeatures},
+        {"safariLaunchFailure", safariLaunchFailure},
+        {"safariProcessIdentifier", safariProcessIdentifier},
+        {"safariWindowPosition", sandlark::toJson(safariWindowPosition)},
+        {"safariWindowSize", sandlark::toJson(safariWindowSize)},
+        {"developMenuOpen", developMenuOpen},
+        {"openDeviceMenu", openDeviceMenu},
+        {"simulatorRunning", simulatorRunning},
+        {"simulatorProcessIdentifier", simulatorProcessIdentifier},
+        {"frontmostApplication", frontmostApplication},
+        {"openedAddresses", QJsonArray::fromStringList(openedAddresses)},
+        {"pageTitles", titles},
+        {"bootDelayMilliseconds", bootDelayMilliseconds},
+        {"nextIdentifier", nextIdentifier},
+        {"screens", toJsonArray(screens)},
+        {"runtimes", toJsonArray(runtimes)},
+        {"devices", toJsonArray(devices)},
+        {"inspectorWindows", toJsonArray(inspectorWindows)},
+        {"faults", toJsonArray(faults)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+SimulatedDevice* SimulatedMacState::device(const QString& udid) {
+    for (SimulatedDevice& candidate : devices) {
+        if (candidate.udid == udid)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const SimulatedDevice* SimulatedMacState::device(const QString& udid) const {
+    return const_cast<SimulatedMacState*>(this)->device(udid);
+}
+
+const SimulatedRuntime* SimulatedMacState::runtime(const QString& identifier) const {
+    for (const SimulatedRuntime& candidate : runtimes) {
+        if (candidate.identifier == identifier)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+QString SimulatedMacState::runtimeDisplayName(const QString& runtimeIdentifier) const {
+    if (const SimulatedRuntime* known = runtime(runtimeIdentifier); known && !known->name.isEmpty())
+        return known->name;
+    return runtimeIdentifier.section(QLatin1Char('.'), -1);
+}
+
+void SimulatedMacState::settle(qint64 nowMs) {
+    for (SimulatedDevice& candidate : devices) {
+        if (candidate.state == QLatin1String("Booting") && candidate.bootCompletesAtMs <= nowMs) {
+            candidate.state = QStringLiteral("Booted");
+            candidate.bootCompletesAtMs = 0;
+        }
+    }
+}
+
+void SimulatedMacState::startBoot(SimulatedDevice& target, qint64 nowMs) const {
+    if (bootDelayMilliseconds > 0) {
+        target.state = QStringLiteral("Booting");
+        target.bootCompletesAtMs = nowMs + bootDelayMilliseconds;
+    } else {
+        target.state = QStringLiteral("Booted");
+        target.bootCompletesAtMs = 0;
+    }
+}
+
+qint64 SimulatedMacState::openPage(SimulatedDevice& target, const QString& url) {
+    const qint64 id = nextIdentifier++;
+    target.pages.append({id, url, pageTitles.value(url)});
+    return id;
+}
+
+std::optional<SimulatedFault> SimulatedMacState::takeFault(const QString& command) {
+    for (qsizetype i = 0; i < faults.size(); ++i) {
+        if (faults[i].command != command || faults[i].remaining <= 0)
+            continue;
+        const SimulatedFault fault = faults[i];
+        if (--faults[i].remaining <= 0)
+            faults.removeAt(i);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+QString SimulatedMacState::defaultPageTitle(const QString& url) {
+    const QUrl parsed(url);
+    if (parsed.host().isEmpty())
+        return url;
+    QString path = parsed.path();
+    if (path == QLatin1String("/"))
+        path.clear();
+    return parsed.host() + path;
+}
+
+} // namespace sandlark

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/SystemInfo.h"
+#include "platform/simulated/SimulatedMacStore.h"
+
+namespace sandlark {
+
+// The simulated Mac's macOS version and processor, from the state; an unreadable state gives version 0.0.0
+// and an empty architecture.
+class SimulatedSystemInfo : public SystemInfo {
+public:
+    explicit SimulatedSystemInfo(SimulatedMacStore store);
+    OperatingSystemVersion operatingSystemVersion() const override;
+    QString processorArchitecture() const override;
+
+private:
+    SimulatedMacStore m_store;
+};
+
+} // namespace sandlark

@@ -1,0 +1,230 @@
+#include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedMacStore.h"
+
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace sandlark;
+
+namespace {
+
+const QString iPhonePro = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+const QString iPad = QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003");
+
+struct ToolRun {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs the simulated tools as real child processes, the way the system runs xcrun, xcodebuild and open.
+class SimulatedToolsTest : public ::testing::Test {
+protected:
+    SimulatedToolsTest() : store(directory.filePath(QStringLiteral("mac.json"))) {}
+
+    std::unique_ptr<QProcess> start(const QString& tool, const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SANDLARK_SIMULATED_MAC_STATE"), store.path());
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(SANDLARK_SIMULATED_MAC_BIN "/") + tool, arguments);
+        return process;
+    }
+    static ToolRun finish(QProcess& process) {
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    ToolRun run(const QString& tool, const QStringList& arguments) { return finish(*start(tool, arguments)); }
+    ToolRun simctl(const QStringList& arguments) {
+        return run(QStringLiteral("xcrun"), QStringList{"simctl"} + arguments);
+    }
+
+    QJsonObject listJson(const char* kind) {
+        const ToolRun result = simctl({"list", "-j", QLatin1String(kind), "available"});
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        return QJsonDocument::fromJson(result.out).object();
+    }
+    QString stateOf(const QString& udid) { return store.read().device(udid)->state; }
+    void writeFile(const QByteArray& bytes) {
+        QFile file(store.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QByteArray fileBytes() {
+        QFile file(store.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir directory;
+    SimulatedMacStore store;
+};
+
+TEST_F(SimulatedToolsTest, DeviceListHasTheShapeOfSimctls) {
+    const QJsonObject devices = listJson("devices").value(QStringLiteral("devices")).toObject();
+    const QJsonArray ios18 = devices.value(QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2")).toArray();
+    ASSERT_EQ(ios18.size(), 3);
+    const QJsonObject record = ios18[0].toObject();
+    for (const char* key : {"udid", "name", "state", "deviceTypeIdentifier", "dataPath", "logPath"})
+        EXPECT_TRUE(record.value(QLatin1String(key)).isString()) << key;
+    EXPECT_TRUE(record.value(QStringLiteral("isAvailable")).isBool());
+    EXPECT_EQ(record.value(QStringLiteral("state")).toString(), QStringLiteral("Shutdown"));
+    EXPECT_EQ(devices.value(QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-5")).toArray().size(), 2);
+    EXPECT_EQ(devices.value(QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-11-2")).toArray().size(), 1);
+    EXPECT_FALSE(QFile::exists(store.path())) << "listing writes nothing";
+}
+
+TEST_F(SimulatedToolsTest, AvailableListsLeaveOutWhatIsUnavailable) {
+    store.update([](SimulatedMacState& state) {
+        state.device(iPad)->isAvailable = false;
+        state.runtimes[1].isAvailable = false;
+    });
+    const QJsonObject devices = listJson("devices").value(QStringLiteral("devices")).toObject();
+    EXPECT_EQ(devices.value(QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2")).toArray().size(), 2);
+    QStringList identifiers;
+    for (const QJsonValue& runtime : listJson("runtimes").value(QStringLiteral("runtimes")).toArray()) {
+        EXPECT_TRUE(runtime.toObject().value(QStringLiteral("isAvailable")).toBool());
+        identifiers.append(runtime.toObject().value(QStringLiteral("identifier")).toString());
+    }
+    EXPECT_EQ(identifiers, (QStringList{"com.apple.CoreSimulator.SimRuntime.iOS-18-2",
+                                        "com.apple.CoreSimulator.SimRuntime.watchOS-11-2",
+                                        "com.apple.CoreSimulator.SimRuntime.tvOS-18-2"}));
+}
+
+TEST_F(SimulatedToolsTest, BootingABootedDeviceFailsWithBootedInTheMessage) {
+    EXPECT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    EXPECT_EQ(stateOf(iPhonePro), QStringLiteral("Booted"));
+    const ToolRun again = simctl({"boot", iPhonePro});
+    EXPECT_NE(again.status, 0);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Booted"))) << again.err.toStdString();
+}
+
+TEST_F(SimulatedToolsTest, BootStatusWithBootFlagBootsAndWaitsForTheBootToEnd) {
+    EXPECT_NE(simctl({"bootstatus", iPad}).status, 0) << "without -b a shut-down device is not booted";
+    store.update([](SimulatedMacState& state) { state.bootDelayMilliseconds = 300; });
+    EXPECT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    EXPECT_EQ(stateOf(iPhonePro), QStringLiteral("Booting"));
+    EXPECT_EQ(simctl({"bootstatus", iPhonePro, "-b"}).status, 0);
+    EXPECT_EQ(stateOf(iPhonePro), QStringLiteral("Booted"));
+    EXPECT_EQ(simctl({"bootstatus", iPad, "-b"}).status, 0);
+    EXPECT_EQ(stateOf(iPad), QStringLiteral("Booted"));
+}
+
+TEST_F(SimulatedToolsTest, OpenUrlNeedsABootedDeviceAndOpensThePage) {
+    const ToolRun shutDown = simctl({"openurl", iPhonePro, "https://example.com/a b"});
+    EXPECT_NE(shutDown.status, 0);
+    EXPECT_FALSE(shutDown.err.trimmed().isEmpty());
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    EXPECT_EQ(simctl({"openurl", iPhonePro, "https://example.com/a b"}).status, 0);
+    const QList<SimulatedPage> pages = store.read().device(iPhonePro)->pages;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].url, QStringLiteral("https://example.com/a b"));
+}
+
+TEST_F(SimulatedToolsTest, UnknownDevicesFailEveryCommand) {
+    const QStringList commands[] = {{"boot", "NOPE"},
+                                    {"bootstatus", "NOPE", "-b"},
+                                    {"openurl", "NOPE", "https://example.com"},
+                                    {"location", "NOPE", "set", "1.0,2.0"},
+                                    {"location", "NOPE", "clear"}};
+    for (const QStringList& command : commands) {
+        const ToolRun result = simctl(command);
+        EXPECT_NE(result.status, 0) << command.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("NOPE"))) << result.err.toStdString();
+    }
+}
+
+TEST_F(SimulatedToolsTest, LocationIsSetAndCleared) {
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    EXPECT_EQ(simctl({"location", iPhonePro, "set", "37.7749,-122.4194"}).status, 0);
+    EXPECT_EQ(store.read().device(iPhonePro)->location, QStringLiteral("37.7749,-122.4194"));
+    EXPECT_NE(simctl({"location", iPhonePro, "set", "north"}).status, 0);
+    EXPECT_EQ(simctl({"location", iPhonePro, "clear"}).status, 0);
+    EXPECT_FALSE(store.read().device(iPhonePro)->location.has_value());
+}
+
+TEST_F(SimulatedToolsTest, InjectedFaultsFailTheNextRunsThenStop) {
+    store.update([](SimulatedMacState& state) {
+        state.faults = {{"boot", 2, 164, "Injected boot failure", {}}, {"list-devices", 1, 0, {}, "not json"}};
+    });
+    for (int round = 0; round < 2; ++round) {
+        const ToolRun failed = simctl({"boot", iPhonePro});
+        EXPECT_EQ(failed.status, 164);
+        EXPECT_EQ(failed.err.trimmed(), QStringLiteral("Injected boot failure"));
+    }
+    EXPECT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    const ToolRun garbage = simctl({"list", "-j", "devices", "available"});
+    EXPECT_EQ(garbage.status, 0);
+    EXPECT_EQ(garbage.out, QByteArray("not json"));
+    EXPECT_TRUE(listJson("devices").contains(QStringLiteral("devices")));
+    EXPECT_TRUE(store.read().faults.isEmpty());
+}
+
+TEST_F(SimulatedToolsTest, ToolsFollowWhatIsInstalled) {
+    const ToolRun version = run(QStringLiteral("xcodebuild"), {"-version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("Xcode 16.2\n"));
+    EXPECT_EQ(run(QStringLiteral("xcrun"), {"--find", "simctl"}).status, 0);
+
+    store.update([](SimulatedMacState& state) { state.simctlAvailable = false; });
+    EXPECT_NE(run(QStringLiteral("xcrun"), {"--find", "simctl"}).status, 0);
+    EXPECT_NE(simctl({"list", "-j", "runtimes", "available"}).status, 0);
+    EXPECT_EQ(run(QStringLiteral("xcodebuild"), {"-version"}).status, 0);
+
+    store.update([](SimulatedMacState& state) { state.xcodeInstalled = false; });
+    const ToolRun noXcode = run(QStringLiteral("xcodebuild"), {"-version"});
+    EXPECT_NE(noXcode.status, 0);
+    EXPECT_TRUE(noXcode.out.isEmpty());
+    EXPECT_NE(run(QStringLiteral("open"), {"-a", "Simulator"}).status, 0);
+}
+
+TEST_F(SimulatedToolsTest, OpenSimulatorShowsTheDeviceAsAWindowOfTheDesktop) {
+    EXPECT_EQ(run(QStringLiteral("open"), {"-a", "Simulator", "--args", "-CurrentDeviceUDID", iPad}).status, 0);
+    const SimulatedMacState state = store.read();
+    EXPECT_TRUE(state.simulatorRunning);
+    EXPECT_TRUE(state.device(iPad)->shownInSimulator);
+
+    SimulatedAccessibility ax(store);
+    const auto windows = ax.copyAttributeValue(ax.applicationElement(state.simulatorProcessIdentifier), "AXWindows");
+    ASSERT_TRUE(windows && std::holds_alternative<QList<AccessibilityElement>>(*windows));
+    const QList<AccessibilityElement> list = std::get<QList<AccessibilityElement>>(*windows);
+    ASSERT_EQ(list.size(), 1);
+    const auto title = ax.copyAttributeValue(list[0], QStringLiteral("AXTitle"));
+    EXPECT_TRUE(std::get<QString>(*title).startsWith(QStringLiteral("iPad Air 11-inch (M2)")));
+}
+
+TEST_F(SimulatedToolsTest, AnUnreadableStateFileFailsClearlyAndStaysUntouched) {
+    for (const QByteArray& bytes : {QByteArray("{\"devices\": [1, "), QByteArray(), QByteArray("[]")}) {
+        writeFile(bytes);
+        for (const QStringList& command :
+             {QStringList{"list", "-j", "devices", "available"}, QStringList{"boot", iPad}}) {
+            const ToolRun result = simctl(command);
+            EXPECT_NE(result.status, 0);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("state"))) << result.err.toStdString();
+        }
+        EXPECT_EQ(fileBytes(), bytes);
+    }
+}
+
+TEST_F(SimulatedToolsTest, ConcurrentRunsDoNotCorruptTheState) {
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < 12; ++i)
+        processes.push_back(start(QStringLiteral("xcrun"),
+                                  {"simctl", "openurl", iPhonePro, QStringLiteral("https://example.com/%1").arg(i)}));
+    for (const auto& process : processes)
+        EXPECT_EQ(finish(*process).status, 0);
+    EXPECT_EQ(store.read().device(iPhonePro)->pages.size(), 12);
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+#include "SimulatedTools.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QUrl>
+
+namespace sandlark {
+
+namespace {
+
+const QString developerDirectory = QStringLiteral("/Applications/Xcode.app/Contents/Developer");
+const QString simctlNotFound =
+    QStringLiteral("xcrun: error: unable to find utility \"simctl\", not a developer tool or in PATH");
+constexpr int statusUsage = 64;
+constexpr int statusToolNotFound = 72;
+constexpr int statusInvalidDevice = 148;
+constexpr int statusBadState = 149;
+
+ToolOutcome success(const QByteArray& output = {}) {
+    return {0, output, {}};
+}
+
+ToolOutcome failure(int status, const QString& message) {
+    return {status, {}, (message + QLatin1Char('\n')).toUtf8()};
+}
+
+ToolOutcome usage(const QString& message) {
+    return failure(statusUsage, message);
+}
+
+ToolOutcome invalidDevice(const QString& udid) {
+    return failure(statusInvalidDevice, QStringLiteral("Invalid device or device pair: ") + udid);
+}
+
+ToolOutcome currentStateError(const QString& action, const QString& state) {
+    return failure(statusBadState, QStringLiteral("An error was encountered processing the command "
+                                                  "(domain=com.apple.CoreSimulator.SimError, code=405):\n"
+                                                  "Unable to %1 in current state: %2")
+                                       .arg(action, state));
+}
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QString devicePath(const SimulatedDevice& device) {
+    return QStringLiteral("/Users/simulated/Library/Developer/CoreSimulator/Devices/") + device.udid;
+}
+
+QJsonObject deviceRecord(const SimulatedDevice& device) {
+    QJsonObject record{{"udid", device.udid},
+                       {"name", device.name},
+                       {"state", device.state},
+                       {"isAvailable", device.isAvailable},
+                       {"deviceTypeIdentifier", device.deviceTypeIdentifier},
+                       {"dataPath", devicePath(device) + QStringLiteral("/data")},
+                       {"dataPathSize", 18243584},
+                       {"logPath", QStringLiteral("/Users/simulated/Library/Logs/CoreSimulator/") + device.udid},
+                       {"lastBootedAt", QStringLiteral("2025-01-06T09:41:00Z")}};
+    if (!device.isAvailable)
+        record.insert("availabilityError", QStringLiteral("runtime profile not found using \"System\" match policy"));
+    return record;
+}
+
+QJsonObject runtimeRecord(const SimulatedRuntime& runtime) {
+    const QString bundle = QStringLiteral("/Library/Developer/CoreSimulator/Volumes/%1_%2/Library/Developer/"
+                                          "CoreSimulator/Profiles/Runtimes/%3.simruntime")
+                               .arg(runtime.platform, runtime.buildVersion, runtime.name);
+    QJsonArray types{QJsonObject{{"name", QStringLiteral("iPhone 16 Pro")},
+                                 {"identifier", QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPhone-16-Pro")},
+                                 {"productFamily", QStringLiteral("iPhone")}}};
+    return {{"bundlePath", bundle},
+            {"buildversion", runtime.buildVersion},
+            {"platform", runtime.platform},
+            {"runtimeRoot", bundle + QStringLiteral("/Contents/Resources/RuntimeRoot")},
+            {"identifier", runtime.identifier},
+            {"version", runtime.version},
+            {"isInternal", false},
+            {"isAvailable", runtime.isAvailable},
+            {"name", runtime.name},
+            {"supportedDeviceTypes", types}};
+}
+
+bool simctlPresent(const SimulatedMacState& state) {
+    return state.xcodeInstalled && state.simctlAvailable;
+}
+
+std::optional<double> coordinatePart(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+bool validCoordinate(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    const std::optional<double> latitude = coordinatePart(parts[0]);
+    const std::optional<double> longitude = coordinatePart(parts[1]);
+    return latitude && longitude && qAbs(*latitude) <= 90 && qAbs(*longitude) <= 180;
+}
+
+} // namespace
+
+SimulatedTools::SimulatedTools(SimulatedMacStore store) : m_store(std::move(store)) {}
+
+ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& arguments) {
+    try {
+        if (tool == QLatin1String("xcrun"))
+            return xcrun(arguments);
+        if (tool == QLatin1String("xcodebuild"))
+            return xcodebuild(arguments);
+        if (tool == QLatin1String("open"))
+            return open(arguments);
+        return usage(
+            QStringLiteral("sandlark-simtools: unknown tool \u201C%1\u201D (xcrun, xcodebuild or open).").arg(tool));
+    } catch (const SimulatedStateError& error) {
+        return failure(1, QStringLiteral("sandlark-simtools: ") + error.description());
+    }
+}
+
+std::optional<ToolOutcome> SimulatedTools::injectedFault(const QString& command) {
+    const std::optional<SimulatedFault> fault =
+        m_store.update([&command](SimulatedMacState& state) { return state.takeFault(command); });
+    if (!fault)
+        return std::nullopt;
+    QByteArray message = fault->message.toUtf8();
+    if (!message.isEmpty() && !message.endsWith('\n'))
+        message.append('\n');
+    return ToolOutcome{fault->status, fault->output.toUtf8(), message};
+}
+
+ToolOutcome SimulatedTools::xcrun(const QStringList& arguments) {
+    if (arguments.value(0) == QLatin1String("--find") || arguments.value(0) == QLatin1String("-f")) {
+        if (const auto fault = injectedFault(QStringLiteral("find")))
+            return *fault;
+        const QString utility = arguments.value(1);
+        if (utility == QLatin1String("simctl") && simctlPresent(m_store.read()))
+            return success((developerDirectory + QStringLiteral("/usr/bin/simctl\n")).toUtf8());
+        return failure(statusToolNotFound,
+                       QStringLiteral("xcrun: error: unable to find utility \"%1\", not a developer "
+                                      "tool or in PATH")
+                           .arg(utility));
+    }
+    if (arguments.value(0) != QLatin1String("simctl"))
+        return usage(QStringLiteral("xcrun: error: unsupported invocation (simctl or --find only)"));
+    return simctl(arguments.mid(1));
+}
+
+ToolOutcome SimulatedTools::simctl(const QStringList& arguments) {
+    const QString subcommand = arguments.value(0);
+    if (subcommand == QLatin1String("list"))
+        return list(arguments.mid(1));
+    if (subcommand == QLatin1String("boot"))
+        return boot(arguments.mid(1));
+    if (subcommand == QLatin1String("bootstatus"))
+        return bootStatus(arguments.mid(1));
+    if (subcommand == QLatin1String("openurl"))
+        return openUrl(arguments.mid(1));
+    if (subcommand == QLatin1String("location"))
+        return location(arguments.mid(1));
+    if (!simctlPresent(m_store.read()))
+        return failure(statusToolNotFound, simctlNotFound);
+    return usage(QStringLiteral("Unknown subcommand '%1'").arg(subcommand));
+}
+
+ToolOutcome SimulatedTools::list(const QStringList& arguments) {
+    bool asJson = false;
+    QStringList rest;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-j") || argument == QLatin1String("--json"))
+            asJson = true;
+        else
+            rest.append(argument);
+    }
+    const QString kind = rest.value(0);
+    const bool availableOnly = rest.value(1) == QLatin1String("available");
+    if (kind != QLatin1String("devices") && kind != QLatin1String("runtimes"))
+        return usage(QStringLiteral("Usage: simctl list [-j] devices|runtimes [available]"));
+    if (const auto fault = injectedFault(QStringLiteral("list-") + kind))
+        return *fault;
+    const SimulatedMacState state = m_store.read();
+    if (!simctlPresent(state))
+        return failure(statusToolNotFound, simctlNotFound);
+
+    if (kind == QLatin1String("runtimes")) {
+        QJsonArray records;
+        QString text = QStringLiteral("== Runtimes ==\n");
+        for (const SimulatedRuntime& runtime : state.runtimes) {
+            if (availableOnly && !runtime.isAvailable)
+                continue;
+            records.append(runtimeRecord(runtime));
+            text += QStringLiteral("%1 (%2 - %3) - %4\n")
+                        .arg(runtime.name, runtime.version, runtime.buildVersion, runtime.identifier);
+        }
+        return success(asJson ? json({{"runtimes", records}}) : text.toUtf8());
+    }
+
+    QJsonObject byRuntime;
+    QString text = QStringLiteral("== Devices ==\n");
+    QStringList runtimeIdentifiers;
+    for (const SimulatedRuntime& runtime : state.runtimes)
+        runtimeIdentifiers.append(runtime.identifier);
+    for (const SimulatedDevice& device : state.devices) {
+        if (!runtimeIdentifiers.contains(device.runtimeIdentifier))
+            runtimeIdentifiers.append(device.runtimeIdentifier);
+    }
+    for (const QString& identifier : runtimeIdentifiers) {
+        QJsonArray records;
+        text += QStringLiteral("-- %1 --\n").arg(state.runtimeDisplayName(identifier));
+        for (const SimulatedDevice& device : state.devices) {
+            if (device.runtimeIdentifier != identifier || (availableOnly && !device.isAvailable))
+                continue;
+            records.append(deviceRecord(device));
+            text += QStringLiteral("    %1 (%2) (%3)\n").arg(device.name, device.udid, device.state);
+        }
+        byRuntime.insert(identifier, records);
+    }
+    return success(asJson ? json({{"devices", byRuntime}}) : text.toUtf8());
+}
+
+ToolOutcome SimulatedTools::boot(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return usage(QStringLiteral("Usage: simctl boot <device>"));
+    if (const auto fault = injectedFault(QStringLiteral("boot")))
+        return *fault;
+    const QString udid = arguments[0];
+    return m_store.update([&udid](SimulatedMacState& state) {
+        if (!simctlPresent(state))
+            return failure(statusToolNotFound, simctlNotFound);
+        SimulatedDevice* device = state.device(udid);
+        if (!device || !device->isAvailable)
+            return invalidDevice(udid);
+        if (device->state != QLatin1String("Shutdown"))
+            return currentStateError(QStringLiteral("boot device"), device->state);
+        state.startBoot(*device, SimulatedMacStore::nowMs());
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return usage(QStringLiteral("Usage: simctl bootstatus <device> [-bcd]"));
+    if (const auto fault = injectedFault(QStringLiteral("bootstatus")))
+        return *fault;
+    const QString udid = arguments[0];
+    const bool bootFirst = arguments.mid(1).contains(QStringLiteral("-b"));
+    QByteArray output;
+    for (;;) {
+        struct Step {
+            std::optional<ToolOutcome> done;
+            qint64 waitMs = 0;
+        };
+        const Step step = m_store.update([&](SimulatedMacState& state) -> Step {
+            if (!simctlPresent(state))
+                return {failure(statusToolNotFound, simctlNotFound)};
+            SimulatedDevice* device = state.device(udid);
+            if (!device || !device->isAvailable)
+                return {invalidDevice(udid)};
+            if (output.isEmpty())
+                output =
+                    QStringLiteral("Monitoring boot status for %1 (%2).\n").arg(device->name, device->udid).toUtf8();
+            if (device->state == QLatin1String("Shutdown")) {
+                if (!bootFirst)
+                    return {currentStateError(QStringLiteral("monitor boot status"), device->state)};
+                state.startBoot(*device, SimulatedMacStore::nowMs());
+            }
+            if (device->state == QLatin1String("Booted"))
+                return {success(output + "Device booted.\n")};
+            return {std::nullopt, qMax<qint64>(1, device->bootCompletesAtMs - SimulatedMacStore::nowMs())};
+        });
+        if (step.done)
+            return *step.done;
+        QThread::msleep(static_cast<unsigned long>(step.waitMs));
+    }
+}
+
+ToolOutcome SimulatedTools::openUrl(const QStringList& arguments) {
+    if (arguments.size() < 2)
+        return usage(QStringLiteral("Usage: simctl openurl <device> <URL>"));
+    if (const auto fault = injectedFault(QStringLiteral("openurl")))
+        return *fault;
+    const QString udid = arguments[0];
+    const QString url = arguments[1];
+    return m_store.update([&](SimulatedMacState& state) {
+        if (!simctlPresent(state))
+            return failure(statusToolNotFound, simctlNotFound);
+        SimulatedDevice* device = state.device(udid);
+        if (!device || !device->isAvailable)
+            return invalidDevice(udid);
+        if (device->state != QLatin1String("Booted"))
+            return currentStateError(QStringLiteral("lookup"), device->state);
+        const QUrl parsed(url);
+        if (!parsed.isValid() || parsed.scheme().isEmpty())
+            return failure(1, QStringLiteral("An error was encountered processing the command "
+                                             "(domain=NSOSStatusErrorDomain, code=-10814):\n"
+                                             "The operation couldn\u2019t be completed. (OSStatus error -10814.)"));
+        state.openPage(*device, url);
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::location(const QStringList& arguments) {
+    const QString action = arguments.value(1);
+    const bool set = action == QLatin1String("set");
+    if (arguments.isEmpty() || (!set && action != QLatin1String("clear")) || (set && arguments.size() < 3))
+        return usage(QStringLiteral("Usage: simctl location <device> set <latitude,longitude> | clear"));
+    if (const auto fault = injectedFault(QStringLiteral("location")))
+        return *fault;
+    const QString udid = arguments[0];
+    const QString coordinate = arguments.value(2);
+    return m_store.update([&](SimulatedMacState& state) {
+        if (!simctlPresent(state))
+            return failure(statusToolNotFound, simctlNotFound);
+        SimulatedDevice* device = state.device(udid);
+        if (!device || !device->isAvailable)
+            return invalidDevice(udid);
+        if (device->state != QLatin1String("Booted"))
+            return currentStateError(QStringLiteral("lookup"), device->state);
+        if (!set) {
+            device->location.reset();
+            return success();
+        }
+        if (!validCoordinate(coordinate))
+            return usage(QStringLiteral("Invalid coordinate: ") + coordinate);
+        device->location = coordinate;
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments) {
+    if (arguments != QStringList{QStringLiteral("-version")})
+        return usage(QStringLiteral("xcodebuild: error: only -version is simulated"));
+    if (const auto fault = injectedFault(QStringLiteral("xcodebuild")))
+        return *fault;
+    const SimulatedMacState state = m_store.read();
+    if (!state.xcodeInstalled)
+        return failure(1, QStringLiteral("xcode-select: error: tool 'xcodebuild' requires Xcode, but active developer "
+                                         "directory '/Library/Developer/CommandLineTools' is a command line tools "
+                                         "instance"));
+    return success((state.xcodeVersion + QLatin1Char('\n') + state.xcodeBuildVersion + QLatin1Char('\n')).toUtf8());
+}
+
+ToolOutcome SimulatedTools::open(const QStringList& arguments) {
+    QString application;
+    QStringList addresses;
+    QStringList applicationArguments;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--args")) {
+            applicationArguments = arguments.mid(i + 1);
+            break;
+        }
+        if (argument == QLatin1String("-a") && i + 1 < arguments.size())
+            application = arguments[++i];
+        else if (argument == QLatin1String("-g"))
+            continue;
+        else if (argument.startsWith(QLatin1Char('-')))
+            return usage(QStringLiteral("open: unsupported option ") + argument);
+        else
+            addresses.append(argument);
+    }
+    if (const auto fault = injectedFault(QStringLiteral("open")))
+        return *fault;
+    if (!application.isEmpty())
+        return openApplication(application, applicationArguments);
+    if (addresses.isEmpty())
+        return usage(QStringLiteral("Usage: open [-a application] [--args arguments] [address ...]"));
+    m_store.update([&addresses](SimulatedMacState& state) { state.openedAddresses.append(addresses); });
+    return success();
+}
+
+ToolOutcome SimulatedTools::openApplication(const QString& name, const QStringList& applicationArguments) {
+    return m_store.update([&](SimulatedMacState& state) {
+        const QString bare = name.section(QLatin1Char('/'), -1).remove(QStringLiteral(".app"));
+        if (bare == QLatin1String("Safari") && state.safariInstalled) {
+            state.safariRunning = true;
+            return success();
+        }
+        if (bare != QLatin1String("Simulator") || !state.xcodeInstalled)
+            return failure(1, QStringLiteral("Unable to find application named '%1'").arg(name));
+        state.simulatorRunning = true;
+        state.frontmostApplication = QStringLiteral("com.apple.iphonesimulator");
+        const qsizetype flag = applicationArguments.indexOf(QStringLiteral("-CurrentDeviceUDID"));
+        SimulatedDevice* device = flag >= 0 ? state.device(applicationArguments.value(flag + 1)) : nullptr;
+        if (device && device->isAvailable) {
+            device->shownInSimulator = true;
+            // The Simulator boots the device it is asked to show.
+            if (device->state == QLatin1String("Shutdown"))
+                state.startBoot(*device, SimulatedMacStore::nowMs());
+        }
+        return success();
+    });
+}
+
+} // namespace sandlark

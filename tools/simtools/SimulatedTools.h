@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/simulated/SimulatedMacStore.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace sandlark {
+
+struct ToolOutcome {
+    int status = 0;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// The developer tools of the simulated Mac (xcrun with simctl, xcodebuild, open), answering from the store
+// as the real tools answer: same arguments, same JSON shapes, non-zero statuses with messages on standard
+// error. Faults armed in the state take precedence over the real behaviour.
+class SimulatedTools {
+public:
+    explicit SimulatedTools(SimulatedMacStore store);
+
+    // `tool` is the name the program was called under: "xcrun", "xcodebuild" or "open".
+    ToolOutcome run(const QString& tool, const QStringList& arguments);
+
+private:
+    ToolOutcome xcrun(const QStringList& arguments);
+    ToolOutcome simctl(const QStringList& arguments);
+    ToolOutcome xcodebuild(const QStringList& arguments);
+    ToolOutcome open(const QStringList& arguments);
+
+    ToolOutcome list(const QStringList& arguments);
+    ToolOutcome boot(const QStringList& arguments);
+    ToolOutcome bootStatus(const QStringList& arguments);
+    ToolOutcome openUrl(const QStringList& arguments);
+    ToolOutcome location(const QStringList& arguments);
+    ToolOutcome openApplication(const QString& name, const QStringList& applicationArguments);
+
+    std::optional<ToolOutcome> injectedFault(const QString& command);
+
+    SimulatedMacStore m_store;
+};
+
+} // namespace sandlark

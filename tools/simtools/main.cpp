@@ -1,0 +1,28 @@
+#include "SimulatedTools.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+// One program, three tools: it answers as the name it is called under (xcrun, xcodebuild, open), or as its
+// first argument when called as sandlark-simtools. The state file comes from SANDLARK_SIMULATED_MAC_STATE.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    QString tool = QFileInfo(arguments.takeFirst()).fileName();
+    if (tool == QLatin1String("sandlark-simtools") && !arguments.isEmpty())
+        tool = arguments.takeFirst();
+
+    const QString statePath = qEnvironmentVariable("SANDLARK_SIMULATED_MAC_STATE");
+    if (statePath.isEmpty()) {
+        std::fputs("sandlark-simtools: SANDLARK_SIMULATED_MAC_STATE does not name the simulated Mac's state file.\n",
+                   stderr);
+        return 1;
+    }
+    sandlark::SimulatedTools tools{sandlark::SimulatedMacStore(statePath)};
+    const sandlark::ToolOutcome outcome = tools.run(tool, arguments);
+    std::fwrite(outcome.standardOutput.constData(), 1, size_t(outcome.standardOutput.size()), stdout);
+    std::fwrite(outcome.standardError.constData(), 1, size_t(outcome.standardError.size()), stderr);
+    return outcome.status;
+}
