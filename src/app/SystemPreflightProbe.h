@@ -11,12 +11,18 @@
 
 namespace sandlark {
 
+// Where the developer tools are; the simulated Mac puts its own in another folder.
+struct PreflightToolPaths {
+    QString xcrun = QStringLiteral("/usr/bin/xcrun");
+    QString xcodebuild = QStringLiteral("/usr/bin/xcodebuild");
+};
+
 // Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
 // and the installed iOS runtimes, through outside commands. Every failure becomes a negative or absent
 // fact. Keeps no state, so calls may overlap.
 class SystemPreflightProbe final : public SystemPreflightProbing {
 public:
-    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo);
+    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo, PreflightToolPaths tools = {});
 
     Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
 
@@ -29,6 +35,7 @@ private:
 
     CommandRunning& m_runner;
     const SystemInfo& m_systemInfo;
+    PreflightToolPaths m_tools;
 };
 
 } // namespace sandlark
