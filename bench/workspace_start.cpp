@@ -179,9 +179,10 @@ int main(int argc, char** argv)
     using namespace sandlark;
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
-    const QString bin = qEnvironmentVariableIsSet("SANDLARK_SIMULATED_MAC_BIN")
-                            ? qEnvironmentVariable("SANDLARK_SIMULATED_MAC_BIN")
-                            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../simulated-mac/bin"));
+    const QString bin =
+        qEnvironmentVariableIsSet("SANDLARK_SIMULATED_MAC_BIN")
+            ? qEnvironmentVariable("SANDLARK_SIMULATED_MAC_BIN")
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../simulated-mac/bin"));
 
     std::vector<double> seconds;
     std::vector<double> stalls;

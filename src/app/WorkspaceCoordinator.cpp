@@ -45,28 +45,17 @@ ErrorTexts textsOf(const std::exception_ptr& error)
 
 WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari,
                                            WorkspaceArranging& arranger, SystemPreflightProbing& preflightProbe,
-                                           ProfileRepository& profileRepository,
-                                           LocationRepository& locationRepository, Platform platform, QObject* parent)
-    : QObject(parent),
-      m_simulator(simulator),
-      m_safari(safari),
-      m_arranger(arranger),
-      m_preflightProbe(preflightProbe),
-      m_profileRepository(profileRepository),
-      m_locationRepository(locationRepository),
-      m_scheduler(platform.scheduler),
-      m_accessibility(platform.accessibility),
-      m_applications(platform.applications),
+                                           ProfileRepository& profileRepository, LocationRepository& locationRepository,
+                                           Platform platform, QObject* parent)
+    : QObject(parent), m_simulator(simulator), m_safari(safari), m_arranger(arranger), m_preflightProbe(preflightProbe),
+      m_profileRepository(profileRepository), m_locationRepository(locationRepository), m_scheduler(platform.scheduler),
+      m_accessibility(platform.accessibility), m_applications(platform.applications),
       m_placeSearch(platform.placeSearch),
       m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
-      m_profile(profileRepository.load()),
-      m_selectedDeviceID(m_profile.selectedDeviceUDID),
-      m_urlInput(m_profile.pageURL),
-      m_statusMessage(QStringLiteral("Ready")),
-      m_selectedCoordinate(m_profile.coordinate),
-      m_selectedLocationName(m_profile.locationName),
-      m_mapSelectionID(QUuid::createUuid()),
-      m_favorites(locationRepository.loadFavorites()),
+      m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
+      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")),
+      m_selectedCoordinate(m_profile.coordinate), m_selectedLocationName(m_profile.locationName),
+      m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
       m_recents(locationRepository.loadRecents())
 {
 }
@@ -80,8 +69,9 @@ std::optional<SimulatorDevice> WorkspaceCoordinator::selectedDevice() const
     if (m_devices.isEmpty())
         return std::nullopt;
     if (m_selectedDeviceID) {
-        const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(),
-                                        [this](const SimulatorDevice& device) { return device.udid == *m_selectedDeviceID; });
+        const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(), [this](const SimulatorDevice& device) {
+            return device.udid == *m_selectedDeviceID;
+        });
         if (found != m_devices.cend())
             return *found;
     }
@@ -90,8 +80,8 @@ std::optional<SimulatorDevice> WorkspaceCoordinator::selectedDevice() const
 
 bool WorkspaceCoordinator::canStart() const
 {
-    const bool phaseAllows = m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::running ||
-                             m_phase == WorkspacePhase::failed;
+    const bool phaseAllows =
+        m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::running || m_phase == WorkspacePhase::failed;
     return selectedDevice().has_value() && allRequirementsSatisfied(m_setupChecks) && phaseAllows;
 }
 
@@ -100,9 +90,15 @@ bool WorkspaceCoordinator::canReload() const
     return selectedDevice().has_value() && m_phase == WorkspacePhase::running;
 }
 
-bool WorkspaceCoordinator::canRetile() const { return m_phase == WorkspacePhase::running && controlWindow() != nullptr; }
+bool WorkspaceCoordinator::canRetile() const
+{
+    return m_phase == WorkspacePhase::running && controlWindow() != nullptr;
+}
 
-bool WorkspaceCoordinator::canStop() const { return m_phase != WorkspacePhase::idle; }
+bool WorkspaceCoordinator::canStop() const
+{
+    return m_phase != WorkspacePhase::idle;
+}
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
 {
@@ -144,9 +140,15 @@ void WorkspaceCoordinator::setControlWindow(std::weak_ptr<HostWindow> window)
 
 // --- Small operations ------------------------------------------------------------------------------
 
-void WorkspaceCoordinator::rememberSelectedDevice() { persistProfile(); }
+void WorkspaceCoordinator::rememberSelectedDevice()
+{
+    persistProfile();
+}
 
-void WorkspaceCoordinator::activateSafari() { m_safari.activateSafari(); }
+void WorkspaceCoordinator::activateSafari()
+{
+    m_safari.activateSafari();
+}
 
 // --- Setup checks and device refresh ---------------------------------------------------------------
 
@@ -178,7 +180,8 @@ Task<void> WorkspaceCoordinator::runSetupChecks()
     setSetupChecks(SetupCheckEvaluator::evaluate(facts));
 
     if (allRequirementsSatisfied(m_setupChecks)) {
-        setStatus(m_devices.isEmpty() ? QStringLiteral("Setup ready; looking for simulators") : QStringLiteral("Ready"));
+        setStatus(m_devices.isEmpty() ? QStringLiteral("Setup ready; looking for simulators")
+                                      : QStringLiteral("Ready"));
     } else {
         setStatus(QStringLiteral("Complete the setup items above"),
                   QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
@@ -440,7 +443,7 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
 }
 
 Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                                                std::optional<WebURL> requestedURL)
+                                                               std::optional<WebURL> requestedURL)
 {
     QList<SafariTarget> latest;
     for (int round = 0; round < targetWaitRounds; ++round) {
@@ -670,13 +673,31 @@ Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
 
 // --- Fire-and-forget forms -------------------------------------------------------------------------
 
-void WorkspaceCoordinator::spawn(Task<void> task) { m_scope.spawn(std::move(task)); }
+void WorkspaceCoordinator::spawn(Task<void> task)
+{
+    m_scope.spawn(std::move(task));
+}
 
-void WorkspaceCoordinator::requestRunSetupChecks() { spawn(runSetupChecks()); }
-void WorkspaceCoordinator::requestSetupAction(SetupRecoveryAction action) { spawn(performSetupAction(action)); }
-void WorkspaceCoordinator::requestRefreshDevices() { spawn(refreshDevices()); }
-void WorkspaceCoordinator::requestStartWorkspace() { spawn(startWorkspace()); }
-void WorkspaceCoordinator::requestReloadPage() { spawn(reloadPage()); }
+void WorkspaceCoordinator::requestRunSetupChecks()
+{
+    spawn(runSetupChecks());
+}
+void WorkspaceCoordinator::requestSetupAction(SetupRecoveryAction action)
+{
+    spawn(performSetupAction(action));
+}
+void WorkspaceCoordinator::requestRefreshDevices()
+{
+    spawn(refreshDevices());
+}
+void WorkspaceCoordinator::requestStartWorkspace()
+{
+    spawn(startWorkspace());
+}
+void WorkspaceCoordinator::requestReloadPage()
+{
+    spawn(reloadPage());
+}
 void WorkspaceCoordinator::requestChooseInspectorTarget(const SafariTarget& target)
 {
     spawn(chooseInspectorTarget(target));
@@ -685,9 +706,18 @@ void WorkspaceCoordinator::requestResolveLocation(const PlaceCompletion& complet
 {
     spawn(resolveLocation(completion));
 }
-void WorkspaceCoordinator::requestSetLocationOnSimulator() { spawn(setLocationOnSimulator()); }
-void WorkspaceCoordinator::requestClearLocationOnSimulator() { spawn(clearLocationOnSimulator()); }
-void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices() { spawn(checkSetupAndRefreshDevices()); }
+void WorkspaceCoordinator::requestSetLocationOnSimulator()
+{
+    spawn(setLocationOnSimulator());
+}
+void WorkspaceCoordinator::requestClearLocationOnSimulator()
+{
+    spawn(clearLocationOnSimulator());
+}
+void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices()
+{
+    spawn(checkSetupAndRefreshDevices());
+}
 
 // --- Phase, failures, profile ----------------------------------------------------------------------
 
@@ -731,12 +761,14 @@ void WorkspaceCoordinator::setStatus(const QString& status, std::optional<QStrin
     setRecoveryMessage(std::move(recovery));
 }
 
-void WorkspaceCoordinator::setStatus(const QString& status) { setStatusMessage(status); }
+void WorkspaceCoordinator::setStatus(const QString& status)
+{
+    setStatusMessage(status);
+}
 
 // --- Setters of the published state ----------------------------------------------------------------
 
-template <typename T>
-void WorkspaceCoordinator::assign(T& member, T value, void (WorkspaceCoordinator::*changed)())
+template <typename T> void WorkspaceCoordinator::assign(T& member, T value, void (WorkspaceCoordinator::*changed)())
 {
     if (member == value)
         return;
@@ -749,7 +781,10 @@ void WorkspaceCoordinator::setDevices(QList<SimulatorDevice> devices)
 {
     assign(m_devices, std::move(devices), &WorkspaceCoordinator::devicesChanged);
 }
-void WorkspaceCoordinator::setPhase(WorkspacePhase phase) { assign(m_phase, phase, &WorkspaceCoordinator::phaseChanged); }
+void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
+{
+    assign(m_phase, phase, &WorkspaceCoordinator::phaseChanged);
+}
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);

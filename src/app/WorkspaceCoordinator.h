@@ -59,8 +59,8 @@ class WorkspaceCoordinator final : public QObject {
     Q_PROPERTY(std::optional<QString> recoveryMessage READ recoveryMessage NOTIFY recoveryMessageChanged)
     Q_PROPERTY(bool isRefreshingDevices READ isRefreshingDevices NOTIFY isRefreshingDevicesChanged)
     Q_PROPERTY(bool isLocationWorking READ isLocationWorking NOTIFY isLocationWorkingChanged)
-    Q_PROPERTY(std::optional<sandlark::Coordinate> selectedCoordinate READ selectedCoordinate NOTIFY
-                   selectedCoordinateChanged)
+    Q_PROPERTY(
+        std::optional<sandlark::Coordinate> selectedCoordinate READ selectedCoordinate NOTIFY selectedCoordinateChanged)
     Q_PROPERTY(QString selectedLocationName READ selectedLocationName NOTIFY selectedLocationNameChanged)
     Q_PROPERTY(QUuid mapSelectionID READ mapSelectionID NOTIFY mapSelectionIDChanged)
     Q_PROPERTY(bool recenterMapOnSelection READ recenterMapOnSelection NOTIFY recenterMapOnSelectionChanged)
@@ -231,8 +231,7 @@ private:
     void spawn(Task<void> task);
 
     // Setters of the published state: each emits its own signal and stateChanged() when the value changes.
-    template <typename T>
-    void assign(T& member, T value, void (WorkspaceCoordinator::*changed)());
+    template <typename T> void assign(T& member, T value, void (WorkspaceCoordinator::*changed)());
     void setDevices(QList<SimulatorDevice> devices);
     void setPhase(WorkspacePhase phase);
     void setStatusMessage(QString text);

@@ -23,7 +23,10 @@
 
 namespace sandlark::testing {
 
-inline void PrintTo(WorkspacePhase phase, std::ostream* out) { *out << rawValue(phase).toStdString(); }
+inline void PrintTo(WorkspacePhase phase, std::ostream* out)
+{
+    *out << rawValue(phase).toStdString();
+}
 
 // An error with set texts, standing for any failure a collaborator reports.
 class TestError : public Error {
@@ -40,11 +43,14 @@ private:
     std::optional<QString> m_recovery;
 };
 
-inline QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC); }
+inline QDateTime fixedNow()
+{
+    return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
+}
 
 inline SimulatorDevice simulatorDevice(const QString& udid, const QString& name, const QString& state = "Shutdown")
 {
-    return SimulatorDevice{udid, name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
+    return SimulatorDevice{udid,         name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
                            std::nullopt, true};
 }
 

@@ -78,9 +78,15 @@ TEST_F(CoordinatorMonitorTest, AClosedInspectorIsAttachedAgain)
     const QList<Case> cases{
         {"the only page", {examplePage}, Phase::running, examplePage, "Workspace running"},
         {"the page naming the address", {second, matching}, Phase::running, matching, "Workspace running"},
-        {"no page naming the address", {second, third}, Phase::attachingInspector, std::nullopt,
+        {"no page naming the address",
+         {second, third},
+         Phase::attachingInspector,
+         std::nullopt,
          "Choose the Safari page to inspect"},
-        {"no page at all", {}, Phase::failed, std::nullopt,
+        {"no page at all",
+         {},
+         Phase::failed,
+         std::nullopt,
          WorkspaceAutomationError::simulatorMenuUnavailable("iPhone 16 Pro").description()},
     };
     for (const Case& c : cases) {

@@ -31,11 +31,22 @@ TEST_F(CoordinatorSetupTest, AsksTheProbeWithWhatTrustAndSafariTell)
         SetupCheckState safariRow;
     };
     const QList<Case> cases{
-        {"not trusted", false, true, true, {false, std::nullopt}, 0, SetupCheckState::failed,
-         SetupCheckState::blocked},
-        {"Safari fails to start", true, false, true, {true, false}, 1, SetupCheckState::passed,
+        {"not trusted", false, true, true, {false, std::nullopt}, 0, SetupCheckState::failed, SetupCheckState::blocked},
+        {"Safari fails to start",
+         true,
+         false,
+         true,
+         {true, false},
+         1,
+         SetupCheckState::passed,
          SetupCheckState::failed},
-        {"developer features off", true, true, false, {true, false}, 1, SetupCheckState::passed,
+        {"developer features off",
+         true,
+         true,
+         false,
+         {true, false},
+         1,
+         SetupCheckState::passed,
          SetupCheckState::failed},
         {"ready", true, true, true, {true, true}, 1, SetupCheckState::passed, SetupCheckState::passed},
     };
@@ -119,17 +130,45 @@ TEST_F(CoordinatorSetupTest, RecoveryActionsOpenWhatTheyNameThenCheckAgain)
     const QUrl accessibilityPane(
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
     const QList<Case> cases{
-        {"software update", SetupRecoveryAction::openSoftwareUpdate, false, true, false,
-         {QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"))}, {}, 0, 0},
+        {"software update",
+         SetupRecoveryAction::openSoftwareUpdate,
+         false,
+         true,
+         false,
+         {QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"))},
+         {},
+         0,
+         0},
         {"Xcode download", SetupRecoveryAction::openXcodeDownload, false, true, false, {appStore}, {}, 0, 0},
-        {"Xcode installed", SetupRecoveryAction::openXcode, true, true, false, {},
-         {{QStringLiteral("/Applications/Xcode.app"), true}}, 0, 0},
+        {"Xcode installed",
+         SetupRecoveryAction::openXcode,
+         true,
+         true,
+         false,
+         {},
+         {{QStringLiteral("/Applications/Xcode.app"), true}},
+         0,
+         0},
         {"Xcode missing", SetupRecoveryAction::openXcode, false, true, false, {appStore}, {}, 0, 0},
         {"accessibility already trusted", SetupRecoveryAction::requestAccessibility, false, true, false, {}, {}, 0, 0},
-        {"accessibility granted at the prompt", SetupRecoveryAction::requestAccessibility, false, false, true, {}, {},
-         1, 0},
-        {"accessibility refused at the prompt", SetupRecoveryAction::requestAccessibility, false, false, false,
-         {accessibilityPane}, {}, 1, 0},
+        {"accessibility granted at the prompt",
+         SetupRecoveryAction::requestAccessibility,
+         false,
+         false,
+         true,
+         {},
+         {},
+         1,
+         0},
+        {"accessibility refused at the prompt",
+         SetupRecoveryAction::requestAccessibility,
+         false,
+         false,
+         false,
+         {accessibilityPane},
+         {},
+         1,
+         0},
         {"open Safari", SetupRecoveryAction::openSafari, false, true, false, {}, {}, 0, 1},
     };
     for (const Case& c : cases) {
@@ -258,8 +297,9 @@ TEST_F(CoordinatorSetupTest, RefreshLeavesTheStatusLineAloneOutsideIdle)
 TEST_F(CoordinatorSetupTest, AFailedListingWhileRunningFailsTheWorkspaceAndKeepsTheDevices)
 {
     WorkspaceCoordinator& made = startRunning();
-    simulator.fail(FakeSimulator::Operation::availableIOSDevices,
-                   TestError("Could not read Simulator devices. {}", "Open Simulator from Xcode, then refresh devices."));
+    simulator.fail(
+        FakeSimulator::Operation::availableIOSDevices,
+        TestError("Could not read Simulator devices. {}", "Open Simulator from Xcode, then refresh devices."));
 
     run(made.refreshDevices());
 

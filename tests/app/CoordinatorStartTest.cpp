@@ -33,8 +33,9 @@ TEST_F(CoordinatorStartTest, AStartRunsEveryPhaseWithItsStatusLineAndEndsTiledAn
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
     EXPECT_EQ(simulator.calls(), (QStringList{"availableIOSDevices", "boot UDID-PHONE", "waitUntilBooted UDID-PHONE",
                                               "launchSimulator UDID-PHONE", "openURL UDID-PHONE http://example.com"}));
-    EXPECT_EQ(safari.calls(), (QStringList{"ensureSafariRunning", "ensureSafariRunning", "snapshotTargets iPhone 16 Pro",
-                                           "snapshotTargets iPhone 16 Pro", "attach page-1 iPhone 16 Pro"}));
+    EXPECT_EQ(safari.calls(),
+              (QStringList{"ensureSafariRunning", "ensureSafariRunning", "snapshotTargets iPhone 16 Pro",
+                           "snapshotTargets iPhone 16 Pro", "attach page-1 iPhone 16 Pro"}));
     ASSERT_EQ(arranger.tilings().size(), 1);
     const FakeArranger::Tiling& tiling = arranger.tilings().first();
     EXPECT_EQ(tiling.controlWindow, window.get());
@@ -83,9 +84,9 @@ TEST_F(CoordinatorStartTest, AStoredLocationIsRestoredBeforeThePageOpens)
     const qsizetype restoring = statuses.indexOf("Restoring London");
     ASSERT_GE(restoring, 0);
     EXPECT_EQ(statuses[restoring - 1], "Booting iPhone 16 Pro");
-    EXPECT_EQ(simulator.calls().mid(1), (QStringList{"boot UDID-PHONE", "waitUntilBooted UDID-PHONE",
-                                                     "launchSimulator UDID-PHONE", "setLocation UDID-PHONE 51.5,-0.12",
-                                                     "openURL UDID-PHONE http://example.com"}));
+    EXPECT_EQ(simulator.calls().mid(1),
+              (QStringList{"boot UDID-PHONE", "waitUntilBooted UDID-PHONE", "launchSimulator UDID-PHONE",
+                           "setLocation UDID-PHONE 51.5,-0.12", "openURL UDID-PHONE http://example.com"}));
     ASSERT_EQ(made.recents().size(), 1);
     EXPECT_EQ(made.recents().first().name, "London");
     EXPECT_EQ(locations.loadRecents(), made.recents());
@@ -125,11 +126,17 @@ struct FailurePoint {
     Phase lastPhaseBeforeFailing;
 };
 
-void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
+void PrintTo(const FailurePoint& point, std::ostream* out)
+{
+    *out << point.name;
+}
 
 // Runs once the setup checks have asked the probe, so that a start passes its checks and then meets a
 // Mac that changed.
-void afterSetupChecks(CoordinatorFixture& t, std::function<void()> change) { t.probe.setOnFacts(std::move(change)); }
+void afterSetupChecks(CoordinatorFixture& t, std::function<void()> change)
+{
+    t.probe.setOnFacts(std::move(change));
+}
 
 FailurePoint automationFailure(std::string name, std::function<void(CoordinatorFixture&)> arrange,
                                const WorkspaceAutomationError& error, Phase lastPhase)
@@ -147,20 +154,22 @@ QList<FailurePoint> failurePoints()
     };
     return {
         automationFailure(
-            "trust lost", [](CoordinatorFixture& t) { afterSetupChecks(t, [&t] { t.accessibility.setTrusted(false); }); },
+            "trust lost",
+            [](CoordinatorFixture& t) { afterSetupChecks(t, [&t] { t.accessibility.setTrusted(false); }); },
             WorkspaceAutomationError::accessibilityPermissionMissing(), Phase::preflight),
         {"empty address", [](CoordinatorFixture& t) { t.coordinator->setUrlInput(" \t\n"); }, "Enter a webpage URL.",
          urlAdvice, Phase::preflight},
         {"unsupported scheme", [](CoordinatorFixture& t) { t.coordinator->setUrlInput("ftp://files.test"); },
          "The ftp URL scheme is not supported.", urlAdvice, Phase::preflight},
-        automationFailure("Safari cannot start",
-                          [](CoordinatorFixture& t) {
-                              afterSetupChecks(t, [&t] {
-                                  t.safari.fail(FakeSafari::Operation::ensureSafariRunning,
-                                                WorkspaceAutomationError::safariCouldNotLaunch("Safari is damaged"));
-                              });
-                          },
-                          WorkspaceAutomationError::safariCouldNotLaunch("Safari is damaged"), Phase::preflight),
+        automationFailure(
+            "Safari cannot start",
+            [](CoordinatorFixture& t) {
+                afterSetupChecks(t, [&t] {
+                    t.safari.fail(FakeSafari::Operation::ensureSafariRunning,
+                                  WorkspaceAutomationError::safariCouldNotLaunch("Safari is damaged"));
+                });
+            },
+            WorkspaceAutomationError::safariCouldNotLaunch("Safari is damaged"), Phase::preflight),
         automationFailure(
             "developer features off",
             [](CoordinatorFixture& t) { afterSetupChecks(t, [&t] { t.safari.setDeveloperFeaturesAvailable(false); }); },
@@ -182,27 +191,28 @@ QList<FailurePoint> failurePoints()
         automationFailure(
             "no page ever listed", [](CoordinatorFixture& t) { t.simulator.setOnOpenURL({}); },
             WorkspaceAutomationError::simulatorMenuUnavailable("iPhone 16 Pro"), Phase::attachingInspector),
-        automationFailure("every snapshot fails",
-                          [](CoordinatorFixture& t) {
-                              t.safari.fail(FakeSafari::Operation::snapshotTargets, TestError("Develop menu closed"));
-                          },
-                          WorkspaceAutomationError::simulatorMenuUnavailable("iPhone 16 Pro"),
-                          Phase::attachingInspector),
-        automationFailure("attach fails",
-                          [](CoordinatorFixture& t) {
-                              t.safari.fail(FakeSafari::Operation::attach,
-                                            WorkspaceAutomationError::targetUnavailable("Example Domain"));
-                          },
-                          WorkspaceAutomationError::targetUnavailable("Example Domain"), Phase::attachingInspector),
+        automationFailure(
+            "every snapshot fails",
+            [](CoordinatorFixture& t) {
+                t.safari.fail(FakeSafari::Operation::snapshotTargets, TestError("Develop menu closed"));
+            },
+            WorkspaceAutomationError::simulatorMenuUnavailable("iPhone 16 Pro"), Phase::attachingInspector),
+        automationFailure(
+            "attach fails",
+            [](CoordinatorFixture& t) {
+                t.safari.fail(FakeSafari::Operation::attach,
+                              WorkspaceAutomationError::targetUnavailable("Example Domain"));
+            },
+            WorkspaceAutomationError::targetUnavailable("Example Domain"), Phase::attachingInspector),
         automationFailure(
             "control window gone", [](CoordinatorFixture& t) { t.window->close(); },
             WorkspaceAutomationError::inspectorWindowUnavailable(), Phase::attachingInspector),
-        automationFailure("tiling fails",
-                          [](CoordinatorFixture& t) {
-                              t.arranger.failTiling(WorkspaceAutomationError::simulatorWindowUnavailable("iPhone 16 Pro"));
-                          },
-                          WorkspaceAutomationError::simulatorWindowUnavailable("iPhone 16 Pro"),
-                          Phase::attachingInspector),
+        automationFailure(
+            "tiling fails",
+            [](CoordinatorFixture& t) {
+                t.arranger.failTiling(WorkspaceAutomationError::simulatorWindowUnavailable("iPhone 16 Pro"));
+            },
+            WorkspaceAutomationError::simulatorWindowUnavailable("iPhone 16 Pro"), Phase::attachingInspector),
     };
 }
 
@@ -390,8 +400,7 @@ TEST_F(CoordinatorStartTest, AStopWhileBootingLeavesTheStartFailingOnItsNextMove
 
     EXPECT_EQ(made.phase(), Phase::failed);
     EXPECT_EQ(phases.mid(phases.size() - 3), (QList<Phase>{Phase::booting, Phase::idle, Phase::failed}));
-    EXPECT_EQ(made.statusMessage(),
-              WorkspaceTransitionError::invalid(Phase::idle, Phase::openingPage).description());
+    EXPECT_EQ(made.statusMessage(), WorkspaceTransitionError::invalid(Phase::idle, Phase::openingPage).description());
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
     EXPECT_FALSE(simulator.calls().contains("openURL UDID-PHONE http://example.com"));
 }

@@ -106,7 +106,7 @@ TEST_F(CoordinatorStateTest, EnablingFlagsFollowThePhaseThroughAStart)
     made.stopWorkspace();
 
     const QList<Seen> expected{
-        {Phase::preflight, false, true, false, false},  {Phase::booting, false, true, false, false},
+        {Phase::preflight, false, true, false, false},   {Phase::booting, false, true, false, false},
         {Phase::openingPage, false, true, false, false}, {Phase::attachingInspector, false, true, false, false},
         {Phase::running, true, true, true, true},        {Phase::idle, true, false, false, false},
     };

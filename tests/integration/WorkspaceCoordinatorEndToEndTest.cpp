@@ -87,26 +87,26 @@ protected:
     QtScheduler scheduler;
     FoundationProcessRunner simulatorRunner{scheduler};
     FoundationProcessRunner probeRunner{scheduler};
-    SimctlService simulator{simulatorRunner,
-                            SimctlCommandBuilder(simulatedBin + QStringLiteral("/xcrun"),
-                                                 simulatedBin + QStringLiteral("/open")),
-                            scheduler};
+    SimctlService simulator{
+        simulatorRunner,
+        SimctlCommandBuilder(simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/open")),
+        scheduler};
     SimulatedAccessibility accessibility{store};
     SimulatedApplicationServices applications{store};
     SimulatedScreenList screens{store};
     SimulatedSystemInfo systemInfo{store};
     SafariAXInspector safari{accessibility, applications, screens, scheduler};
     AXWorkspaceArranger arranger{accessibility, applications, screens};
-    SystemPreflightProbe probe{probeRunner, systemInfo,
-                               PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"),
-                                                               simulatedBin + QStringLiteral("/xcodebuild")}};
-    QSettingsDefaultsStore defaults{std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")),
-                                                                QSettings::IniFormat)};
+    SystemPreflightProbe probe{
+        probeRunner, systemInfo,
+        PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/xcodebuild")}};
+    QSettingsDefaultsStore defaults{
+        std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)};
     ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
     LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
     ScriptedPlaceSearch places{scheduler};
-    WorkspaceCoordinator coordinator{simulator, safari,   arranger, probe, profiles, locations,
-                                     {scheduler, accessibility, applications, places}};
+    WorkspaceCoordinator coordinator{
+        simulator, safari, arranger, probe, profiles, locations, {scheduler, accessibility, applications, places}};
 };
 
 TEST_F(WorkspaceCoordinatorEndToEndTest, RunsAWorkspaceFromSetupChecksToStop)
@@ -120,7 +120,8 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, RunsAWorkspaceFromSetupChecksToStop)
     runOnEventLoop(coordinator.runSetupChecks());
     ASSERT_EQ(coordinator.setupChecks().size(), 7);
     for (const SetupCheck& check : coordinator.setupChecks())
-        EXPECT_EQ(check.state, SetupCheckState::passed) << check.title.toStdString() << ": " << check.detail.toStdString();
+        EXPECT_EQ(check.state, SetupCheckState::passed)
+            << check.title.toStdString() << ": " << check.detail.toStdString();
     EXPECT_EQ(coordinator.statusMessage(), "Setup ready; looking for simulators");
     runOnEventLoop(coordinator.refreshDevices());
     ASSERT_FALSE(coordinator.devices().isEmpty());

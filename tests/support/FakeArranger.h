@@ -19,11 +19,7 @@ public:
     };
 
     void setTileFailure(std::exception_ptr error) { m_tileFailure = std::move(error); }
-    template <typename E>
-    void failTiling(E error)
-    {
-        setTileFailure(std::make_exception_ptr(std::move(error)));
-    }
+    template <typename E> void failTiling(E error) { setTileFailure(std::make_exception_ptr(std::move(error))); }
 
     // Successful tilings only.
     const QList<Tiling>& tilings() const { return m_tilings; }

@@ -30,7 +30,8 @@ Task<void> FakeSafari::perform(Operation operation, QString line)
 {
     m_calls.append(line);
     const auto delay = m_delays.find(operation);
-    co_await sleepIgnoringCancellation(m_scheduler, delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
+    co_await sleepIgnoringCancellation(m_scheduler,
+                                       delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
     if (const auto failure = m_failures.find(operation); failure != m_failures.end())
         std::rethrow_exception(failure->second);
 }
@@ -58,6 +59,9 @@ Task<void> FakeSafari::attach(SafariTarget target, QString deviceName)
     m_inspectorPresent = true;
 }
 
-SafariTarget safariPage(const QString& id, const QString& title) { return SafariTarget{id, title, {0}}; }
+SafariTarget safariPage(const QString& id, const QString& title)
+{
+    return SafariTarget{id, title, {0}};
+}
 
 } // namespace sandlark::testing

@@ -28,8 +28,7 @@ public:
 
     // Every later call of the operation throws this error (none: it succeeds again).
     void setFailure(Operation operation, std::exception_ptr error);
-    template <typename E>
-    void fail(Operation operation, E error)
+    template <typename E> void fail(Operation operation, E error)
     {
         setFailure(operation, std::make_exception_ptr(std::move(error)));
     }

@@ -16,7 +16,8 @@ Task<void> FakeSimulator::perform(Operation operation, QString line)
     if (m_onCall)
         m_onCall(line);
     const auto delay = m_delays.find(operation);
-    co_await sleepIgnoringCancellation(m_scheduler, delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
+    co_await sleepIgnoringCancellation(m_scheduler,
+                                       delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
     if (const auto failure = m_failures.find(operation); failure != m_failures.end())
         std::rethrow_exception(failure->second);
 }
@@ -51,8 +52,9 @@ Task<void> FakeSimulator::openURL(QString deviceID, QString url)
 
 Task<void> FakeSimulator::setLocation(QString deviceID, Coordinate coordinate)
 {
-    co_await perform(Operation::setLocation,
-                     QStringLiteral("setLocation %1 %2").arg(deviceID, CoordinateFormatter::coordinatePair(coordinate)));
+    co_await perform(
+        Operation::setLocation,
+        QStringLiteral("setLocation %1 %2").arg(deviceID, CoordinateFormatter::coordinatePair(coordinate)));
 }
 
 Task<void> FakeSimulator::clearLocation(QString deviceID)

@@ -3,9 +3,9 @@
 #include "core/Async.h"
 #include "core/SimulatorControl.h"
 
-#include <map>
 #include <QList>
 #include <QStringList>
+#include <map>
 
 #include <exception>
 #include <functional>
@@ -17,15 +17,22 @@ namespace sandlark::testing {
 // at least once on the scheduler, as the real service does while its command runs.
 class FakeSimulator final : public SimulatorControlling {
 public:
-    enum class Operation { availableIOSDevices, boot, waitUntilBooted, launchSimulator, openURL, setLocation, clearLocation };
+    enum class Operation {
+        availableIOSDevices,
+        boot,
+        waitUntilBooted,
+        launchSimulator,
+        openURL,
+        setLocation,
+        clearLocation
+    };
 
     explicit FakeSimulator(Scheduler& scheduler) : m_scheduler(scheduler) {}
 
     void setDevices(QList<SimulatorDevice> devices) { m_devices = std::move(devices); }
     // Every later call of the operation throws this error (none: it succeeds again).
     void setFailure(Operation operation, std::exception_ptr error);
-    template <typename E>
-    void fail(Operation operation, E error)
+    template <typename E> void fail(Operation operation, E error)
     {
         setFailure(operation, std::make_exception_ptr(std::move(error)));
     }

@@ -21,11 +21,7 @@ public:
         m_place = std::move(place);
         m_failure = nullptr;
     }
-    template <typename E>
-    void failResolving(E error)
-    {
-        m_failure = std::make_exception_ptr(std::move(error));
-    }
+    template <typename E> void failResolving(E error) { m_failure = std::make_exception_ptr(std::move(error)); }
     const QList<PlaceCompletion>& resolved() const { return m_resolved; }
 
     Task<QList<PlaceCompletion>> completions(QString query) override;
