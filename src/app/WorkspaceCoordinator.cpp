@@ -538,7 +538,10 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     if (m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
         co_return;
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
-    if (!snapshot)
+    // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
+    // would offer pages or fail a workspace that is no longer running.
+    const bool cancelled = co_await isCancelled();
+    if (!snapshot || cancelled || m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
         co_return;
 
     if (!m_safari.managedInspectorIsPresent()) {

@@ -157,11 +157,11 @@ TEST_F(CoordinatorMonitorTest, AFailedReattachFailsTheWorkspace)
     EXPECT_EQ(made.statusMessage(), "The Safari target Second tab is no longer available.");
 }
 
-TEST_F(CoordinatorMonitorTest, AStopDuringAPollIsSeenThroughTheRefusedMove)
+TEST_F(CoordinatorMonitorTest, APollThatEndsAfterAStopIsDropped)
 {
     WorkspaceCoordinator& made = startRunning();
     safari.setDelay(FakeSafari::Operation::snapshotTargets, 1s);
-    // After the stop the baseline is empty, so the one listed page counts as new.
+    // After the stop the baseline is empty, so the one listed page would count as new.
     safari.setPages(phone.name, {second});
     scheduler.advance(2s);
     ASSERT_EQ(safari.callCount("snapshotTargets"), 1);
@@ -169,9 +169,10 @@ TEST_F(CoordinatorMonitorTest, AStopDuringAPollIsSeenThroughTheRefusedMove)
     made.stopWorkspace();
     scheduler.advance(1s);
 
-    EXPECT_EQ(made.phase(), Phase::failed);
-    EXPECT_EQ(made.statusMessage(),
-              WorkspaceTransitionError::invalid(Phase::idle, Phase::attachingInspector).description());
+    EXPECT_EQ(made.phase(), Phase::idle);
+    EXPECT_EQ(made.statusMessage(), "Stopped; external apps were left running");
+    EXPECT_TRUE(made.candidateTargets().isEmpty());
+    EXPECT_EQ(safari.attached().size(), 1) << "no attach after the stop";
     EXPECT_FALSE(made.isMonitoring());
     runMonitor(3);
     EXPECT_EQ(safari.callCount("snapshotTargets"), 1);
