@@ -1,0 +1,261 @@
+#include "ui/LocationMapView.h"
+
+#include "ui/MapPainter.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace sandlark {
+
+namespace {
+
+constexpr double wheelZoomPerNotch = 0.5;
+constexpr int recenterMilliseconds = 350;
+constexpr int buttonSize = 26;
+constexpr int overlayMargin = 8;
+
+// The target's world point shifted by whole worlds so that the animation takes the short way round.
+QPointF nearestCopy(QPointF from, QPointF to)
+{
+    const double dx = to.x() - from.x();
+    return {to.x() - std::round(dx), to.y()};
+}
+
+QToolButton* makeZoomButton(QWidget* parent, const QString& objectName, const QString& text, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFixedSize(buttonSize, buttonSize);
+    button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
+    : QWidget(parent), m_baseMap(std::move(baseMap)), m_animation(new QVariantAnimation(this)),
+      m_zoomInButton(
+          makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"))),
+      m_zoomOutButton(
+          makeZoomButton(this, QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out")))
+{
+    setObjectName(QStringLiteral("locationMap"));
+    setAccessibleName(QStringLiteral("Map"));
+    setCursor(Qt::OpenHandCursor);
+    m_viewport.setSize(size());
+    m_viewport.setRegion(initialCenter, initialSpan);
+
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(recenterMilliseconds);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double progress = value.toDouble();
+        m_viewport.setCenterWorldPoint(m_animationStart + (m_animationTarget - m_animationStart) * progress);
+        update();
+    });
+    connect(m_zoomInButton, &QToolButton::clicked, this, &LocationMapView::zoomIn);
+    connect(m_zoomOutButton, &QToolButton::clicked, this, &LocationMapView::zoomOut);
+    placeButtons();
+}
+
+LocationMapView::~LocationMapView() = default;
+
+void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection)
+{
+    if (!coordinate) {
+        m_marker.reset();
+        m_lastSelectionID.reset();
+        setAccessibleDescription({});
+        update();
+        return;
+    }
+    m_marker = coordinate;
+    setAccessibleDescription(selectedLocationDescription());
+    update();
+    if (m_lastSelectionID == selectionID)
+        return;
+    m_lastSelectionID = selectionID;
+    if (recenterOnSelection)
+        recenterAnimated(*coordinate);
+}
+
+QString LocationMapView::markerTitle() const
+{
+    return m_marker ? selectedLocationTitle() : QString();
+}
+
+MapViewport LocationMapView::restingViewport() const
+{
+    if (!isAnimating())
+        return m_viewport;
+    MapViewport resting = m_viewport;
+    resting.setCenterWorldPoint(m_animationTarget);
+    return resting;
+}
+
+bool LocationMapView::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void LocationMapView::zoomIn()
+{
+    zoomAroundCenter(1);
+}
+
+void LocationMapView::zoomOut()
+{
+    zoomAroundCenter(-1);
+}
+
+void LocationMapView::zoomAroundCenter(double levels)
+{
+    userMovedMap();
+    m_viewport.zoomBy(levels, QPointF(width() / 2.0, height() / 2.0));
+    update();
+}
+
+void LocationMapView::recenterAnimated(const Coordinate& center)
+{
+    stopAnimation();
+    const MapViewport target = m_viewport.recentredOn(center);
+    if (!isVisible()) {
+        m_viewport = target; // nothing to animate for; the layout may still fit the span around it
+        return;
+    }
+    m_animationStart = m_viewport.centerWorldPoint();
+    m_animationTarget = nearestCopy(m_animationStart, target.centerWorldPoint());
+    m_animation->start();
+}
+
+void LocationMapView::stopAnimation()
+{
+    if (isAnimating())
+        m_animation->stop();
+}
+
+void LocationMapView::userMovedMap()
+{
+    stopAnimation();
+    m_fitsInitialRegion = false;
+}
+
+void LocationMapView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    MapPainter::drawBaseMap(painter, m_viewport, m_baseMap.get());
+    if (m_marker)
+        MapPainter::drawMarker(painter, m_viewport.pointFor(*m_marker), selectedLocationTitle());
+    MapPainter::drawScaleBar(painter, QPointF(overlayMargin + 2, overlayMargin), m_viewport);
+    MapPainter::drawCompass(painter, QPointF(width() - overlayMargin - 17, overlayMargin + 17));
+    MapPainter::drawAttribution(painter, QPointF(overlayMargin, height() - overlayMargin));
+}
+
+void LocationMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_viewport.setSize(size());
+    if (m_fitsInitialRegion) {
+        const Coordinate center = restingViewport().center();
+        stopAnimation();
+        m_viewport.setRegion(center, initialSpan);
+    }
+    placeButtons();
+}
+
+void LocationMapView::placeButtons()
+{
+    const int x = width() - overlayMargin - buttonSize;
+    const int bottom = height() - overlayMargin;
+    m_zoomOutButton->move(x, bottom - buttonSize);
+    m_zoomInButton->move(x, bottom - 2 * buttonSize - 2);
+}
+
+void LocationMapView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressPosition = event->position();
+    m_lastDragPosition = event->position();
+    m_dragging = false;
+    event->accept();
+}
+
+void LocationMapView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressPosition || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (!m_dragging && MapViewport::isClick(*m_pressPosition, event->position()))
+        return;
+    if (!m_dragging) {
+        m_dragging = true;
+        userMovedMap();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    m_viewport.panBy(event->position() - m_lastDragPosition);
+    m_lastDragPosition = event->position();
+    update();
+    event->accept();
+}
+
+void LocationMapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressPosition) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF press = *std::exchange(m_pressPosition, std::nullopt);
+    const bool wasDrag = std::exchange(m_dragging, false);
+    setCursor(Qt::OpenHandCursor);
+    event->accept();
+    if (!wasDrag && MapViewport::isClick(press, event->position())) {
+        Q_EMIT coordinateSelected(m_viewport.coordinateAt(event->position()));
+        return;
+    }
+    userMovedMap();
+    m_viewport.panBy(event->position() - m_lastDragPosition);
+    update();
+}
+
+void LocationMapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The first click of the pair was reported already; the second one zooms in instead.
+    m_pressPosition.reset();
+    m_dragging = false;
+    userMovedMap();
+    m_viewport.zoomBy(1, event->position());
+    update();
+    event->accept();
+}
+
+void LocationMapView::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    userMovedMap();
+    m_viewport.zoomBy(notches * wheelZoomPerNotch, event->position());
+    update();
+    event->accept();
+}
+
+} // namespace sandlark

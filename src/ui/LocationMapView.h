@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/Coordinate.h"
+#include "ui/BaseMap.h"
+#include "ui/MapViewport.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class QVariantAnimation;
+
+namespace sandlark {
+
+// An interactive map of the world that shows the selected position as one marker.
+//
+// Drag to pan, the wheel, a double click or the + and − buttons to zoom; a click (a press and release without a drag)
+// is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
+// it places or removes the marker on every call and, once per new selection identifier, recentres
+// the map (animated, same zoom) when asked to.
+class LocationMapView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr Coordinate initialCenter{41.3874, 2.1686};
+    static constexpr MapSpan initialSpan{0.1, 0.1};
+    static QString selectedLocationTitle() { return QStringLiteral("Selected Location"); }
+    static QString selectedLocationDescription() { return QStringLiteral("Selected location"); }
+
+    // `baseMap` may be null: the map then shows water only.
+    explicit LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent = nullptr);
+    ~LocationMapView() override;
+
+    void syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection);
+
+    std::optional<Coordinate> markerCoordinate() const { return m_marker; }
+    // "Selected Location" while a marker is shown, else empty.
+    QString markerTitle() const;
+    // The region shown now.
+    const MapViewport& viewport() const { return m_viewport; }
+    // Where the map comes to rest once a running recentre animation ends (the current region otherwise).
+    MapViewport restingViewport() const;
+    bool isAnimating() const;
+
+    QSize sizeHint() const override { return {480, 250}; }
+    QSize minimumSizeHint() const override { return {120, 100}; }
+
+public Q_SLOTS:
+    void zoomIn();
+    void zoomOut();
+
+Q_SIGNALS:
+    void coordinateSelected(sandlark::Coordinate coordinate);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void recenterAnimated(const Coordinate& center);
+    void stopAnimation();
+    void userMovedMap();
+    void zoomAroundCenter(double levels);
+    void placeButtons();
+
+    std::shared_ptr<const BaseMap> m_baseMap;
+    MapViewport m_viewport;
+    // The initial span is fitted again on each resize (around the centre of the moment) until the user
+    // first moves the map, so that the layout settling the size does not leave a stray zoom.
+    bool m_fitsInitialRegion = true;
+
+    std::optional<Coordinate> m_marker;
+    std::optional<QUuid> m_lastSelectionID;
+
+    std::optional<QPointF> m_pressPosition;
+    QPointF m_lastDragPosition;
+    bool m_dragging = false;
+
+    QVariantAnimation* m_animation;
+    QPointF m_animationStart;
+    QPointF m_animationTarget;
+    QToolButton* m_zoomInButton;
+    QToolButton* m_zoomOutButton;
+};
+
+} // namespace sandlark

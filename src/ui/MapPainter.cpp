@@ -1,0 +1,174 @@
+#include "ui/MapPainter.h"
+
+#include "ui/MapScale.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace sandlark::MapPainter {
+
+namespace {
+
+const QColor waterColor(0xA9, 0xD3, 0xF0);
+const QColor landColor(0xF1, 0xEE, 0xE4);
+const QColor coastColor(0x8E, 0xA9, 0xBE);
+const QColor systemBlue(0x00, 0x7A, 0xFF);
+const QColor overlayText(0x33, 0x33, 0x33);
+
+void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+{
+    QPainterPath path;
+    const QFontMetricsF metrics(painter.font());
+    const QRectF bounds = metrics.boundingRect(rect, flags, text);
+    path.addText(bounds.left(), bounds.top() + metrics.ascent(), painter.font(), text);
+    painter.save();
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(painter.font().bold() ? QColor(0x1C, 0x1C, 0x1E) : overlayText);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+} // namespace
+
+void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), waterColor);
+    if (!baseMap)
+        return;
+    const QRectF visible = viewport.visibleWorldRect();
+    const double scale = viewport.worldSize();
+    QPen coast(coastColor, 1);
+    coast.setCosmetic(true);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(coast);
+    painter.setBrush(landColor);
+    const BaseMap::Level& level = baseMap->levelForZoom(viewport.zoom());
+    // Polygons that cross 180° reach beyond the unit square, so the neighbouring copies are looked at too.
+    for (int copy = int(std::floor(visible.left())) - 1; copy <= int(std::floor(visible.right())) + 1; ++copy) {
+        const QRectF seen = visible.translated(-copy, 0);
+        QTransform transform;
+        transform.translate(viewport.size().width() / 2, viewport.size().height() / 2);
+        transform.scale(scale, scale);
+        transform.translate(copy - viewport.centerWorldPoint().x(), -viewport.centerWorldPoint().y());
+        painter.setTransform(transform);
+        for (const BaseMap::Polygon& polygon : level) {
+            if (polygon.bounds.intersects(seen))
+                painter.drawPath(polygon.path);
+        }
+    }
+    painter.restore();
+}
+
+void drawMarker(QPainter& painter, QPointF tip, const QString& title)
+{
+    constexpr double radius = 14;
+    const QPointF center = tip - QPointF(0, 24);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath balloon;
+    balloon.addEllipse(center, radius, radius);
+    QPainterPath point;
+    point.moveTo(center + QPointF(-radius * 0.6, radius * 0.8));
+    point.lineTo(tip);
+    point.lineTo(center + QPointF(radius * 0.6, radius * 0.8));
+    point.closeSubpath();
+    balloon = balloon.united(point);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(systemBlue);
+    painter.drawPath(balloon);
+
+    // The "location.fill" arrow: a tip towards the north east and a notched tail.
+    QPainterPath arrow;
+    arrow.moveTo(center + QPointF(6.5, -6.5));
+    arrow.lineTo(center + QPointF(-7, -1));
+    arrow.lineTo(center + QPointF(-1, 1));
+    arrow.lineTo(center + QPointF(1, 7));
+    arrow.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(arrow);
+
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    painter.setFont(font);
+    drawTextWithHalo(painter, QRectF(tip.x() - 100, tip.y() + 2, 200, 16), Qt::AlignHCenter | Qt::AlignTop, title);
+    painter.restore();
+}
+
+void drawCompass(QPainter& painter, QPointF center)
+{
+    constexpr double radius = 17;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawEllipse(center, radius, radius);
+
+    QPainterPath north;
+    north.moveTo(center + QPointF(0, -13));
+    north.lineTo(center + QPointF(4, -3));
+    north.lineTo(center + QPointF(-4, -3));
+    north.closeSubpath();
+    QPainterPath south;
+    south.moveTo(center + QPointF(0, 13));
+    south.lineTo(center + QPointF(4, 3));
+    south.lineTo(center + QPointF(-4, 3));
+    south.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFF, 0x3B, 0x30));
+    painter.drawPath(north);
+    painter.setBrush(QColor(0x8E, 0x8E, 0x93));
+    painter.drawPath(south);
+
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(overlayText);
+    painter.drawText(QRectF(center.x() - 6, center.y() - 5, 12, 10), Qt::AlignCenter, QStringLiteral("N"));
+    painter.restore();
+}
+
+void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+{
+    const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), 100);
+    if (bar.pixels <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, bar.label);
+    const double y = origin.y() + 17;
+    const QPointF start(origin.x(), y);
+    const QPointF end(origin.x() + bar.pixels, y);
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(start, end);
+    painter.setPen(QPen(overlayText, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(start, end);
+    painter.drawLine(start - QPointF(0, 4), start + QPointF(0, 1));
+    painter.drawLine(end - QPointF(0, 4), end + QPointF(0, 1));
+    painter.restore();
+}
+
+void drawAttribution(QPainter& painter, QPointF bottomLeft)
+{
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawText(bottomLeft, QStringLiteral("Natural Earth"));
+    painter.restore();
+}
+
+} // namespace sandlark::MapPainter
