@@ -89,7 +89,7 @@ Composition::Composition(const LaunchOptions& options)
     m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
-                                                     SystemPreflightProbe::ToolPaths{xcrun, xcodebuild});
+                                                     PreflightToolPaths{xcrun, xcodebuild});
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);

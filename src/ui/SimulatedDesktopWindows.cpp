@@ -73,11 +73,12 @@ void SimulatedDesktopWindows::place(Shown& shown, const QRect& frame)
     if (shown.frame == frame && shown.window->isVisible())
         return;
     shown.frame = frame;
-    // move() places the whole window, decorations included, as the simulated frame does.
+    // Shown first: a window learns its decorations from the window system once it is on screen. move()
+    // places the whole window, decorations included, as the simulated frame does.
+    shown.window->show();
     const QSize decorations = shown.window->frameGeometry().size() - shown.window->geometry().size();
     shown.window->move(frame.topLeft());
     shown.window->resize(frame.size() - decorations);
-    shown.window->show();
 }
 
 void SimulatedDesktopWindows::synchronize()

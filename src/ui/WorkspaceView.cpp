@@ -198,7 +198,8 @@ QWidget* WorkspaceView::makeHeader()
     m_phaseBadge = ControlStyles::label(QString(), QStringLiteral("phaseBadge"));
     m_phaseBadge->setFont(ControlStyles::caption(QFont::Medium));
     m_phaseBadge->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_phaseBadge);
+    m_phaseBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(m_phaseBadge, 0, Qt::AlignVCenter);
     return header;
 }
 
@@ -414,6 +415,7 @@ void WorkspaceView::renderHeader()
     const WorkspacePhase phase = m_coordinator.phase();
     const QColor colour = phaseColor(phase);
     m_phaseBadge->setText(displayName(phase));
+    // A capsule: the corner radius is half the badge's height (text plus 4 points above and below).
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
     m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
                                                " padding: 4px 8px; }")

@@ -27,9 +27,9 @@ public:
 
     QByteArray manifest(qint64 build, const QString& notes) const
     {
-        return QJsonDocument(toJson(UpdateManifest{QStringLiteral("2.0"), build,
+        return QJsonDocument(toJson(UpdateManifest{QStringLiteral("2.0.0"), build,
                                                    QUrl(QStringLiteral("https://sandlark.example/Sandlark-2.0.dmg")),
-                                                   notes, QStringLiteral("ab")}))
+                                                   notes, QString(64, QLatin1Char('a'))}))
             .toJson();
     }
 
@@ -110,6 +110,7 @@ TEST_F(MenusTest, AnAvailableUpdateShowsItsNotesAsPlainTextAndDownloadOpensTheAd
     http.response = HttpResponse{200, manifest(99, QStringLiteral("Faster <b>tiling</b>\nNew menu"))};
     showWindow();
     runAll();
+    ASSERT_TRUE(updateChecker->presentedAlert().has_value()) << http.requests;
     QMessageBox* alert = window->updateAlertBox();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);

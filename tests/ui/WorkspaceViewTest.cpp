@@ -152,6 +152,7 @@ TEST_F(WorkspaceViewTest, ReturnStartsTheWorkspaceWhenNotRunning)
 {
     showWindow();
     QLineEdit* address = find<QLineEdit>("addressField");
+    QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(address, "example.com");
     EXPECT_EQ(coordinator->urlInput(), "example.com");
     QTest::keyClick(address, Qt::Key_Return);
@@ -193,14 +194,15 @@ TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
 {
     showWindow();
     EXPECT_FALSE(shown("recoveryBlock"));
-    safari.fail(FakeSafari::Operation::ensureSafariRunning,
-                UiTestError(QStringLiteral("Safari is not ready"),
+    simulator.fail(FakeSimulator::Operation::boot,
+                   UiTestError(QStringLiteral("Safari is not ready"),
                             QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
     settle();
     EXPECT_EQ(labelText("statusLabel"), "Safari is not ready");
+    EXPECT_FALSE(shown("statusSpinner"));
     EXPECT_EQ(labelText("recoveryLabel"), "Open Safari's Develop menu once manually, then click Re-tile.");
     EXPECT_EQ(find<QLabel>("statusLabel")->textFormat(), Qt::PlainText);
     EXPECT_EQ(find<QLabel>("statusLabel")->palette().color(QPalette::WindowText), SemanticColors::red());
