@@ -32,7 +32,8 @@ class SimulatedToolsTest : public ::testing::Test {
 protected:
     SimulatedToolsTest() : store(directory.filePath(QStringLiteral("mac.json"))) {}
 
-    std::unique_ptr<QProcess> start(const QString& tool, const QStringList& arguments) {
+    std::unique_ptr<QProcess> start(const QString& tool, const QStringList& arguments)
+    {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SANDLARK_SIMULATED_MAC_STATE"), store.path());
@@ -40,28 +41,33 @@ protected:
         process->start(QStringLiteral(SANDLARK_SIMULATED_MAC_BIN "/") + tool, arguments);
         return process;
     }
-    static ToolRun finish(QProcess& process) {
+    static ToolRun finish(QProcess& process)
+    {
         EXPECT_TRUE(process.waitForFinished(30000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
                 QString::fromUtf8(process.readAllStandardError())};
     }
     ToolRun run(const QString& tool, const QStringList& arguments) { return finish(*start(tool, arguments)); }
-    ToolRun simctl(const QStringList& arguments) {
+    ToolRun simctl(const QStringList& arguments)
+    {
         return run(QStringLiteral("xcrun"), QStringList{"simctl"} + arguments);
     }
 
-    QJsonObject listJson(const char* kind) {
+    QJsonObject listJson(const char* kind)
+    {
         const ToolRun result = simctl({"list", "-j", QLatin1String(kind), "available"});
         EXPECT_EQ(result.status, 0) << result.err.toStdString();
         return QJsonDocument::fromJson(result.out).object();
     }
     QString stateOf(const QString& udid) { return store.read().device(udid)->state; }
-    void writeFile(const QByteArray& bytes) {
+    void writeFile(const QByteArray& bytes)
+    {
         QFile file(store.path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
-    QByteArray fileBytes() {
+    QByteArray fileBytes()
+    {
         QFile file(store.path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -70,7 +76,8 @@ protected:
     SimulatedMacStore store;
 };
 
-TEST_F(SimulatedToolsTest, DeviceListHasTheShapeOfSimctls) {
+TEST_F(SimulatedToolsTest, DeviceListHasTheShapeOfSimctls)
+{
     const QJsonObject devices = listJson("devices").value(QStringLiteral("devices")).toObject();
     const QJsonArray ios18 = devices.value(QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2")).toArray();
     ASSERT_EQ(ios18.size(), 3);
@@ -84,7 +91,8 @@ TEST_F(SimulatedToolsTest, DeviceListHasTheShapeOfSimctls) {
     EXPECT_FALSE(QFile::exists(store.path())) << "listing writes nothing";
 }
 
-TEST_F(SimulatedToolsTest, AvailableListsLeaveOutWhatIsUnavailable) {
+TEST_F(SimulatedToolsTest, AvailableListsLeaveOutWhatIsUnavailable)
+{
     store.update([](SimulatedMacState& state) {
         state.device(iPad)->isAvailable = false;
         state.runtimes[1].isAvailable = false;
@@ -101,7 +109,8 @@ TEST_F(SimulatedToolsTest, AvailableListsLeaveOutWhatIsUnavailable) {
                                         "com.apple.CoreSimulator.SimRuntime.tvOS-18-2"}));
 }
 
-TEST_F(SimulatedToolsTest, BootingABootedDeviceFailsWithBootedInTheMessage) {
+TEST_F(SimulatedToolsTest, BootingABootedDeviceFailsWithBootedInTheMessage)
+{
     EXPECT_EQ(simctl({"boot", iPhonePro}).status, 0);
     EXPECT_EQ(stateOf(iPhonePro), QStringLiteral("Booted"));
     const ToolRun again = simctl({"boot", iPhonePro});
@@ -109,7 +118,8 @@ TEST_F(SimulatedToolsTest, BootingABootedDeviceFailsWithBootedInTheMessage) {
     EXPECT_TRUE(again.err.contains(QStringLiteral("Booted"))) << again.err.toStdString();
 }
 
-TEST_F(SimulatedToolsTest, BootStatusWithBootFlagBootsAndWaitsForTheBootToEnd) {
+TEST_F(SimulatedToolsTest, BootStatusWithBootFlagBootsAndWaitsForTheBootToEnd)
+{
     EXPECT_NE(simctl({"bootstatus", iPad}).status, 0) << "without -b a shut-down device is not booted";
     store.update([](SimulatedMacState& state) { state.bootDelayMilliseconds = 300; });
     EXPECT_EQ(simctl({"boot", iPhonePro}).status, 0);
@@ -120,7 +130,8 @@ TEST_F(SimulatedToolsTest, BootStatusWithBootFlagBootsAndWaitsForTheBootToEnd) {
     EXPECT_EQ(stateOf(iPad), QStringLiteral("Booted"));
 }
 
-TEST_F(SimulatedToolsTest, OpenUrlNeedsABootedDeviceAndOpensThePage) {
+TEST_F(SimulatedToolsTest, OpenUrlNeedsABootedDeviceAndOpensThePage)
+{
     const ToolRun shutDown = simctl({"openurl", iPhonePro, "https://example.com/a b"});
     EXPECT_NE(shutDown.status, 0);
     EXPECT_FALSE(shutDown.err.trimmed().isEmpty());
@@ -131,7 +142,8 @@ TEST_F(SimulatedToolsTest, OpenUrlNeedsABootedDeviceAndOpensThePage) {
     EXPECT_EQ(pages[0].url, QStringLiteral("https://example.com/a b"));
 }
 
-TEST_F(SimulatedToolsTest, UnknownDevicesFailEveryCommand) {
+TEST_F(SimulatedToolsTest, UnknownDevicesFailEveryCommand)
+{
     const QStringList commands[] = {{"boot", "NOPE"},
                                     {"bootstatus", "NOPE", "-b"},
                                     {"openurl", "NOPE", "https://example.com"},
@@ -144,7 +156,8 @@ TEST_F(SimulatedToolsTest, UnknownDevicesFailEveryCommand) {
     }
 }
 
-TEST_F(SimulatedToolsTest, LocationIsSetAndCleared) {
+TEST_F(SimulatedToolsTest, LocationIsSetAndCleared)
+{
     ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
     EXPECT_EQ(simctl({"location", iPhonePro, "set", "37.7749,-122.4194"}).status, 0);
     EXPECT_EQ(store.read().device(iPhonePro)->location, QStringLiteral("37.7749,-122.4194"));
@@ -153,7 +166,8 @@ TEST_F(SimulatedToolsTest, LocationIsSetAndCleared) {
     EXPECT_FALSE(store.read().device(iPhonePro)->location.has_value());
 }
 
-TEST_F(SimulatedToolsTest, InjectedFaultsFailTheNextRunsThenStop) {
+TEST_F(SimulatedToolsTest, InjectedFaultsFailTheNextRunsThenStop)
+{
     store.update([](SimulatedMacState& state) {
         state.faults = {{"boot", 2, 164, "Injected boot failure", {}}, {"list-devices", 1, 0, {}, "not json"}};
     });
@@ -170,7 +184,8 @@ TEST_F(SimulatedToolsTest, InjectedFaultsFailTheNextRunsThenStop) {
     EXPECT_TRUE(store.read().faults.isEmpty());
 }
 
-TEST_F(SimulatedToolsTest, ToolsFollowWhatIsInstalled) {
+TEST_F(SimulatedToolsTest, ToolsFollowWhatIsInstalled)
+{
     const ToolRun version = run(QStringLiteral("xcodebuild"), {"-version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("Xcode 16.2\n"));
@@ -188,7 +203,8 @@ TEST_F(SimulatedToolsTest, ToolsFollowWhatIsInstalled) {
     EXPECT_NE(run(QStringLiteral("open"), {"-a", "Simulator"}).status, 0);
 }
 
-TEST_F(SimulatedToolsTest, OpenSimulatorShowsTheDeviceAsAWindowOfTheDesktop) {
+TEST_F(SimulatedToolsTest, OpenSimulatorShowsTheDeviceAsAWindowOfTheDesktop)
+{
     EXPECT_EQ(run(QStringLiteral("open"), {"-a", "Simulator", "--args", "-CurrentDeviceUDID", iPad}).status, 0);
     const SimulatedMacState state = store.read();
     EXPECT_TRUE(state.simulatorRunning);
@@ -203,7 +219,8 @@ TEST_F(SimulatedToolsTest, OpenSimulatorShowsTheDeviceAsAWindowOfTheDesktop) {
     EXPECT_TRUE(std::get<QString>(*title).startsWith(QStringLiteral("iPad Air 11-inch (M2)")));
 }
 
-TEST_F(SimulatedToolsTest, AnUnreadableStateFileFailsClearlyAndStaysUntouched) {
+TEST_F(SimulatedToolsTest, AnUnreadableStateFileFailsClearlyAndStaysUntouched)
+{
     for (const QByteArray& bytes : {QByteArray("{\"devices\": [1, "), QByteArray(), QByteArray("[]")}) {
         writeFile(bytes);
         for (const QStringList& command :
@@ -216,7 +233,8 @@ TEST_F(SimulatedToolsTest, AnUnreadableStateFileFailsClearlyAndStaysUntouched) {
     }
 }
 
-TEST_F(SimulatedToolsTest, ConcurrentRunsDoNotCorruptTheState) {
+TEST_F(SimulatedToolsTest, ConcurrentRunsDoNotCorruptTheState)
+{
     ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < 12; ++i)

@@ -1,0 +1,100 @@
+#include "app/AXWorkspaceArranger.h"
+
+#include "app/WorkspaceAutomationError.h"
+#include "core/TextComparison.h"
+
+namespace sandlark {
+
+namespace {
+
+const QString simulatorBundleIdentifier = QStringLiteral("com.apple.iphonesimulator");
+constexpr double columnGap = 8;
+
+} // namespace
+
+AXWorkspaceArranger::AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications,
+                                         ScreenList& screens)
+    : m_ax(accessibility, applications, screens), m_screens(screens)
+{
+}
+
+AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const
+{
+    const std::optional<AccessibilityElement> simulator = m_ax.application(simulatorBundleIdentifier);
+    if (!simulator)
+        throw WorkspaceAutomationError::simulatorWindowUnavailable(deviceName);
+    for (const AccessibilityElement& window : m_ax.windows(*simulator))
+        if (localizedCaseInsensitiveContains(m_ax.label(window), deviceName))
+            return window;
+    const QList<AccessibilityElement> windows = m_ax.windows(*simulator);
+    if (windows.isEmpty())
+        throw WorkspaceAutomationError::simulatorWindowUnavailable(deviceName);
+    return windows.first();
+}
+
+std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWindow) const
+{
+    if (controlWindow) {
+        if (std::optional<Screen> screen = controlWindow->screen())
+            return screen;
+    }
+    if (std::optional<Screen> screen = m_screens.mainScreen())
+        return screen;
+    const QList<Screen> screens = m_screens.screens();
+    if (screens.isEmpty())
+        return std::nullopt;
+    return screens.first();
+}
+
+void AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
+                               const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios)
+{
+    if (!m_ax.isProcessTrusted())
+        throw WorkspaceAutomationError::accessibilityPermissionMissing();
+    const AccessibilityElement simulator = simulatorWindow(simulatorDeviceName);
+    if (!inspectorWindow)
+        throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    const std::optional<Screen> screen = screenFor(controlWindow.get());
+    if (!screen)
+        return;
+
+    const WorkspaceFrames frames = WorkspaceLayout::frames(screen->visibleFrame, ratios, columnGap);
+    if (controlWindow && !m_savedControlFrame) {
+        if (const std::optional<Rect> current = controlWindow->frame()) {
+            m_savedControlWindow = controlWindow;
+            m_savedControlFrame = current;
+        }
+    }
+    saveFrameIfNeeded(simulator);
+    saveFrameIfNeeded(*inspectorWindow);
+
+    if (controlWindow)
+        controlWindow->setFrame(frames.controls, true);
+    // A window that refuses to move does not make the tiling fail.
+    m_ax.setFrame(frames.simulator, simulator);
+    m_ax.setFrame(frames.inspector, *inspectorWindow);
+}
+
+void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
+{
+    const quint64 hash = m_ax.accessibility().elementHash(element);
+    for (const SavedAXFrame& saved : m_savedAXFrames)
+        if (m_ax.accessibility().elementHash(saved.element) == hash)
+            return;
+    if (const std::optional<Rect> frame = m_ax.frame(element))
+        m_savedAXFrames.append({element, *frame});
+}
+
+void AXWorkspaceArranger::restore()
+{
+    const std::shared_ptr<HostWindow> controlWindow = m_savedControlWindow.lock();
+    if (controlWindow && controlWindow->isAlive() && m_savedControlFrame)
+        controlWindow->setFrame(*m_savedControlFrame, true);
+    for (const SavedAXFrame& saved : m_savedAXFrames)
+        m_ax.setFrame(saved.frame, saved.element);
+    m_savedControlWindow.reset();
+    m_savedControlFrame.reset();
+    m_savedAXFrames.clear();
+}
+
+} // namespace sandlark

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Async.h"
+#include "core/SafariTargets.h"
+#include "platform/AccessibilityApi.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sandlark {
+
+// Safari on the Mac and its Web Inspector, as the workspace coordinator sees them. Implementations
+// are objects with identity that the coordinator owns alone; every call comes from the UI thread, and
+// the background monitor may call managedInspectorIsPresent() and snapshotTargets() while another
+// operation is suspended, so implementations tolerate interleaving at suspension points.
+class SafariInspecting {
+public:
+    SafariInspecting() = default;
+    SafariInspecting(const SafariInspecting&) = delete;
+    SafariInspecting& operator=(const SafariInspecting&) = delete;
+    virtual ~SafariInspecting() = default;
+
+    // The Web Inspector window that the last successful attach produced; none before the first one.
+    virtual std::optional<AccessibilityElement> managedInspectorWindow() const = 0;
+    // Whether that window still exists (false also when there is none).
+    virtual bool managedInspectorIsPresent() const = 0;
+    // Resumes once Safari runs, starting it in the background when needed. Fails when it cannot start.
+    virtual Task<void> ensureSafariRunning() = 0;
+    // Whether Safari shows its Develop menu.
+    virtual bool developerFeaturesAvailable() const = 0;
+    // The pages Safari lists for the device of that name, in menu order, with ids that stay the same for
+    // the same page between snapshots; read from Safari's state at the time of the call.
+    virtual Task<QList<SafariTarget>> snapshotTargets(QString deviceName) = 0;
+    // Opens the Web Inspector for the page; on success managedInspectorWindow() names its window.
+    virtual Task<void> attach(SafariTarget target, QString deviceName) = 0;
+    // Brings the running Safari forward with all its windows; nothing when it does not run.
+    virtual void activateSafari() = 0;
+};
+
+} // namespace sandlark

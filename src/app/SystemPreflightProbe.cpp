@@ -1,0 +1,104 @@
+#include "app/SystemPreflightProbe.h"
+
+#include "core/SetupChecks.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace sandlark {
+
+namespace {
+
+QString decodeUtf8OrEmpty(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+// The first non-empty line, splitting at every kind of line break (CR LF counts as one).
+std::optional<QString> firstLine(const QString& text)
+{
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
+    const QStringList pieces = text.split(lineBreaks, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.first();
+}
+
+} // namespace
+
+SystemPreflightProbe::SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo,
+                                           PreflightToolPaths tools)
+    : m_runner(runner), m_systemInfo(systemInfo), m_tools(std::move(tools))
+{
+}
+
+Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures)
+{
+    const OperatingSystemVersion version = m_systemInfo.operatingSystemVersion();
+    const std::optional<QString> xcodeVersion = co_await readXcodeVersion();
+    const QStringList findSimctl{QStringLiteral("--find"), QStringLiteral("simctl")};
+    const bool simctlAvailable = co_await commandSucceeds(m_tools.xcrun, findSimctl);
+    std::optional<int> runtimeCount;
+    if (simctlAvailable)
+        runtimeCount = co_await readIOSRuntimeCount();
+
+    SetupFacts facts;
+    // The system is built for Apple silicon only, so this is not probed.
+    facts.isAppleSilicon = true;
+    facts.macOSMajorVersion = version.majorVersion;
+    facts.macOSMinorVersion = version.minorVersion;
+    facts.xcodeVersion = xcodeVersion;
+    facts.simctlAvailable = simctlAvailable;
+    facts.availableIOSRuntimeCount = runtimeCount;
+    facts.accessibilityTrusted = accessibilityTrusted;
+    facts.safariDeveloperFeatures = safariDeveloperFeatures;
+    co_return facts;
+}
+
+Task<std::optional<ProcessResult>> SystemPreflightProbe::runCommand(QString executable, QStringList arguments)
+{
+    std::optional<ProcessResult> result;
+    try {
+        ProcessCommand command(QUrl::fromLocalFile(executable), arguments);
+        result = co_await m_runner.run(std::move(command));
+    } catch (...) {
+        // A program that cannot be started counts as a missing tool.
+        result.reset();
+    }
+    co_return result;
+}
+
+Task<std::optional<QString>> SystemPreflightProbe::readXcodeVersion()
+{
+    const QStringList arguments{QStringLiteral("-version")};
+    const std::optional<ProcessResult> result = co_await runCommand(m_tools.xcodebuild, arguments);
+    if (!result || result->terminationStatus != 0)
+        co_return std::nullopt;
+    co_return firstLine(decodeUtf8OrEmpty(result->standardOutput));
+}
+
+Task<bool> SystemPreflightProbe::commandSucceeds(QString executable, QStringList arguments)
+{
+    const std::optional<ProcessResult> result = co_await runCommand(executable, arguments);
+    co_return result && result->terminationStatus == 0;
+}
+
+Task<std::optional<int>> SystemPreflightProbe::readIOSRuntimeCount()
+{
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"),
+                                QStringLiteral("runtimes"), QStringLiteral("available")};
+    const std::optional<ProcessResult> result = co_await runCommand(m_tools.xcrun, arguments);
+    if (!result || result->terminationStatus != 0)
+        co_return std::nullopt;
+    try {
+        co_return IOSRuntimeParser::availableIOSRuntimeCount(result->standardOutput);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace sandlark

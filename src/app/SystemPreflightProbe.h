@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/SystemPreflightProbing.h"
+#include "core/CommandRunning.h"
+#include "platform/SystemInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sandlark {
+
+// Where the developer tools are; the simulated Mac puts its own in another folder.
+struct PreflightToolPaths {
+    QString xcrun = QStringLiteral("/usr/bin/xcrun");
+    QString xcodebuild = QStringLiteral("/usr/bin/xcodebuild");
+};
+
+// Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
+// and the installed iOS runtimes, through outside commands. Every failure becomes a negative or absent
+// fact. Keeps no state, so calls may overlap.
+class SystemPreflightProbe final : public SystemPreflightProbing {
+public:
+    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo, PreflightToolPaths tools = {});
+
+    Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
+
+private:
+    // The result of a run that started, or none when the program could not be started.
+    Task<std::optional<ProcessResult>> runCommand(QString executable, QStringList arguments);
+    Task<std::optional<QString>> readXcodeVersion();
+    Task<bool> commandSucceeds(QString executable, QStringList arguments);
+    Task<std::optional<int>> readIOSRuntimeCount();
+
+    CommandRunning& m_runner;
+    const SystemInfo& m_systemInfo;
+    PreflightToolPaths m_tools;
+};
+
+} // namespace sandlark

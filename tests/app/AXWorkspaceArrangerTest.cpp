@@ -1,0 +1,239 @@
+#include "app/AXWorkspaceArranger.h"
+#include "app/WorkspaceAutomationError.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeApplicationServices.h"
+#include "support/FakeHostWindow.h"
+#include "support/FakeScreenList.h"
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+namespace sandlark {
+namespace {
+
+using testing::FakeAccessibility;
+using testing::FakeApplicationServices;
+using testing::FakeHostWindow;
+using testing::FakeScreenList;
+using Kind = WorkspaceAutomationError::Kind;
+
+const QString simulatorBundle = QStringLiteral("com.apple.iphonesimulator");
+const ColumnRatios defaultRatios{0.25, 0.3, 0.45};
+// The primary screen: 1512 × 982 points, 25 points of menu bar at the top.
+const Screen laptop{QStringLiteral("Built-in"), Rect{0, 0, 1512, 982}, Rect{0, 0, 1512, 957}};
+const Screen external{QStringLiteral("External"), Rect{1512, 0, 2560, 1440}, Rect{1512, 0, 2560, 1415}};
+
+class AXWorkspaceArrangerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screens.setScreens({laptop, external});
+        simulatorApp = accessibility.createElement(QStringLiteral("Simulator"));
+        accessibility.registerApplication(7, simulatorApp);
+        applications.addRunningApplication({7, simulatorBundle});
+        ipadWindow = accessibility.createWindow(QStringLiteral("iPad Air 13-inch (M2)"), {40, 60}, {820, 1180});
+        iphoneWindow = accessibility.createWindow(QStringLiteral("IPHONE 16 Pro – iOS 18.2"), {500, 80}, {400, 870});
+        accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"),
+                                   QList<AccessibilityElement>{ipadWindow, iphoneWindow});
+        inspector = accessibility.createWindow(QStringLiteral("Web Inspector — localhost"), {900, 100}, {600, 500});
+    }
+
+    std::optional<Rect> frameOf(const AccessibilityElement& element) const { return support.frame(element); }
+
+    WorkspaceAutomationError::Kind tileFailure(const QString& deviceName,
+                                               std::optional<AccessibilityElement> inspectorWindow)
+    {
+        try {
+            arranger.tile(control, deviceName, inspectorWindow, defaultRatios);
+        } catch (const WorkspaceAutomationError& error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "tile did not fail";
+        return Kind::safariCouldNotLaunch;
+    }
+
+    void expectNothingMoved()
+    {
+        EXPECT_TRUE(control->frameChanges().isEmpty());
+        EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
+        EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
+        EXPECT_EQ(accessibility.setCount(inspector, QStringLiteral("AXPosition")), 0);
+    }
+
+    FakeAccessibility accessibility;
+    FakeApplicationServices applications;
+    FakeScreenList screens;
+    AXSupport support{accessibility, applications, screens};
+    AXWorkspaceArranger arranger{accessibility, applications, screens};
+    std::shared_ptr<FakeHostWindow> control = std::make_shared<FakeHostWindow>(Rect{100, 200, 700, 500}, laptop);
+    AccessibilityElement simulatorApp;
+    AccessibilityElement ipadWindow;
+    AccessibilityElement iphoneWindow;
+    AccessibilityElement inspector;
+};
+
+TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen)
+{
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+
+    // Usable width 1496: columns of 374, 448 and 674 points at x = 0, 382 and 838.
+    ASSERT_EQ(control->frameChanges().size(), 1);
+    EXPECT_EQ(control->frameChanges().first(), (FakeHostWindow::FrameChange{Rect{0, 0, 374, 957}, true}));
+    // In accessibility coordinates the visible frame's top is 982 − 957 = 25 points below the screen's top.
+    EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{382, 25}));
+    EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXSize")), AccessibilityValue(Size{448, 957}));
+    EXPECT_EQ(accessibility.attribute(inspector, QStringLiteral("AXPosition")), AccessibilityValue(Point{838, 25}));
+    EXPECT_EQ(accessibility.attribute(inspector, QStringLiteral("AXSize")), AccessibilityValue(Size{674, 957}));
+    EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
+}
+
+TEST_F(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
+{
+    arranger.tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);
+    EXPECT_EQ(frameOf(ipadWindow), (Rect{382, 0, 448, 957}));
+    EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
+}
+
+struct ScreenCase {
+    const char* name;
+    std::optional<Screen> controlScreen;
+    std::optional<Screen> mainScreen;
+    QList<Screen> screenList;
+    double controlsX;
+};
+
+TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenThenTheFirst)
+{
+    const QList<ScreenCase> cases{
+        {"control window's screen", external, laptop, {laptop, external}, 1512},
+        {"main screen", std::nullopt, external, {laptop, external}, 1512},
+        {"first screen", std::nullopt, std::nullopt, {external, laptop}, 1512},
+    };
+    for (const ScreenCase& c : cases) {
+        auto window = std::make_shared<FakeHostWindow>(Rect{0, 0, 10, 10}, c.controlScreen);
+        screens.setScreens(c.screenList);
+        screens.setMainScreen(c.mainScreen);
+        arranger.tile(window, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+        ASSERT_EQ(window->frameChanges().size(), 1) << c.name;
+        EXPECT_EQ(window->frameChanges().first().frame.x, c.controlsX) << c.name;
+        EXPECT_EQ(window->frameChanges().first().frame.height, 1415) << c.name;
+        arranger.restore();
+    }
+}
+
+TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
+{
+    accessibility.setTrusted(false);
+    EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), inspector), Kind::accessibilityPermissionMissing);
+    accessibility.setTrusted(true);
+
+    EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), std::nullopt), Kind::inspectorWindowUnavailable);
+
+    accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"), QList<AccessibilityElement>{});
+    EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), inspector), Kind::simulatorWindowUnavailable);
+
+    applications.removeRunningApplications(simulatorBundle);
+    try {
+        arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+        ADD_FAILURE() << "tile did not fail";
+    } catch (const WorkspaceAutomationError& error) {
+        EXPECT_EQ(error.kind(), Kind::simulatorWindowUnavailable);
+        EXPECT_EQ(error.payload(), QStringLiteral("iPhone 16 Pro"));
+    }
+
+    expectNothingMoved();
+    arranger.restore();
+    expectNothingMoved();
+}
+
+TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
+{
+    screens.setScreens({});
+    control->setScreen(std::nullopt);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    arranger.restore();
+    expectNothingMoved();
+}
+
+TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFirstFrame)
+{
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    const std::optional<Rect> inspectorBefore = frameOf(inspector);
+
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
+    arranger.restore();
+
+    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+    EXPECT_EQ(control->frameChanges().last().animated, true);
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+    EXPECT_EQ(frameOf(inspector), inspectorBefore);
+}
+
+TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
+{
+    const AccessibilityElement newInspector =
+        accessibility.createWindow(QStringLiteral("Web Inspector — second"), {30, 40}, {300, 200});
+    const std::optional<Rect> oldBefore = frameOf(inspector);
+    const std::optional<Rect> newBefore = frameOf(newInspector);
+
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(newInspector), defaultRatios);
+    // Another handle of an element already saved keeps the first saved frame.
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(inspector), defaultRatios);
+    arranger.restore();
+
+    EXPECT_EQ(frameOf(inspector), oldBefore);
+    EXPECT_EQ(frameOf(newInspector), newBefore);
+}
+
+TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers)
+{
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+
+    const std::weak_ptr<FakeHostWindow> weak = control;
+    control.reset();
+    EXPECT_TRUE(weak.expired()) << "the arranger keeps the control window alive";
+    arranger.restore();
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+
+    // Everything was cleared: a later restore moves nothing.
+    accessibility.setAttribute(iphoneWindow, QStringLiteral("AXPosition"), Point{1, 1});
+    arranger.restore();
+    EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{1, 1}));
+}
+
+TEST_F(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
+{
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    control->close();
+    arranger.restore();
+    EXPECT_EQ(control->frameChanges().size(), 1);
+}
+
+TEST_F(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
+{
+    accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXPosition"));
+    accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXSize"));
+    EXPECT_NO_THROW(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
+    EXPECT_EQ(frameOf(inspector), (Rect{838, 0, 674, 957}));
+}
+
+TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
+{
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    accessibility.destroy(inspector);
+    EXPECT_NO_THROW(arranger.restore());
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+}
+
+TEST_F(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
+{
+    arranger.tile(nullptr, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    EXPECT_EQ(frameOf(iphoneWindow), (Rect{382, 0, 448, 957}));
+}
+
+} // namespace
+} // namespace sandlark

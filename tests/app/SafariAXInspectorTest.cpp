@@ -1,0 +1,417 @@
+#include "app/SafariAXInspector.h"
+#include "app/WorkspaceAutomationError.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeApplicationServices.h"
+#include "support/FakeScreenList.h"
+#include "support/QtPrinting.h"
+#include "support/RunSync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace sandlark {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeAccessibility;
+using testing::FakeApplicationServices;
+using testing::FakeScreenList;
+using testing::runSync;
+using Kind = WorkspaceAutomationError::Kind;
+
+const QString safariBundle = QStringLiteral("com.apple.Safari");
+const QString press = QStringLiteral("AXPress");
+const QString cancel = QStringLiteral("AXCancel");
+
+// Safari with a menu bar File | Develop; below Develop: a menu with "Open Page With", the device items
+// "iPhone 16 Pro" and "iPhone 16", each with a submenu of pages and Safari's per-device settings.
+class SafariAXInspectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        safari = accessibility.createElement(QStringLiteral("Safari"));
+        accessibility.registerApplication(11, safari);
+        applications.addRunningApplication({11, safariBundle});
+        menuBar = accessibility.createElement();
+        accessibility.setAttribute(safari, QStringLiteral("AXMenuBar"), menuBar);
+        accessibility.setAttribute(safari, QStringLiteral("AXWindows"), QList<AccessibilityElement>{});
+        develop = accessibility.createElement(QStringLiteral("Develop"));
+        accessibility.setChildren(menuBar, {accessibility.createElement(QStringLiteral("File")), develop});
+
+        const AccessibilityElement developMenu = accessibility.createElement();
+        accessibility.setChildren(develop, {developMenu});
+        proItem = accessibility.createElement(QStringLiteral("iPhone 16 Pro"));
+        plainItem = accessibility.createElement(QStringLiteral("iPhone 16"));
+        accessibility.setChildren(developMenu,
+                                  {accessibility.createElement(QStringLiteral("Open Page With")), proItem, plainItem});
+
+        const AccessibilityElement proMenu = accessibility.createElement();
+        accessibility.setChildren(proItem, {proMenu});
+        homePage = accessibility.createElement(QStringLiteral("  localhost — Home "));
+        docsPage = accessibility.createElement(QStringLiteral("Docs"));
+        accessibility.setAttribute(docsPage, QStringLiteral("AXEnabled"), 1.0);
+        const AccessibilityElement disabledPage = accessibility.createElement(QStringLiteral("Loading"));
+        accessibility.setAttribute(disabledPage, QStringLiteral("AXEnabled"), 0.0);
+        const AccessibilityElement serviceWorkers = accessibility.createElement(QStringLiteral("Service Workers"));
+        accessibility.setChildren(serviceWorkers, {accessibility.createElement(QStringLiteral("sw.js"))});
+        accessibility.setChildren(proMenu,
+                                  {homePage, docsPage, disabledPage, accessibility.createElement(), serviceWorkers,
+                                   accessibility.createElement(QStringLiteral("Automatically Pause Connecting"))});
+
+        const AccessibilityElement plainMenu = accessibility.createElement();
+        accessibility.setChildren(plainItem, {plainMenu});
+        accessibility.setChildren(plainMenu, {accessibility.createElement(QStringLiteral("Other Page"))});
+    }
+
+    SafariTarget homeTarget() const
+    {
+        return SafariTarget{QStringLiteral("0.0|  localhost — Home "), QStringLiteral("localhost — Home"), {0, 0}};
+    }
+
+    // A Web Inspector window of Safari whose close button closes it.
+    AccessibilityElement addInspectorWindow(const QString& title)
+    {
+        const AccessibilityElement window = accessibility.createWindow(title, {0, 0}, {600, 400});
+        const AccessibilityElement closeButton = accessibility.createElement({}, QStringLiteral("close button"));
+        accessibility.setAttribute(window, QStringLiteral("AXCloseButton"), closeButton);
+        closeButtons.append(closeButton);
+        accessibility.setActionHandler(closeButton, press, [this, window] {
+            closeWindow(window);
+            return true;
+        });
+        setWindows(windows() << window);
+        return window;
+    }
+
+    void closeWindow(const AccessibilityElement& window)
+    {
+        QList<AccessibilityElement> remaining = windows();
+        remaining.removeAll(window);
+        setWindows(remaining);
+        accessibility.destroy(window);
+    }
+
+    QList<AccessibilityElement> windows() const
+    {
+        return std::get<QList<AccessibilityElement>>(*accessibility.attribute(safari, QStringLiteral("AXWindows")));
+    }
+    void setWindows(const QList<AccessibilityElement>& list)
+    {
+        accessibility.setAttribute(safari, QStringLiteral("AXWindows"), list);
+    }
+
+    // Pressing the page opens a new inspector window (a second handle of it, as the system gives out).
+    void pressOpensInspector(const AccessibilityElement& page, const QString& title)
+    {
+        accessibility.setActionHandler(page, press, [this, title] {
+            openedWindows.append(addInspectorWindow(title));
+            return true;
+        });
+    }
+
+    Kind failureOf(Task<void> task)
+    {
+        try {
+            runSync(scheduler, std::move(task));
+        } catch (const WorkspaceAutomationError& error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "the operation did not fail";
+        return Kind::safariCouldNotLaunch;
+    }
+
+    Task<void> snapshotOnly(QString deviceName)
+    {
+        const QList<SafariTarget> ignored = co_await inspector.snapshotTargets(deviceName);
+        static_cast<void>(ignored);
+    }
+
+    ManualScheduler scheduler;
+    FakeAccessibility accessibility;
+    FakeApplicationServices applications;
+    FakeScreenList screens;
+    SafariAXInspector inspector{accessibility, applications, screens, scheduler};
+    AccessibilityElement safari;
+    AccessibilityElement menuBar;
+    AccessibilityElement develop;
+    AccessibilityElement proItem;
+    AccessibilityElement plainItem;
+    AccessibilityElement homePage;
+    AccessibilityElement docsPage;
+    QList<AccessibilityElement> openedWindows;
+    QList<AccessibilityElement> closeButtons;
+    std::vector<TimerRegistration> registrations;
+};
+
+TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded)
+{
+    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_TRUE(applications.launches().isEmpty());
+
+    applications.removeRunningApplications(safariBundle);
+    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_EQ(applications.launches(),
+              (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
+}
+
+TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
+{
+    applications.removeRunningApplications(safariBundle);
+    applications.setLaunchFailure(QStringLiteral("The application “Safari” could not be found."));
+    try {
+        runSync(scheduler, inspector.ensureSafariRunning());
+        ADD_FAILURE() << "no failure";
+    } catch (const WorkspaceAutomationError& error) {
+        EXPECT_EQ(error.kind(), Kind::safariCouldNotLaunch);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Safari could not launch. The application “Safari” could not be found."));
+    }
+}
+
+TEST_F(SafariAXInspectorTest, ActivateSafariBringsTheFirstSafariForwardWithAllWindows)
+{
+    applications.addRunningApplication({12, safariBundle});
+    inspector.activateSafari();
+    EXPECT_EQ(applications.activations(), (QList<FakeApplicationServices::Activation>{{{11, safariBundle}, true}}));
+}
+
+TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
+{
+    applications.removeRunningApplications(safariBundle);
+    inspector.activateSafari();
+    EXPECT_TRUE(applications.activations().isEmpty());
+    EXPECT_TRUE(applications.launches().isEmpty());
+}
+
+TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop)
+{
+    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+
+    accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("DEVELOP"));
+    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+
+    accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Developer"));
+    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+
+    accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Develop"));
+    accessibility.removeAttribute(safari, QStringLiteral("AXMenuBar"));
+    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+
+    applications.removeRunningApplications(safariBundle);
+    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+}
+
+TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
+{
+    const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iPhone 16 Pro")));
+
+    EXPECT_EQ(targets,
+              (QList<SafariTarget>{homeTarget(), {QStringLiteral("0.1|Docs"), QStringLiteral("Docs"), {0, 1}}}));
+    EXPECT_EQ(accessibility.actionsOn(develop), (QStringList{press, cancel}));
+    EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
+    // Two pauses of 120 milliseconds: after opening the Develop menu and after opening the device's submenu.
+    EXPECT_EQ(scheduler.elapsed(), 240ms);
+}
+
+TEST_F(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
+{
+    const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iphone 16")));
+    EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
+    EXPECT_TRUE(accessibility.actionsOn(plainItem).isEmpty());
+    EXPECT_EQ(targets.size(), 2);
+}
+
+TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Kind kind;
+    };
+    const QList<Case> cases{
+        {"not trusted", [this] { accessibility.setTrusted(false); }, Kind::accessibilityPermissionMissing},
+        {"Safari not running", [this] { applications.removeRunningApplications(safariBundle); },
+         Kind::developMenuUnavailable},
+        {"no menu bar", [this] { accessibility.removeAttribute(safari, QStringLiteral("AXMenuBar")); },
+         Kind::developMenuUnavailable},
+        {"no Develop menu", [this] { accessibility.setChildren(menuBar, {}); }, Kind::safariDeveloperFeaturesMissing},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.arrange();
+        accessibility.clearPerformedActions();
+        EXPECT_EQ(failureOf(snapshotOnly(QStringLiteral("iPhone 16 Pro"))), c.kind) << c.name;
+        EXPECT_TRUE(accessibility.performedActions().isEmpty()) << c.name;
+        accessibility.setTrusted(true);
+    }
+}
+
+TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
+{
+    for (const QString& name : {QStringLiteral("iPad Air"), QString()}) {
+        accessibility.clearPerformedActions();
+        try {
+            runSync(scheduler, snapshotOnly(name));
+            ADD_FAILURE() << "no failure";
+        } catch (const WorkspaceAutomationError& error) {
+            EXPECT_EQ(error.kind(), Kind::simulatorMenuUnavailable);
+            EXPECT_EQ(error.payload(), name);
+        }
+        EXPECT_EQ(accessibility.actionsOn(develop), (QStringList{press, cancel}));
+    }
+}
+
+TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopItem)
+{
+    // Develop → menu → group → group → group → device item at depth 5 is found; one level deeper is not.
+    for (const auto& [extraGroups, found] : {std::pair{3, true}, std::pair{4, false}}) {
+        SetUp();
+        AccessibilityElement parent = accessibility.createElement();
+        accessibility.setChildren(develop, {parent});
+        for (int i = 0; i < extraGroups; ++i) {
+            const AccessibilityElement group = accessibility.createElement();
+            accessibility.setChildren(parent, {group});
+            parent = group;
+        }
+        accessibility.setChildren(parent, {accessibility.createElement(QStringLiteral("iPad mini"))});
+        if (found)
+            EXPECT_NO_THROW(runSync(scheduler, snapshotOnly(QStringLiteral("iPad mini"))));
+        else
+            EXPECT_EQ(failureOf(snapshotOnly(QStringLiteral("iPad mini"))), Kind::simulatorMenuUnavailable);
+    }
+}
+
+TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndless)
+{
+    const AccessibilityElement loop = accessibility.createElement(QStringLiteral("Loop"));
+    accessibility.setChildren(
+        loop, {accessibility.duplicateHandle(loop), accessibility.createElement(QStringLiteral("Inside"))});
+    accessibility.appendChild(
+        std::get<QList<AccessibilityElement>>(*accessibility.attribute(proItem, QStringLiteral("AXChildren"))).first(),
+        loop);
+
+    const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iPhone 16 Pro")));
+    ASSERT_EQ(targets.size(), 3);
+    EXPECT_EQ(targets.last().title, QStringLiteral("Inside"));
+}
+
+TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
+    EXPECT_FALSE(inspector.managedInspectorWindow());
+    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+
+    ASSERT_EQ(openedWindows.size(), 1);
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
+    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    // Safari closes the menu itself after the press.
+    EXPECT_EQ(accessibility.actionsOn(develop), QStringList{press});
+    EXPECT_EQ(scheduler.elapsed(), 240ms);
+
+    closeWindow(openedWindows.first());
+    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+}
+
+TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const QList<Case> cases{
+        {"item gone",
+         [this] { accessibility.setAttribute(homePage, QStringLiteral("AXTitle"), QStringLiteral("Other")); }},
+        {"press refused", [this] { accessibility.setActionHandler(homePage, press, [] { return false; }); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.arrange();
+        try {
+            runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const WorkspaceAutomationError& error) {
+            EXPECT_EQ(error.kind(), Kind::targetUnavailable) << c.name;
+            EXPECT_EQ(error.description(), QStringLiteral("The Safari target localhost — Home is no longer available."))
+                << c.name;
+        }
+        EXPECT_EQ(accessibility.actionsOn(develop), (QStringList{press, cancel})) << c.name;
+        EXPECT_FALSE(inspector.managedInspectorWindow()) << c.name;
+    }
+}
+
+TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
+{
+    const ManualScheduler::Duration start = scheduler.elapsed();
+    EXPECT_EQ(failureOf(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro"))),
+              Kind::inspectorWindowUnavailable);
+    EXPECT_EQ(scheduler.elapsed() - start, 240ms + 30 * 200ms);
+    EXPECT_FALSE(inspector.managedInspectorWindow());
+}
+
+TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
+{
+    // Safari's inspector shows up a second after the press, and is recognised by its tabs alone.
+    accessibility.setActionHandler(homePage, press, [this] {
+        registrations.push_back(scheduler.after(1s, [this] {
+            const AccessibilityElement window = accessibility.createWindow({}, {0, 0}, {10, 10});
+            accessibility.setChildren(window, {accessibility.createElement(QStringLiteral("Elements")),
+                                               accessibility.createElement({}, QStringLiteral("Console"))});
+            setWindows(windows() << window);
+        }));
+        return true;
+    });
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_EQ(scheduler.elapsed(), 240ms + 5 * 200ms);
+}
+
+TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    pressOpensInspector(docsPage, QStringLiteral("Web Inspector — Docs"));
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+    runSync(scheduler, inspector.attach({QStringLiteral("0.1|Docs"), QStringLiteral("Docs"), {0, 1}},
+                                        QStringLiteral("iPhone 16 Pro")));
+
+    ASSERT_EQ(openedWindows.size(), 2);
+    EXPECT_FALSE(accessibility.exists(openedWindows[0]));
+    EXPECT_EQ(windows(), QList<AccessibilityElement>{openedWindows[1]});
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows[1]);
+}
+
+TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+    const AccessibilityElement managed = *inspector.managedInspectorWindow();
+    // Safari shows the page in the inspector that is already open.
+    accessibility.setActionHandler(homePage, press, [] { return true; });
+    accessibility.clearPerformedActions();
+
+    const ManualScheduler::Duration start = scheduler.elapsed();
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+
+    EXPECT_EQ(scheduler.elapsed() - start, 240ms + 30 * 200ms);
+    EXPECT_EQ(inspector.managedInspectorWindow(), managed);
+    EXPECT_TRUE(accessibility.exists(managed));
+    ASSERT_EQ(closeButtons.size(), 1);
+    EXPECT_TRUE(accessibility.actionsOn(closeButtons.first()).isEmpty());
+}
+
+TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    TaskScope scope([](std::exception_ptr) { ADD_FAILURE() << "the attach failed"; });
+    TaskHandle handle = scope.spawn(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+    handle.cancel();
+    scheduler.runUntil([&handle] { return handle.isDone(); });
+
+    EXPECT_EQ(scheduler.elapsed(), 240ms);
+    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+}
+
+} // namespace
+} // namespace sandlark

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/Error.h"
+#include "platform/ApplicationServices.h"
+
+#include <QHash>
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace sandlark::testing {
+
+// A failure reported by a fake platform service, carrying the platform's own words.
+class FakePlatformError : public Error {
+public:
+    explicit FakePlatformError(QString text) : m_text(std::move(text)) {}
+    QString description() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Running applications, launches, activations and opened addresses, all in memory and recorded.
+class FakeApplicationServices final : public ApplicationServices {
+public:
+    struct Launch {
+        QString path;
+        bool activates = false;
+        bool operator==(const Launch&) const = default;
+    };
+    struct Activation {
+        RunningApplication application;
+        bool allWindows = false;
+        bool operator==(const Activation&) const = default;
+    };
+
+    void addRunningApplication(const RunningApplication& application) { m_running.append(application); }
+    void removeRunningApplications(const QString& bundleIdentifier);
+    // Launches fail with this text from now on (none: they succeed).
+    void setLaunchFailure(std::optional<QString> reason) { m_launchFailure = std::move(reason); }
+    // Runs on every successful launch, with the application's path (to make it run, say).
+    void setOnLaunch(std::function<void(const QString&)> onLaunch) { m_onLaunch = std::move(onLaunch); }
+    void setApplicationPath(const QString& bundleIdentifier, const QString& path)
+    {
+        m_paths.insert(bundleIdentifier, path);
+    }
+    void setOpenAddressSucceeds(bool succeeds) { m_openAddressSucceeds = succeeds; }
+
+    const QList<Launch>& launches() const { return m_launches; }
+    const QList<Activation>& activations() const { return m_activations; }
+    const QList<QUrl>& openedAddresses() const { return m_openedAddresses; }
+
+    // ApplicationServices
+    QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
+    Task<void> openApplication(QString path, bool activates) override;
+    bool activate(const RunningApplication& application, bool allWindows) override;
+    std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
+    bool openAddress(const QUrl& address) override;
+
+private:
+    QList<RunningApplication> m_running;
+    std::optional<QString> m_launchFailure;
+    std::function<void(const QString&)> m_onLaunch;
+    QHash<QString, QString> m_paths;
+    bool m_openAddressSucceeds = true;
+    QList<Launch> m_launches;
+    QList<Activation> m_activations;
+    QList<QUrl> m_openedAddresses;
+};
+
+} // namespace sandlark::testing
