@@ -83,13 +83,12 @@ Composition::Composition(const LaunchOptions& options)
     const QString xcodebuild = QDir(m_toolsFolder).filePath(QStringLiteral("xcodebuild"));
 
     m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
-    m_simulator =
-        std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
+    m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
     m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
     m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
-    m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
-                                                     PreflightToolPaths{xcrun, xcodebuild});
+    m_probe =
+        std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo, PreflightToolPaths{xcrun, xcodebuild});
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
@@ -106,10 +105,10 @@ Composition::Composition(const LaunchOptions& options)
     m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
     m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
 
-    m_window = std::make_unique<WorkspaceWindow>(
-        WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
-                                  *m_desktopOpener, *m_pasteboard},
-        m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    m_window = std::make_unique<WorkspaceWindow>(WorkspaceWindow::Services{*m_coordinator, *m_updateChecker,
+                                                                           *m_accessibilityPermission, *m_identity,
+                                                                           *m_desktopOpener, *m_pasteboard},
+                                                 m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });

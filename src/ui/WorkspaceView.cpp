@@ -166,9 +166,8 @@ QWidget* WorkspaceView::makeHeader()
     header->setObjectName(QStringLiteral("header"));
     layout->setAlignment(Qt::AlignVCenter);
 
-    layout->addWidget(
-        ControlStyles::symbolLabel(QStringLiteral("macwindow.on.rectangle"), SemanticColors::accent(), 28,
-                                   QStringLiteral("headerSymbol")));
+    layout->addWidget(ControlStyles::symbolLabel(QStringLiteral("macwindow.on.rectangle"), SemanticColors::accent(), 28,
+                                                 QStringLiteral("headerSymbol")));
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -434,8 +433,7 @@ void WorkspaceView::renderSetup()
     } else {
         m_setupHeaderLabel->setText(QStringLiteral("Setup checks"));
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::primary());
-        ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checklist"), SemanticColors::primary(),
-                                 symbolSize);
+        ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checklist"), SemanticColors::primary(), symbolSize);
     }
     const bool checking = m_coordinator.isCheckingSetup();
     m_checkAgainButton->setEnabled(!checking);
@@ -472,7 +470,8 @@ void WorkspaceView::renderDevices()
             m_devicePicker->addItem(device.displayName(), device.udid);
     }
     const std::optional<QString>& selected = m_coordinator.selectedDeviceID();
-    const int index = m_devicePicker->findData(selected ? QVariant(*selected) : QVariant());
+    // The single "No available simulators" entry stands for the absent selection.
+    const int index = devices.isEmpty() ? 0 : (selected ? m_devicePicker->findData(*selected) : -1);
     if (m_devicePicker->currentIndex() != index) {
         const QSignalBlocker blocker(m_devicePicker);
         m_devicePicker->setCurrentIndex(index);

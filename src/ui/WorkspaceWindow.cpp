@@ -22,8 +22,8 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     setWindowIcon(SymbolIcons::applicationIcon());
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
     setCentralWidget(m_view);
-    m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity,
-                                       services.opener, services.pasteboard, this);
+    m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,
+                                       services.pasteboard, this);
     m_commands->install(*menuBar());
     resize(430, 860);
 

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPointer>
 
-
 namespace sandlark {
 
 class AccessibilityPermission;

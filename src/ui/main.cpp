@@ -54,9 +54,9 @@ int main(int argc, char** argv)
 
     if (options.screenshotPath) {
         WorkspaceView& view = composition.window().view();
-        auto* screenshot = new WindowScreenshot(composition.window(), *options.screenshotPath, [&view] {
-            return view.firstAppearanceTask() && view.firstAppearanceTask()->isDone();
-        }, &application);
+        auto* screenshot = new WindowScreenshot(
+            composition.window(), *options.screenshotPath,
+            [&view] { return view.firstAppearanceTask() && view.firstAppearanceTask()->isDone(); }, &application);
         QObject::connect(screenshot, &WindowScreenshot::finished, &application, [](bool written) {
             if (!written)
                 std::fputs("sandlark: the screenshot could not be written\n", stderr);

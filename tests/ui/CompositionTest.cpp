@@ -1,7 +1,7 @@
+#include "ui/Composition.h"
 #include "app/WorkspaceCoordinator.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/QtPrinting.h"
-#include "ui/Composition.h"
 #include "ui/MenuBarContentView.h"
 #include "ui/WorkspaceView.h"
 #include "ui/WorkspaceWindow.h"

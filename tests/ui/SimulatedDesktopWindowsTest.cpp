@@ -27,8 +27,12 @@ public:
         device.windowPosition = Point{30, 40};
         device.windowSize = Size{400, 800};
         state.openPage(device, QStringLiteral("https://example.com/"));
-        state.inspectorWindows.append(
-            {7, device.udid, device.pages.first().id, QStringLiteral("Web Inspector — example.com"), {440, 40}, {600, 800}});
+        state.inspectorWindows.append({7,
+                                       device.udid,
+                                       device.pages.first().id,
+                                       QStringLiteral("Web Inspector — example.com"),
+                                       {440, 40},
+                                       {600, 800}});
         store.write(state);
         udid = device.udid;
     }

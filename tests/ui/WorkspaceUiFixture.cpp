@@ -58,8 +58,7 @@ WorkspaceWindow& WorkspaceUiFixture::startRunning()
     WorkspaceWindow& made = showWindow();
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
-    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; },
-                       std::chrono::seconds(60));
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
     settle();
     EXPECT_EQ(coordinator->phase(), WorkspacePhase::running);
     return made;

@@ -31,7 +31,10 @@
 
 namespace sandlark::testing {
 
-inline void PrintTo(WorkspacePhase phase, std::ostream* out) { *out << rawValue(phase).toStdString(); }
+inline void PrintTo(WorkspacePhase phase, std::ostream* out)
+{
+    *out << rawValue(phase).toStdString();
+}
 
 // An error with set texts, standing for any failure a collaborator reports.
 class UiTestError : public Error {
@@ -71,7 +74,7 @@ private:
 
 inline SimulatorDevice uiDevice(const QString& udid, const QString& name, const QString& state = "Shutdown")
 {
-    return SimulatorDevice{udid, name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
+    return SimulatorDevice{udid,         name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
                            std::nullopt, true};
 }
 
@@ -96,8 +99,7 @@ public:
     // Runs until nothing is left to happen (moving virtual time).
     void runAll();
 
-    template <typename T>
-    T* find(const QString& objectName) const
+    template <typename T> T* find(const QString& objectName) const
     {
         T* found = window->findChild<T*>(objectName);
         EXPECT_NE(found, nullptr) << objectName.toStdString();

@@ -106,6 +106,7 @@ TEST_F(WorkspaceViewTest, DevicePickerOffersNoSimulatorsWhenThereAreNone)
     QComboBox* picker = find<QComboBox>("devicePicker");
     ASSERT_EQ(picker->count(), 1);
     EXPECT_EQ(picker->itemText(0), "No available simulators");
+    EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_FALSE(picker->currentData().isValid());
     EXPECT_FALSE(coordinator->selectedDeviceID().has_value());
     EXPECT_FALSE(find<QPushButton>("startButton")->isEnabled());
@@ -196,7 +197,7 @@ TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
     EXPECT_FALSE(shown("recoveryBlock"));
     simulator.fail(FakeSimulator::Operation::boot,
                    UiTestError(QStringLiteral("Safari is not ready"),
-                            QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
+                               QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
