@@ -1,0 +1,841 @@
+#include "app/WorkspaceCoordinator.h"
+
+#include "app/AccessibilityPermission.h"
+#include "app/WorkspaceAutomationError.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace sandlark {
+
+namespace {
+
+const QString xcodeBundleIdentifier = QStringLiteral("com.apple.dt.Xcode");
+const QString softwareUpdateAddress =
+    QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension");
+const QString xcodeAppStoreAddress = QStringLiteral("https://apps.apple.com/app/xcode/id497799835");
+
+// The address as the status line names it: its host, or its whole text when it has none.
+QString hostOrText(const WebURL& url)
+{
+    const QString host = url.host();
+    return host.isEmpty() ? url.text() : host;
+}
+
+struct ErrorTexts {
+    QString description;
+    std::optional<QString> recoverySuggestion;
+};
+
+ErrorTexts textsOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& known) {
+        return {known.description(), known.recoverySuggestion()};
+    } catch (const std::exception& other) {
+        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt};
+    } catch (...) {
+        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt};
+    }
+}
+
+} // namespace
+
+WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari,
+                                           WorkspaceArranging& arranger, SystemPreflightProbing& preflightProbe,
+                                           ProfileRepository& profileRepository, LocationRepository& locationRepository,
+                                           Platform platform, QObject* parent)
+    : QObject(parent), m_simulator(simulator), m_safari(safari), m_arranger(arranger), m_preflightProbe(preflightProbe),
+      m_profileRepository(profileRepository), m_locationRepository(locationRepository), m_scheduler(platform.scheduler),
+      m_accessibility(platform.accessibility), m_applications(platform.applications),
+      m_placeSearch(platform.placeSearch),
+      m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
+      m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
+      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")),
+      m_selectedCoordinate(m_profile.coordinate), m_selectedLocationName(m_profile.locationName),
+      m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
+      m_recents(locationRepository.loadRecents())
+{
+}
+
+WorkspaceCoordinator::~WorkspaceCoordinator() = default;
+
+// --- Derived state ---------------------------------------------------------------------------------
+
+std::optional<SimulatorDevice> WorkspaceCoordinator::selectedDevice() const
+{
+    if (m_devices.isEmpty())
+        return std::nullopt;
+    if (m_selectedDeviceID) {
+        const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(), [this](const SimulatorDevice& device) {
+            return device.udid == *m_selectedDeviceID;
+        });
+        if (found != m_devices.cend())
+            return *found;
+    }
+    return m_devices.first();
+}
+
+bool WorkspaceCoordinator::canStart() const
+{
+    const bool phaseAllows =
+        m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::running || m_phase == WorkspacePhase::failed;
+    return selectedDevice().has_value() && allRequirementsSatisfied(m_setupChecks) && phaseAllows;
+}
+
+bool WorkspaceCoordinator::canReload() const
+{
+    return selectedDevice().has_value() && m_phase == WorkspacePhase::running;
+}
+
+bool WorkspaceCoordinator::canRetile() const
+{
+    return m_phase == WorkspacePhase::running && controlWindow() != nullptr;
+}
+
+bool WorkspaceCoordinator::canStop() const
+{
+    return m_phase != WorkspacePhase::idle;
+}
+
+QString WorkspaceCoordinator::selectedCoordinateSummary() const
+{
+    if (!m_selectedCoordinate)
+        return QStringLiteral("No location will be restored");
+    return CoordinateFormatter::coordinatePair(*m_selectedCoordinate);
+}
+
+std::shared_ptr<HostWindow> WorkspaceCoordinator::controlWindow() const
+{
+    std::shared_ptr<HostWindow> window = m_controlWindow.lock();
+    if (!window || !window->isAlive())
+        return nullptr;
+    return window;
+}
+
+bool WorkspaceCoordinator::isMonitoring() const
+{
+    return m_monitorTask && !m_monitorTask->isDone() && !m_monitorTask->isCancelled();
+}
+
+// --- Written by the views --------------------------------------------------------------------------
+
+void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
+{
+    assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
+}
+
+void WorkspaceCoordinator::setUrlInput(const QString& text)
+{
+    assign(m_urlInput, text, &WorkspaceCoordinator::urlInputChanged);
+}
+
+void WorkspaceCoordinator::setControlWindow(std::weak_ptr<HostWindow> window)
+{
+    m_controlWindow = std::move(window);
+    Q_EMIT stateChanged();
+}
+
+// --- Small operations ------------------------------------------------------------------------------
+
+void WorkspaceCoordinator::rememberSelectedDevice()
+{
+    persistProfile();
+}
+
+void WorkspaceCoordinator::activateSafari()
+{
+    m_safari.activateSafari();
+}
+
+// --- Setup checks and device refresh ---------------------------------------------------------------
+
+Task<void> WorkspaceCoordinator::runSetupChecks()
+{
+    if (m_isCheckingSetup)
+        co_return;
+    setIsCheckingSetup(true);
+    setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
+
+    SetupFacts facts;
+    if (!m_accessibility.isProcessTrusted()) {
+        facts = co_await m_preflightProbe.facts(false, std::nullopt);
+    } else {
+        bool safariRunning = true;
+        try {
+            co_await m_safari.ensureSafariRunning();
+        } catch (...) {
+            safariRunning = false;
+        }
+        if (!safariRunning) {
+            facts = co_await m_preflightProbe.facts(true, false);
+        } else {
+            co_await sandlark::sleep(m_scheduler, safariSettlePause);
+            const bool developerFeatures = m_safari.developerFeaturesAvailable();
+            facts = co_await m_preflightProbe.facts(true, developerFeatures);
+        }
+    }
+    setSetupChecks(SetupCheckEvaluator::evaluate(facts));
+
+    if (allRequirementsSatisfied(m_setupChecks)) {
+        setStatus(m_devices.isEmpty() ? QStringLiteral("Setup ready; looking for simulators")
+                                      : QStringLiteral("Ready"));
+    } else {
+        setStatus(QStringLiteral("Complete the setup items above"),
+                  QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
+    }
+    setIsCheckingSetup(false);
+}
+
+Task<void> WorkspaceCoordinator::performSetupAction(SetupRecoveryAction action)
+{
+    switch (action) {
+    case SetupRecoveryAction::none:
+        co_return;
+    case SetupRecoveryAction::openSoftwareUpdate:
+        openAddress(softwareUpdateAddress);
+        break;
+    case SetupRecoveryAction::openXcodeDownload:
+        openAddress(xcodeAppStoreAddress);
+        break;
+    case SetupRecoveryAction::openXcode:
+        co_await openXcode();
+        break;
+    case SetupRecoveryAction::requestAccessibility:
+        requestAccessibility();
+        break;
+    case SetupRecoveryAction::openSafari:
+        try {
+            co_await m_safari.ensureSafariRunning();
+        } catch (...) {
+            // The re-check below shows whether Safari came up.
+        }
+        m_safari.activateSafari();
+        break;
+    }
+
+    co_await sandlark::sleep(m_scheduler, setupActionPause);
+    co_await runSetupChecks();
+    if (allRequirementsSatisfied(m_setupChecks) && m_devices.isEmpty())
+        co_await refreshDevices();
+}
+
+Task<void> WorkspaceCoordinator::openXcode()
+{
+    const std::optional<QString> path = m_applications.applicationPath(xcodeBundleIdentifier);
+    if (!path) {
+        openAddress(xcodeAppStoreAddress);
+        co_return;
+    }
+    try {
+        co_await m_applications.openApplication(*path, true);
+    } catch (...) {
+        // Ignored: the re-check that follows shows the outcome.
+    }
+}
+
+void WorkspaceCoordinator::requestAccessibility()
+{
+    AccessibilityPermission(m_accessibility, m_applications).requestIfNeeded();
+}
+
+void WorkspaceCoordinator::openAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid())
+        m_applications.openAddress(url);
+}
+
+Task<void> WorkspaceCoordinator::refreshDevices()
+{
+    if (m_isRefreshingDevices)
+        co_return;
+    setIsRefreshingDevices(true);
+
+    QList<SimulatorDevice> listed;
+    std::exception_ptr error;
+    try {
+        listed = co_await m_simulator.availableIOSDevices();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        fail(error);
+        setIsRefreshingDevices(false);
+        co_return;
+    }
+
+    setDevices(listed);
+    if (listed.isEmpty()) {
+        setSelectedDeviceID(std::nullopt);
+        setStatus(QStringLiteral("No available iOS simulators"),
+                  QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    } else {
+        const bool stillListed =
+            m_selectedDeviceID && std::any_of(listed.cbegin(), listed.cend(), [this](const SimulatorDevice& device) {
+                return device.udid == *m_selectedDeviceID;
+            });
+        if (!stillListed) {
+            setSelectedDeviceID(listed.first().udid);
+            persistProfile();
+        }
+        if (m_phase == WorkspacePhase::idle)
+            setStatusMessage(QStringLiteral("Ready"));
+    }
+    setIsRefreshingDevices(false);
+}
+
+Task<void> WorkspaceCoordinator::checkSetupAndRefreshDevices()
+{
+    co_await runSetupChecks();
+    co_await refreshDevices();
+}
+
+// --- Start, reload, re-tile, stop ------------------------------------------------------------------
+
+Task<void> WorkspaceCoordinator::startWorkspace()
+{
+    co_await runSetupChecks();
+    if (!allRequirementsSatisfied(m_setupChecks)) {
+        setStatus(QStringLiteral("Complete the setup items above before starting"),
+                  QStringLiteral("Fix the failed checks, then click Check Again."));
+        co_return;
+    }
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    if (!device) {
+        setStatusMessage(QStringLiteral("Choose an iOS simulator"));
+        co_return;
+    }
+    if (m_monitorTask)
+        m_monitorTask->cancel();
+    setCandidateTargets({});
+    setRecoveryMessage(std::nullopt);
+    if (m_phase != WorkspacePhase::idle)
+        stopWorkspace();
+
+    try {
+        co_await runStart(*device);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
+{
+    moveTo(WorkspacePhase::preflight);
+    setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
+    if (!m_accessibility.isProcessTrusted())
+        throw WorkspaceAutomationError::accessibilityPermissionMissing();
+
+    const WebURL url = URLNormalizer::normalize(m_urlInput);
+    m_activeURL = url;
+    setUrlInput(url.text());
+
+    co_await m_safari.ensureSafariRunning();
+    co_await sandlark::sleep(m_scheduler, safariSettlePause);
+    if (!m_safari.developerFeaturesAvailable())
+        throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
+    persistProfile();
+
+    moveTo(WorkspacePhase::booting);
+    const bool booted = device.state == QStringLiteral("Booted");
+    setStatusMessage((booted ? QStringLiteral("Preparing ") : QStringLiteral("Booting ")) + device.name);
+    co_await m_simulator.boot(device);
+    co_await m_simulator.waitUntilBooted(device.udid);
+    co_await m_simulator.launchSimulator(device.udid);
+
+    if (const std::optional<Coordinate> coordinate = m_selectedCoordinate) {
+        setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
+        co_await m_simulator.setLocation(device.udid, *coordinate);
+        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+    }
+
+    moveTo(WorkspacePhase::openingPage);
+    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
+    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    const QList<SafariTarget> previous = snapshot.value_or(QList<SafariTarget>{});
+    co_await m_simulator.openURL(device.udid, url.text());
+
+    moveTo(WorkspacePhase::attachingInspector);
+    setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
+    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    co_await handleTargetDecision(std::move(decision), device);
+}
+
+Task<void> WorkspaceCoordinator::reloadPage()
+{
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    if (!device)
+        co_return;
+    try {
+        co_await runReload(*device);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+Task<void> WorkspaceCoordinator::runReload(SimulatorDevice device)
+{
+    const WebURL url = URLNormalizer::normalize(m_urlInput);
+    m_activeURL = url;
+    setUrlInput(url.text());
+    persistProfile();
+
+    moveTo(WorkspacePhase::openingPage);
+    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url));
+    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    const QList<SafariTarget> previous = snapshot.value_or(m_knownTargets);
+    co_await m_simulator.openURL(device.udid, url.text());
+
+    moveTo(WorkspacePhase::attachingInspector);
+    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    co_await handleTargetDecision(std::move(decision), device);
+}
+
+void WorkspaceCoordinator::retile()
+{
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::shared_ptr<HostWindow> window = controlWindow();
+    if (!device || !window)
+        return;
+    try {
+        m_arranger.tile(window, device->name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+        setStatus(QStringLiteral("Workspace re-tiled"), std::nullopt);
+    } catch (...) {
+        showError(std::current_exception());
+    }
+}
+
+void WorkspaceCoordinator::stopWorkspace()
+{
+    if (m_monitorTask) {
+        m_monitorTask->cancel();
+        m_monitorTask.reset();
+    }
+    m_arranger.restore();
+    m_knownTargets.clear();
+    setCandidateTargets({});
+    m_activeURL.reset();
+    if (m_phase != WorkspacePhase::idle) {
+        try {
+            moveTo(WorkspacePhase::idle);
+        } catch (const WorkspaceTransitionError&) {
+            // Every phase allows the move back to idle.
+        }
+    }
+    setStatus(QStringLiteral("Stopped; external apps were left running"), std::nullopt);
+}
+
+// --- Target discovery and attach -------------------------------------------------------------------
+
+Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QString deviceName)
+{
+    std::optional<QList<SafariTarget>> snapshot;
+    try {
+        snapshot = co_await m_safari.snapshotTargets(deviceName);
+    } catch (...) {
+        // A failed snapshot is never fatal: callers fall back or skip the round.
+        snapshot.reset();
+    }
+    co_return snapshot;
+}
+
+Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceName, QList<SafariTarget> previous,
+                                                               std::optional<WebURL> requestedURL)
+{
+    QList<SafariTarget> latest;
+    for (int round = 0; round < targetWaitRounds; ++round) {
+        const bool cancelled = co_await isCancelled();
+        if (cancelled)
+            co_return SafariTargetDecision::none();
+        const std::optional<QList<SafariTarget>> current = co_await trySnapshot(deviceName);
+        if (current) {
+            latest = *current;
+            SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);
+            if (decision.kind() != SafariTargetDecision::Kind::none) {
+                m_knownTargets = *current;
+                co_return decision;
+            }
+        }
+        co_await sandlark::sleep(m_scheduler, targetWaitPause);
+    }
+    SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
+    m_knownTargets = latest;
+    co_return decision;
+}
+
+Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device)
+{
+    switch (decision.kind()) {
+    case SafariTargetDecision::Kind::attach:
+        co_await attach(*decision.target(), device);
+        co_return;
+    case SafariTargetDecision::Kind::ambiguous:
+        setCandidateTargets(decision.candidates());
+        setStatus(QStringLiteral("Choose the Safari page to inspect"),
+                  QStringLiteral("Several new inspectable pages appeared together."));
+        co_return;
+    case SafariTargetDecision::Kind::none:
+        throw WorkspaceAutomationError::simulatorMenuUnavailable(device.name);
+    }
+}
+
+Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice device)
+{
+    setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
+    co_await m_safari.attach(target, device.name);
+    const std::shared_ptr<HostWindow> window = controlWindow();
+    if (!window)
+        throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+    moveTo(WorkspacePhase::running);
+    setStatus(QStringLiteral("Workspace running"), std::nullopt);
+    setCandidateTargets({});
+    startMonitoring(device);
+}
+
+Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
+{
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    if (!device)
+        co_return;
+    setCandidateTargets({});
+    try {
+        if (m_phase == WorkspacePhase::running)
+            moveTo(WorkspacePhase::attachingInspector);
+        co_await attach(target, *device);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void WorkspaceCoordinator::startMonitoring(const SimulatorDevice& device)
+{
+    if (m_monitorTask)
+        m_monitorTask->cancel();
+    m_monitorTask = m_scope.spawn(monitor(QPointer<WorkspaceCoordinator>(this), device, &m_scheduler));
+}
+
+Task<void> WorkspaceCoordinator::monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device,
+                                         Scheduler* scheduler)
+{
+    for (;;) {
+        const bool cancelledBeforePause = co_await isCancelled();
+        if (cancelledBeforePause)
+            co_return;
+        co_await sandlark::sleep(*scheduler, monitorPause);
+        const bool cancelled = co_await isCancelled();
+        if (cancelled || coordinator.isNull())
+            co_return;
+        co_await coordinator->pollTargets(device);
+    }
+}
+
+Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
+{
+    if (m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
+        co_return;
+    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    if (!snapshot)
+        co_return;
+
+    if (!m_safari.managedInspectorIsPresent()) {
+        SafariTargetDecision decision = SafariTargetSelector::decide({}, *snapshot, m_activeURL);
+        try {
+            moveTo(WorkspacePhase::attachingInspector);
+        } catch (const WorkspaceTransitionError&) {
+            // Ignored: the decision is handled from whatever phase the run is in.
+        }
+        try {
+            co_await handleTargetDecision(std::move(decision), device);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        co_return;
+    }
+
+    SafariTargetDecision decision = SafariTargetSelector::decide(m_knownTargets, *snapshot, m_activeURL);
+    m_knownTargets = *snapshot;
+    switch (decision.kind()) {
+    case SafariTargetDecision::Kind::attach:
+        try {
+            moveTo(WorkspacePhase::attachingInspector);
+            co_await attach(*decision.target(), device);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        break;
+    case SafariTargetDecision::Kind::ambiguous:
+        setCandidateTargets(decision.candidates());
+        setStatus(QStringLiteral("Choose the newest Safari page"),
+                  QStringLiteral("More than one inspectable page appeared."));
+        break;
+    case SafariTargetDecision::Kind::none:
+        break;
+    }
+}
+
+// --- Location actions ------------------------------------------------------------------------------
+
+void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
+{
+    setSelectedCoordinate(coordinate);
+    setSelectedLocationName(name);
+    setRecenterMapOnSelection(recenter);
+    renewMapSelectionID();
+    persistProfile();
+    setStatus(name, std::nullopt);
+}
+
+Task<void> WorkspaceCoordinator::resolveLocation(PlaceCompletion completion)
+{
+    setIsLocationWorking(true);
+    std::optional<ResolvedPlace> place;
+    std::exception_ptr error;
+    try {
+        place = co_await m_placeSearch.resolve(completion);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        setStatusMessage(textsOf(error).description);
+        setIsLocationWorking(false);
+        co_return;
+    }
+    const QString name = place->name.isEmpty() ? completion.title : place->name;
+    selectLocation(place->coordinate, name, true);
+    setIsLocationWorking(false);
+}
+
+void WorkspaceCoordinator::saveFavorite()
+{
+    if (!m_selectedCoordinate)
+        return;
+    QString name = m_selectedLocationName.trimmed();
+    if (name.isEmpty())
+        name = selectedCoordinateSummary();
+    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
+    setStatusMessage(QStringLiteral("Saved favorite"));
+}
+
+void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
+{
+    setFavorites(m_locationRepository.deleteFavorite(id));
+    setStatusMessage(QStringLiteral("Deleted favorite"));
+}
+
+Task<void> WorkspaceCoordinator::setLocationOnSimulator()
+{
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
+    if (!device || !coordinate)
+        co_return;
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.setLocation(device->udid, *coordinate);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
+{
+    const std::optional<SimulatorDevice> device = selectedDevice();
+    if (!device)
+        co_return;
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.clearLocation(device->udid);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        setSelectedCoordinate(std::nullopt);
+        persistProfile();
+        renewMapSelectionID();
+        setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+// --- Fire-and-forget forms -------------------------------------------------------------------------
+
+void WorkspaceCoordinator::spawn(Task<void> task)
+{
+    m_scope.spawn(std::move(task));
+}
+
+void WorkspaceCoordinator::requestRunSetupChecks()
+{
+    spawn(runSetupChecks());
+}
+void WorkspaceCoordinator::requestSetupAction(SetupRecoveryAction action)
+{
+    spawn(performSetupAction(action));
+}
+void WorkspaceCoordinator::requestRefreshDevices()
+{
+    spawn(refreshDevices());
+}
+void WorkspaceCoordinator::requestStartWorkspace()
+{
+    spawn(startWorkspace());
+}
+void WorkspaceCoordinator::requestReloadPage()
+{
+    spawn(reloadPage());
+}
+void WorkspaceCoordinator::requestChooseInspectorTarget(const SafariTarget& target)
+{
+    spawn(chooseInspectorTarget(target));
+}
+void WorkspaceCoordinator::requestResolveLocation(const PlaceCompletion& completion)
+{
+    spawn(resolveLocation(completion));
+}
+void WorkspaceCoordinator::requestSetLocationOnSimulator()
+{
+    spawn(setLocationOnSimulator());
+}
+void WorkspaceCoordinator::requestClearLocationOnSimulator()
+{
+    spawn(clearLocationOnSimulator());
+}
+void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices()
+{
+    spawn(checkSetupAndRefreshDevices());
+}
+
+// --- Phase, failures, profile ----------------------------------------------------------------------
+
+void WorkspaceCoordinator::moveTo(WorkspacePhase next)
+{
+    m_stateMachine.transition(next);
+    setPhase(m_stateMachine.phase());
+}
+
+void WorkspaceCoordinator::fail(std::exception_ptr error)
+{
+    if (m_phase != WorkspacePhase::failed) {
+        try {
+            moveTo(WorkspacePhase::failed);
+        } catch (const WorkspaceTransitionError&) {
+            // Ignored: the two lines below still report the failure.
+        }
+    }
+    showError(std::move(error));
+}
+
+void WorkspaceCoordinator::showError(std::exception_ptr error)
+{
+    ErrorTexts texts = textsOf(error);
+    setStatus(texts.description, std::move(texts.recoverySuggestion));
+}
+
+void WorkspaceCoordinator::persistProfile()
+{
+    m_profile.selectedDeviceUDID = m_selectedDeviceID;
+    m_profile.pageURL = m_urlInput;
+    m_profile.coordinate = m_selectedCoordinate;
+    m_profile.locationName = m_selectedLocationName;
+    m_profile.lastUsedAt = m_clock();
+    m_profileRepository.save(m_profile);
+}
+
+void WorkspaceCoordinator::setStatus(const QString& status, std::optional<QString> recovery)
+{
+    setStatusMessage(status);
+    setRecoveryMessage(std::move(recovery));
+}
+
+void WorkspaceCoordinator::setStatus(const QString& status)
+{
+    setStatusMessage(status);
+}
+
+// --- Setters of the published state ----------------------------------------------------------------
+
+template <typename T> void WorkspaceCoordinator::assign(T& member, T value, void (WorkspaceCoordinator::*changed)())
+{
+    if (member == value)
+        return;
+    member = std::move(value);
+    Q_EMIT(this->*changed)();
+    Q_EMIT stateChanged();
+}
+
+void WorkspaceCoordinator::setDevices(QList<SimulatorDevice> devices)
+{
+    assign(m_devices, std::move(devices), &WorkspaceCoordinator::devicesChanged);
+}
+void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
+{
+    assign(m_phase, phase, &WorkspaceCoordinator::phaseChanged);
+}
+void WorkspaceCoordinator::setStatusMessage(QString text)
+{
+    assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+}
+void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
+{
+    assign(m_recoveryMessage, std::move(text), &WorkspaceCoordinator::recoveryMessageChanged);
+}
+void WorkspaceCoordinator::setIsRefreshingDevices(bool value)
+{
+    assign(m_isRefreshingDevices, value, &WorkspaceCoordinator::isRefreshingDevicesChanged);
+}
+void WorkspaceCoordinator::setIsLocationWorking(bool value)
+{
+    assign(m_isLocationWorking, value, &WorkspaceCoordinator::isLocationWorkingChanged);
+}
+void WorkspaceCoordinator::setSelectedCoordinate(std::optional<Coordinate> coordinate)
+{
+    assign(m_selectedCoordinate, coordinate, &WorkspaceCoordinator::selectedCoordinateChanged);
+}
+void WorkspaceCoordinator::setSelectedLocationName(QString name)
+{
+    assign(m_selectedLocationName, std::move(name), &WorkspaceCoordinator::selectedLocationNameChanged);
+}
+void WorkspaceCoordinator::renewMapSelectionID()
+{
+    assign(m_mapSelectionID, QUuid::createUuid(), &WorkspaceCoordinator::mapSelectionIDChanged);
+}
+void WorkspaceCoordinator::setRecenterMapOnSelection(bool value)
+{
+    assign(m_recenterMapOnSelection, value, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
+}
+void WorkspaceCoordinator::setFavorites(QList<StoredLocation> favorites)
+{
+    assign(m_favorites, std::move(favorites), &WorkspaceCoordinator::favoritesChanged);
+}
+void WorkspaceCoordinator::setRecents(QList<StoredLocation> recents)
+{
+    assign(m_recents, std::move(recents), &WorkspaceCoordinator::recentsChanged);
+}
+void WorkspaceCoordinator::setCandidateTargets(QList<SafariTarget> targets)
+{
+    assign(m_candidateTargets, std::move(targets), &WorkspaceCoordinator::candidateTargetsChanged);
+}
+void WorkspaceCoordinator::setSetupChecks(QList<SetupCheck> checks)
+{
+    assign(m_setupChecks, std::move(checks), &WorkspaceCoordinator::setupChecksChanged);
+}
+void WorkspaceCoordinator::setIsCheckingSetup(bool value)
+{
+    assign(m_isCheckingSetup, value, &WorkspaceCoordinator::isCheckingSetupChanged);
+}
+
+} // namespace sandlark

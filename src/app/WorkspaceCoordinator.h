@@ -1,0 +1,293 @@
+#pragma once
+
+#include "app/SafariInspecting.h"
+#include "app/SystemPreflightProbing.h"
+#include "app/WorkspaceArranging.h"
+#include "core/Async.h"
+#include "core/Models.h"
+#include "core/Persistence.h"
+#include "core/SafariTargets.h"
+#include "core/SetupChecks.h"
+#include "core/SimulatorControl.h"
+#include "core/URLNormalizer.h"
+#include "core/WallClock.h"
+#include "core/WorkspaceState.h"
+#include "platform/AccessibilityApi.h"
+#include "platform/ApplicationServices.h"
+#include "platform/HostWindow.h"
+#include "platform/PlaceSearch.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace sandlark {
+
+// The one object that holds the workflow state of the application (devices and selection, page address,
+// phase, status and recovery lines, setup rows, candidate pages, location selection, favorites and recents)
+// and sequences every step of a workspace run: setup checks, device refresh, start, inspector attach, the
+// background monitor, re-tile, reload, stop and the location actions.
+//
+// Observing: every published property has a change signal of its own, emitted after the value changed
+// (a read from the slot sees the new value), and every change of any property, derived ones included,
+// is followed by stateChanged(). Derived properties (selectedDevice, canStart, canReload, canRetile,
+// canStop, selectedCoordinateSummary) notify through stateChanged() only. canRetile also depends on the
+// control window, which may close without telling the coordinator: views re-read it on stateChanged().
+//
+// Operations: each asynchronous operation exists twice.
+// - `Task<void> name()`: the coroutine itself, for tests and for composing operations. It never fails:
+//   failures end on the status and recovery lines (and, where the workflow says so, in phase `failed`).
+// - `void requestName()`: a fire-and-forget slot for the views; it spawns `name()` into the
+//   coordinator's own task scope and returns at once. Tasks still suspended when the coordinator is
+//   destroyed are destroyed with it and never resume.
+// Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
+//
+// Everything runs on the UI thread of `scheduler`. The collaborators must outlive the coordinator.
+class WorkspaceCoordinator final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<sandlark::SimulatorDevice> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(std::optional<QString> selectedDeviceID READ selectedDeviceID WRITE setSelectedDeviceID NOTIFY
+                   selectedDeviceIDChanged)
+    Q_PROPERTY(QString urlInput READ urlInput WRITE setUrlInput NOTIFY urlInputChanged)
+    Q_PROPERTY(sandlark::WorkspacePhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(std::optional<QString> recoveryMessage READ recoveryMessage NOTIFY recoveryMessageChanged)
+    Q_PROPERTY(bool isRefreshingDevices READ isRefreshingDevices NOTIFY isRefreshingDevicesChanged)
+    Q_PROPERTY(bool isLocationWorking READ isLocationWorking NOTIFY isLocationWorkingChanged)
+    Q_PROPERTY(
+        std::optional<sandlark::Coordinate> selectedCoordinate READ selectedCoordinate NOTIFY selectedCoordinateChanged)
+    Q_PROPERTY(QString selectedLocationName READ selectedLocationName NOTIFY selectedLocationNameChanged)
+    Q_PROPERTY(QUuid mapSelectionID READ mapSelectionID NOTIFY mapSelectionIDChanged)
+    Q_PROPERTY(bool recenterMapOnSelection READ recenterMapOnSelection NOTIFY recenterMapOnSelectionChanged)
+    Q_PROPERTY(QList<sandlark::StoredLocation> favorites READ favorites NOTIFY favoritesChanged)
+    Q_PROPERTY(QList<sandlark::StoredLocation> recents READ recents NOTIFY recentsChanged)
+    Q_PROPERTY(QList<sandlark::SafariTarget> candidateTargets READ candidateTargets NOTIFY candidateTargetsChanged)
+    Q_PROPERTY(QList<sandlark::SetupCheck> setupChecks READ setupChecks NOTIFY setupChecksChanged)
+    Q_PROPERTY(bool isCheckingSetup READ isCheckingSetup NOTIFY isCheckingSetupChanged)
+    Q_PROPERTY(std::optional<sandlark::SimulatorDevice> selectedDevice READ selectedDevice NOTIFY stateChanged)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY stateChanged)
+    Q_PROPERTY(bool canReload READ canReload NOTIFY stateChanged)
+    Q_PROPERTY(bool canRetile READ canRetile NOTIFY stateChanged)
+    Q_PROPERTY(bool canStop READ canStop NOTIFY stateChanged)
+    Q_PROPERTY(QString selectedCoordinateSummary READ selectedCoordinateSummary NOTIFY stateChanged)
+
+public:
+    // What the platform layer supplies besides the six collaborators.
+    struct Platform {
+        Scheduler& scheduler;
+        // The trust check before a start and during the setup checks, and the permission request.
+        AccessibilityApi& accessibility;
+        // Addresses and applications opened by the setup recovery actions.
+        ApplicationServices& applications;
+        // Resolves a place-search suggestion into a place.
+        PlaceSearch& placeSearch;
+        // "Now" for the profile's lastUsedAt.
+        WallClock clock = systemWallClock;
+    };
+
+    static constexpr int targetWaitRounds = 40;
+    static constexpr auto targetWaitPause = std::chrono::milliseconds(250);
+    static constexpr auto monitorPause = std::chrono::milliseconds(2000);
+    static constexpr auto safariSettlePause = std::chrono::milliseconds(300);
+    static constexpr auto setupActionPause = std::chrono::milliseconds(500);
+
+    // Loads the profile, favorites and recents. Starts no task and runs no command.
+    WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari, WorkspaceArranging& arranger,
+                         SystemPreflightProbing& preflightProbe, ProfileRepository& profileRepository,
+                         LocationRepository& locationRepository, Platform platform, QObject* parent = nullptr);
+    ~WorkspaceCoordinator() override;
+
+    // --- Published state ---
+    const QList<SimulatorDevice>& devices() const { return m_devices; }
+    const std::optional<QString>& selectedDeviceID() const { return m_selectedDeviceID; }
+    const QString& urlInput() const { return m_urlInput; }
+    WorkspacePhase phase() const { return m_phase; }
+    const QString& statusMessage() const { return m_statusMessage; }
+    const std::optional<QString>& recoveryMessage() const { return m_recoveryMessage; }
+    bool isRefreshingDevices() const { return m_isRefreshingDevices; }
+    bool isLocationWorking() const { return m_isLocationWorking; }
+    const std::optional<Coordinate>& selectedCoordinate() const { return m_selectedCoordinate; }
+    const QString& selectedLocationName() const { return m_selectedLocationName; }
+    const QUuid& mapSelectionID() const { return m_mapSelectionID; }
+    bool recenterMapOnSelection() const { return m_recenterMapOnSelection; }
+    const QList<StoredLocation>& favorites() const { return m_favorites; }
+    const QList<StoredLocation>& recents() const { return m_recents; }
+    const QList<SafariTarget>& candidateTargets() const { return m_candidateTargets; }
+    const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
+    bool isCheckingSetup() const { return m_isCheckingSetup; }
+
+    // --- Derived state ---
+    // The selected device, else the first listed device, else none.
+    std::optional<SimulatorDevice> selectedDevice() const;
+    bool canStart() const;
+    bool canReload() const;
+    bool canRetile() const;
+    bool canStop() const;
+    // The coordinate pair of the selection, or "No location will be restored".
+    QString selectedCoordinateSummary() const;
+
+    // --- Other state, read-only ---
+    const WorkspaceProfile& profile() const { return m_profile; }
+    const QList<SafariTarget>& knownTargets() const { return m_knownTargets; }
+    const std::optional<WebURL>& activeURL() const { return m_activeURL; }
+    // The control window while it is alive; none once it closed or was never set.
+    std::shared_ptr<HostWindow> controlWindow() const;
+    // Whether the background monitor is running (started by an attach, ended by a stop or a start).
+    bool isMonitoring() const;
+
+    // --- Written by the views ---
+    void setSelectedDeviceID(const std::optional<QString>& deviceID);
+    void setUrlInput(const QString& text);
+    // Kept weakly: the coordinator never keeps the window alive.
+    void setControlWindow(std::weak_ptr<HostWindow> window);
+
+    // --- Asynchronous operations (coroutines; each never fails) ---
+    Task<void> runSetupChecks();
+    Task<void> performSetupAction(SetupRecoveryAction action);
+    Task<void> refreshDevices();
+    Task<void> startWorkspace();
+    Task<void> reloadPage();
+    Task<void> chooseInspectorTarget(SafariTarget target);
+    Task<void> resolveLocation(PlaceCompletion completion);
+    Task<void> setLocationOnSimulator();
+    Task<void> clearLocationOnSimulator();
+    // The first look when the control window appears: the setup checks, then the device refresh.
+    Task<void> checkSetupAndRefreshDevices();
+
+public Q_SLOTS:
+    // Fire-and-forget forms of the asynchronous operations.
+    void requestRunSetupChecks();
+    void requestSetupAction(sandlark::SetupRecoveryAction action);
+    void requestRefreshDevices();
+    void requestStartWorkspace();
+    void requestReloadPage();
+    void requestChooseInspectorTarget(const sandlark::SafariTarget& target);
+    void requestResolveLocation(const sandlark::PlaceCompletion& completion);
+    void requestSetLocationOnSimulator();
+    void requestClearLocationOnSimulator();
+    void requestCheckSetupAndRefreshDevices();
+
+    // Synchronous operations.
+    void stopWorkspace();
+    void retile();
+    void rememberSelectedDevice();
+    void activateSafari();
+    void selectLocation(const sandlark::Coordinate& coordinate, const QString& name, bool recenter);
+    void saveFavorite();
+    void deleteFavorite(const QUuid& id);
+
+Q_SIGNALS:
+    void devicesChanged();
+    void selectedDeviceIDChanged();
+    void urlInputChanged();
+    void phaseChanged();
+    void statusMessageChanged();
+    void recoveryMessageChanged();
+    void isRefreshingDevicesChanged();
+    void isLocationWorkingChanged();
+    void selectedCoordinateChanged();
+    void selectedLocationNameChanged();
+    void mapSelectionIDChanged();
+    void recenterMapOnSelectionChanged();
+    void favoritesChanged();
+    void recentsChanged();
+    void candidateTargetsChanged();
+    void setupChecksChanged();
+    void isCheckingSetupChanged();
+    // After any change of the published or derived state.
+    void stateChanged();
+
+private:
+    // Target discovery and attach.
+    Task<SafariTargetDecision> waitForTarget(QString deviceName, QList<SafariTarget> previous,
+                                             std::optional<WebURL> requestedURL);
+    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device);
+    Task<void> attach(SafariTarget target, SimulatorDevice device);
+    void startMonitoring(const SimulatorDevice& device);
+    Task<void> pollTargets(SimulatorDevice device);
+    static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
+    Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
+
+    // The steps of a start after the refusals, each failure thrown to startWorkspace.
+    Task<void> runStart(SimulatorDevice device);
+    Task<void> runReload(SimulatorDevice device);
+    Task<void> openXcode();
+    void requestAccessibility();
+    void openAddress(const QString& address);
+
+    // Moves the phase; throws WorkspaceTransitionError when the move is refused.
+    void moveTo(WorkspacePhase next);
+    void fail(std::exception_ptr error);
+    // The two lines as fail() sets them, without touching the phase.
+    void showError(std::exception_ptr error);
+    void persistProfile();
+    void setStatus(const QString& status, std::optional<QString> recovery);
+    void setStatus(const QString& status);
+    void spawn(Task<void> task);
+
+    // Setters of the published state: each emits its own signal and stateChanged() when the value changes.
+    template <typename T> void assign(T& member, T value, void (WorkspaceCoordinator::*changed)());
+    void setDevices(QList<SimulatorDevice> devices);
+    void setPhase(WorkspacePhase phase);
+    void setStatusMessage(QString text);
+    void setRecoveryMessage(std::optional<QString> text);
+    void setIsRefreshingDevices(bool value);
+    void setIsLocationWorking(bool value);
+    void setSelectedCoordinate(std::optional<Coordinate> coordinate);
+    void setSelectedLocationName(QString name);
+    void renewMapSelectionID();
+    void setRecenterMapOnSelection(bool value);
+    void setFavorites(QList<StoredLocation> favorites);
+    void setRecents(QList<StoredLocation> recents);
+    void setCandidateTargets(QList<SafariTarget> targets);
+    void setSetupChecks(QList<SetupCheck> checks);
+    void setIsCheckingSetup(bool value);
+
+    SimulatorControlling& m_simulator;
+    SafariInspecting& m_safari;
+    WorkspaceArranging& m_arranger;
+    SystemPreflightProbing& m_preflightProbe;
+    ProfileRepository& m_profileRepository;
+    LocationRepository& m_locationRepository;
+    Scheduler& m_scheduler;
+    AccessibilityApi& m_accessibility;
+    ApplicationServices& m_applications;
+    PlaceSearch& m_placeSearch;
+    WallClock m_clock;
+
+    WorkspaceProfile m_profile;
+    WorkspaceStateMachine m_stateMachine{WorkspacePhase::idle};
+
+    QList<SimulatorDevice> m_devices;
+    std::optional<QString> m_selectedDeviceID;
+    QString m_urlInput;
+    WorkspacePhase m_phase = WorkspacePhase::idle;
+    QString m_statusMessage;
+    std::optional<QString> m_recoveryMessage;
+    bool m_isRefreshingDevices = false;
+    bool m_isLocationWorking = false;
+    std::optional<Coordinate> m_selectedCoordinate;
+    QString m_selectedLocationName;
+    QUuid m_mapSelectionID;
+    bool m_recenterMapOnSelection = false;
+    QList<StoredLocation> m_favorites;
+    QList<StoredLocation> m_recents;
+    QList<SafariTarget> m_candidateTargets;
+    QList<SetupCheck> m_setupChecks;
+    bool m_isCheckingSetup = false;
+
+    std::weak_ptr<HostWindow> m_controlWindow;
+    QList<SafariTarget> m_knownTargets;
+    std::optional<WebURL> m_activeURL;
+    std::optional<TaskHandle> m_monitorTask;
+
+    // Last: its frames use everything above and die first.
+    TaskScope m_scope;
+};
+
+} // namespace sandlark

@@ -1,0 +1,221 @@
+#include "CoordinatorFixture.h"
+
+namespace sandlark::testing {
+namespace {
+
+using Phase = WorkspacePhase;
+using Op = FakeSimulator::Operation;
+using namespace std::chrono_literals;
+
+class CoordinatorLocationTest : public CoordinatorFixture {};
+
+TEST_F(CoordinatorLocationTest, SelectingAPlaceShowsItAndStoresItInTheProfile)
+{
+    WorkspaceCoordinator& made = prepare();
+    const QUuid before = made.mapSelectionID();
+
+    made.selectLocation({35.6762, 139.6503}, QStringLiteral("Tokyo"), true);
+
+    EXPECT_EQ(made.selectedCoordinate(), (Coordinate{35.6762, 139.6503}));
+    EXPECT_EQ(made.selectedLocationName(), "Tokyo");
+    EXPECT_TRUE(made.recenterMapOnSelection());
+    EXPECT_NE(made.mapSelectionID(), before);
+    EXPECT_EQ(made.statusMessage(), "Tokyo");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    EXPECT_EQ(made.selectedCoordinateSummary(), "35.6762,139.6503");
+    const WorkspaceProfile stored = profiles.load();
+    EXPECT_EQ(stored.coordinate, (Coordinate{35.6762, 139.6503}));
+    EXPECT_EQ(stored.locationName, "Tokyo");
+
+    made.selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
+    EXPECT_FALSE(made.recenterMapOnSelection());
+}
+
+TEST_F(CoordinatorLocationTest, ResolvingASuggestionSelectsThePlace)
+{
+    struct Case {
+        QString placeName;
+        QString expectedName;
+    };
+    for (const Case& c : QList<Case>{{"Brandenburg Gate", "Brandenburg Gate"}, {"", "Brandenburger Tor"}}) {
+        WorkspaceCoordinator& made = makeCoordinator();
+        places.setResolvedPlace({c.placeName, {52.5163, 13.3777}});
+        const PlaceCompletion completion{QStringLiteral("Brandenburger Tor"), QStringLiteral("Berlin"), 7};
+        QList<bool> working;
+        QObject::connect(&made, &WorkspaceCoordinator::isLocationWorkingChanged, &made,
+                         [&] { working.append(made.isLocationWorking()); });
+
+        run(made.resolveLocation(completion));
+
+        EXPECT_EQ(places.resolved().last(), completion);
+        EXPECT_EQ(made.selectedCoordinate(), (Coordinate{52.5163, 13.3777}));
+        EXPECT_EQ(made.selectedLocationName(), c.expectedName);
+        EXPECT_EQ(made.statusMessage(), c.expectedName);
+        EXPECT_TRUE(made.recenterMapOnSelection());
+        EXPECT_EQ(working, (QList<bool>{true, false}));
+    }
+}
+
+TEST_F(CoordinatorLocationTest, AFailedSearchOnlySetsTheStatusLine)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.selectLocation({1, 2}, QStringLiteral("Old"), false);
+    simulator.fail(Op::setLocation, TestError("failed", "advice"));
+    run(made.setLocationOnSimulator());
+    ASSERT_EQ(made.recoveryMessage(), "advice");
+    places.failResolving(TestError("No matching location"));
+
+    run(made.resolveLocation({QStringLiteral("Nowhere"), {}, {}}));
+
+    EXPECT_EQ(made.statusMessage(), "No matching location");
+    EXPECT_EQ(made.recoveryMessage(), "advice") << "the recovery line is not touched";
+    EXPECT_EQ(made.selectedCoordinate(), (Coordinate{1, 2}));
+    EXPECT_EQ(made.selectedLocationName(), "Old");
+    EXPECT_FALSE(made.isLocationWorking());
+}
+
+TEST_F(CoordinatorLocationTest, SavingAFavoriteNamesItOrFallsBackToTheCoordinates)
+{
+    struct Case {
+        QString name;
+        QString expected;
+    };
+    for (const Case& c : QList<Case>{{"  Office \n", "Office"}, {" \t ", "12.5,-7.25"}}) {
+        defaults.remove(QStringLiteral("favoriteLocations"));
+        WorkspaceCoordinator& made = makeCoordinator();
+        made.selectLocation({12.5, -7.25}, c.name, false);
+
+        made.saveFavorite();
+
+        ASSERT_EQ(made.favorites().size(), 1);
+        EXPECT_EQ(made.favorites().first().name, c.expected);
+        EXPECT_EQ(made.favorites().first().coordinate, (Coordinate{12.5, -7.25}));
+        EXPECT_EQ(locations.loadFavorites(), made.favorites());
+        EXPECT_EQ(made.statusMessage(), "Saved favorite");
+    }
+}
+
+TEST_F(CoordinatorLocationTest, SavingWithoutACoordinateDoesNothing)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    made.saveFavorite();
+    EXPECT_TRUE(made.favorites().isEmpty());
+    EXPECT_EQ(made.statusMessage(), "Ready");
+}
+
+TEST_F(CoordinatorLocationTest, DeletingAFavoriteKeepsTheSelection)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    made.selectLocation({3, 4}, QStringLiteral("Cafe"), true);
+    made.saveFavorite();
+    const QUuid selection = made.mapSelectionID();
+
+    made.deleteFavorite(made.favorites().first().id);
+
+    EXPECT_TRUE(made.favorites().isEmpty());
+    EXPECT_TRUE(locations.loadFavorites().isEmpty());
+    EXPECT_EQ(made.statusMessage(), "Deleted favorite");
+    EXPECT_EQ(made.mapSelectionID(), selection);
+    EXPECT_EQ(made.selectedCoordinate(), (Coordinate{3, 4}));
+}
+
+TEST_F(CoordinatorLocationTest, SettingTheLocationAppliesItAndAddsARecent)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.setSelectedDeviceID(tablet.udid);
+    made.selectLocation({40.7128, -74.006}, QStringLiteral("New York"), true);
+
+    run(made.setLocationOnSimulator());
+
+    EXPECT_EQ(simulator.calls().last(), "setLocation UDID-TABLET 40.7128,-74.006");
+    EXPECT_EQ(made.statusMessage(), "Set location on iPad Air");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    ASSERT_EQ(made.recents().size(), 1);
+    EXPECT_EQ(made.recents().first().name, "New York");
+    EXPECT_FALSE(made.isLocationWorking());
+    EXPECT_EQ(made.phase(), Phase::idle);
+}
+
+TEST_F(CoordinatorLocationTest, AFailedSetKeepsEverythingButTheLines)
+{
+    WorkspaceCoordinator& made = startRunning();
+    made.selectLocation({1, 1}, QStringLiteral("Pin"), false);
+    simulator.fail(Op::setLocation, TestError("location set failed", "retry"));
+
+    run(made.setLocationOnSimulator());
+
+    EXPECT_EQ(made.statusMessage(), "location set failed");
+    EXPECT_EQ(made.recoveryMessage(), "retry");
+    EXPECT_TRUE(made.recents().isEmpty());
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_FALSE(made.isLocationWorking());
+}
+
+TEST_F(CoordinatorLocationTest, SettingWithoutDeviceOrCoordinateDoesNothing)
+{
+    WorkspaceCoordinator& withoutCoordinate = prepare();
+    simulator.clearCalls();
+    run(withoutCoordinate.setLocationOnSimulator());
+    EXPECT_TRUE(simulator.calls().isEmpty());
+    EXPECT_FALSE(withoutCoordinate.isLocationWorking());
+    WorkspaceCoordinator& withoutDevice = makeCoordinator();
+    withoutDevice.selectLocation({1, 1}, QStringLiteral("Pin"), false);
+    clearRecords();
+    run(withoutDevice.setLocationOnSimulator());
+    run(withoutDevice.clearLocationOnSimulator());
+    EXPECT_TRUE(simulator.calls().isEmpty());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_FALSE(withoutDevice.isLocationWorking());
+}
+
+TEST_F(CoordinatorLocationTest, ClearingEmptiesTheSelectionAndTheProfile)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.selectLocation({5, 6}, QStringLiteral("Beach"), true);
+    const QUuid before = made.mapSelectionID();
+
+    run(made.clearLocationOnSimulator());
+
+    EXPECT_EQ(simulator.calls().last(), "clearLocation UDID-PHONE");
+    EXPECT_EQ(made.statusMessage(), "Cleared location on iPhone 16 Pro");
+    EXPECT_EQ(made.selectedCoordinate(), std::nullopt);
+    EXPECT_EQ(made.selectedCoordinateSummary(), "No location will be restored");
+    EXPECT_NE(made.mapSelectionID(), before);
+    EXPECT_EQ(profiles.load().coordinate, std::nullopt);
+    EXPECT_EQ(profiles.load().locationName, "Beach");
+    EXPECT_EQ(made.selectedLocationName(), "Beach");
+}
+
+TEST_F(CoordinatorLocationTest, AFailedClearKeepsTheSelection)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.selectLocation({5, 6}, QStringLiteral("Beach"), true);
+    simulator.fail(Op::clearLocation, TestError("clear failed"));
+
+    run(made.clearLocationOnSimulator());
+
+    EXPECT_EQ(made.statusMessage(), "clear failed");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    EXPECT_EQ(made.selectedCoordinate(), (Coordinate{5, 6}));
+    EXPECT_EQ(profiles.load().coordinate, (Coordinate{5, 6}));
+}
+
+TEST_F(CoordinatorLocationTest, TwoAppliesInFlightReportInTheOrderTheyFinish)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.selectLocation({5, 6}, QStringLiteral("Beach"), true);
+    simulator.setDelay(Op::setLocation, 2s);
+    made.requestSetLocationOnSimulator();
+    scheduler.advance(1s);
+    made.requestClearLocationOnSimulator();
+    scheduler.advance(0s);
+    EXPECT_EQ(made.statusMessage(), "Cleared location on iPhone 16 Pro");
+    EXPECT_FALSE(made.isLocationWorking()) << "the flag shows progress; it does not wait for the other apply";
+
+    scheduler.advance(2s);
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro");
+    EXPECT_EQ(made.recents().size(), 1);
+}
+
+} // namespace
+} // namespace sandlark::testing

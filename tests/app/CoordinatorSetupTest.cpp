@@ -1,0 +1,340 @@
+#include "CoordinatorFixture.h"
+
+namespace sandlark::testing {
+namespace {
+
+using Phase = WorkspacePhase;
+using namespace std::chrono_literals;
+
+class CoordinatorSetupTest : public CoordinatorFixture {};
+
+SetupCheckState rowState(const QList<SetupCheck>& checks, SetupRequirementID id)
+{
+    for (const SetupCheck& check : checks) {
+        if (check.id == id)
+            return check.state;
+    }
+    ADD_FAILURE() << "no row " << rawValue(id).toStdString();
+    return SetupCheckState::blocked;
+}
+
+TEST_F(CoordinatorSetupTest, AsksTheProbeWithWhatTrustAndSafariTell)
+{
+    struct Case {
+        const char* name;
+        bool trusted;
+        bool safariStarts;
+        bool developerFeatures;
+        FakeProbe::Call expectedCall;
+        int expectedSafariStarts;
+        SetupCheckState accessibilityRow;
+        SetupCheckState safariRow;
+    };
+    const QList<Case> cases{
+        {"not trusted", false, true, true, {false, std::nullopt}, 0, SetupCheckState::failed, SetupCheckState::blocked},
+        {"Safari fails to start",
+         true,
+         false,
+         true,
+         {true, false},
+         1,
+         SetupCheckState::passed,
+         SetupCheckState::failed},
+        {"developer features off",
+         true,
+         true,
+         false,
+         {true, false},
+         1,
+         SetupCheckState::passed,
+         SetupCheckState::failed},
+        {"ready", true, true, true, {true, true}, 1, SetupCheckState::passed, SetupCheckState::passed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSafari localSafari(scheduler);
+        FakeProbe localProbe(scheduler);
+        accessibility.setTrusted(c.trusted);
+        localSafari.setDeveloperFeaturesAvailable(c.developerFeatures);
+        if (!c.safariStarts)
+            localSafari.fail(FakeSafari::Operation::ensureSafariRunning, TestError("no Safari"));
+        WorkspaceCoordinator made(simulator, localSafari, arranger, localProbe, profiles, locations,
+                                  {scheduler, accessibility, applications, places, &fixedNow});
+
+        const auto began = scheduler.now();
+        run(made.runSetupChecks());
+
+        EXPECT_EQ(localProbe.calls(), QList<FakeProbe::Call>{c.expectedCall});
+        EXPECT_EQ(localSafari.callCount("ensureSafariRunning"), c.expectedSafariStarts);
+        EXPECT_EQ(made.setupChecks().size(), 7);
+        EXPECT_EQ(rowState(made.setupChecks(), SetupRequirementID::accessibility), c.accessibilityRow);
+        EXPECT_EQ(rowState(made.setupChecks(), SetupRequirementID::safariDeveloperFeatures), c.safariRow);
+        EXPECT_EQ(scheduler.now() - began, c.trusted && c.safariStarts ? Scheduler::Duration(300ms) : 0ms);
+        EXPECT_FALSE(made.isCheckingSetup());
+    }
+}
+
+TEST_F(CoordinatorSetupTest, ReportsTheOutcomeOnTheStatusLines)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    run(made.runSetupChecks());
+    EXPECT_EQ(statuses, (QStringList{"Checking this Mac", "Setup ready; looking for simulators"}));
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+
+    simulator.setDevices({phone});
+    run(made.refreshDevices());
+    run(made.runSetupChecks());
+    EXPECT_EQ(made.statusMessage(), "Ready");
+
+    SetupFacts oldMac = FakeProbe::readyMac();
+    oldMac.macOSMajorVersion = 14;
+    probe.setFacts(oldMac);
+    run(made.runSetupChecks());
+    EXPECT_EQ(made.statusMessage(), "Complete the setup items above");
+    EXPECT_EQ(made.recoveryMessage(), "Use the action beside each missing requirement, then click Check Again.");
+    EXPECT_EQ(made.phase(), Phase::idle);
+}
+
+TEST_F(CoordinatorSetupTest, ASecondCheckWhileOneRunsReturnsAtOnce)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    probe.setDelay(1s);
+    made.requestRunSetupChecks();
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(made.isCheckingSetup());
+
+    const auto began = scheduler.now();
+    run(made.runSetupChecks());
+    EXPECT_EQ(scheduler.now(), began) << "the second call does not wait for the first";
+    EXPECT_EQ(made.statusMessage(), "Checking this Mac");
+
+    scheduler.runUntil([&] { return !made.isCheckingSetup(); });
+    EXPECT_EQ(probe.calls().size(), 1);
+    EXPECT_EQ(made.statusMessage(), "Setup ready; looking for simulators");
+}
+
+TEST_F(CoordinatorSetupTest, RecoveryActionsOpenWhatTheyNameThenCheckAgain)
+{
+    struct Case {
+        const char* name;
+        SetupRecoveryAction action;
+        bool xcodeInstalled = false;
+        bool trusted = true;
+        bool promptGrants = false;
+        QList<QUrl> expectedAddresses;
+        QList<FakeApplicationServices::Launch> expectedLaunches;
+        int expectedPrompts = 0;
+        int expectedSafariActivations = 0;
+    };
+    const QUrl appStore(QStringLiteral("https://apps.apple.com/app/xcode/id497799835"));
+    const QUrl accessibilityPane(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    const QList<Case> cases{
+        {"software update",
+         SetupRecoveryAction::openSoftwareUpdate,
+         false,
+         true,
+         false,
+         {QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"))},
+         {},
+         0,
+         0},
+        {"Xcode download", SetupRecoveryAction::openXcodeDownload, false, true, false, {appStore}, {}, 0, 0},
+        {"Xcode installed",
+         SetupRecoveryAction::openXcode,
+         true,
+         true,
+         false,
+         {},
+         {{QStringLiteral("/Applications/Xcode.app"), true}},
+         0,
+         0},
+        {"Xcode missing", SetupRecoveryAction::openXcode, false, true, false, {appStore}, {}, 0, 0},
+        {"accessibility already trusted", SetupRecoveryAction::requestAccessibility, false, true, false, {}, {}, 0, 0},
+        {"accessibility granted at the prompt",
+         SetupRecoveryAction::requestAccessibility,
+         false,
+         false,
+         true,
+         {},
+         {},
+         1,
+         0},
+        {"accessibility refused at the prompt",
+         SetupRecoveryAction::requestAccessibility,
+         false,
+         false,
+         false,
+         {accessibilityPane},
+         {},
+         1,
+         0},
+        {"open Safari", SetupRecoveryAction::openSafari, false, true, false, {}, {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApplicationServices localApplications;
+        FakeAccessibility localAccessibility;
+        FakeSafari localSafari(scheduler);
+        FakeProbe localProbe(scheduler);
+        localAccessibility.setTrusted(c.trusted);
+        localAccessibility.setPromptGrants(c.promptGrants);
+        if (c.xcodeInstalled)
+            localApplications.setApplicationPath(QStringLiteral("com.apple.dt.Xcode"),
+                                                 QStringLiteral("/Applications/Xcode.app"));
+        simulator.setDevices({phone});
+        WorkspaceCoordinator made(simulator, localSafari, arranger, localProbe, profiles, locations,
+                                  {scheduler, localAccessibility, localApplications, places, &fixedNow});
+
+        const auto began = scheduler.now();
+        run(made.performSetupAction(c.action));
+
+        EXPECT_EQ(localApplications.openedAddresses(), c.expectedAddresses);
+        EXPECT_EQ(localApplications.launches(), c.expectedLaunches);
+        EXPECT_EQ(localAccessibility.promptCount(), c.expectedPrompts);
+        EXPECT_EQ(localSafari.activations(), c.expectedSafariActivations);
+        EXPECT_EQ(localProbe.calls().size(), 1) << "checks again";
+        const bool checkPausesForSafari = localAccessibility.isProcessTrusted();
+        EXPECT_EQ(scheduler.now() - began, checkPausesForSafari ? Scheduler::Duration(800ms) : 500ms);
+    }
+}
+
+TEST_F(CoordinatorSetupTest, OpenSafariIgnoresAFailedStart)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    safari.fail(FakeSafari::Operation::ensureSafariRunning, TestError("no Safari"));
+    run(made.performSetupAction(SetupRecoveryAction::openSafari));
+    EXPECT_EQ(safari.activations(), 1);
+    EXPECT_EQ(made.statusMessage(), "Complete the setup items above");
+}
+
+TEST_F(CoordinatorSetupTest, NoActionDoesNothingAtAll)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    run(made.performSetupAction(SetupRecoveryAction::none));
+    EXPECT_TRUE(probe.calls().isEmpty());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration::zero());
+}
+
+TEST_F(CoordinatorSetupTest, AnActionThatCompletesTheSetupLooksForDevicesWhenNoneIsKnown)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    simulator.setDevices({phone});
+    run(made.performSetupAction(SetupRecoveryAction::openSoftwareUpdate));
+    EXPECT_EQ(simulator.calls(), QStringList{"availableIOSDevices"});
+    EXPECT_EQ(made.devices(), QList<SimulatorDevice>{phone});
+
+    run(made.performSetupAction(SetupRecoveryAction::openSoftwareUpdate));
+    EXPECT_EQ(simulator.calls(), QStringList{"availableIOSDevices"}) << "devices are known now";
+
+    SetupFacts noXcode = FakeProbe::readyMac();
+    noXcode.xcodeVersion.reset();
+    probe.setFacts(noXcode);
+    WorkspaceCoordinator other(simulator, safari, arranger, probe, profiles, locations,
+                               {scheduler, accessibility, applications, places, &fixedNow});
+    run(other.performSetupAction(SetupRecoveryAction::openXcodeDownload));
+    EXPECT_EQ(simulator.calls().size(), 1) << "incomplete setup: no refresh";
+}
+
+TEST_F(CoordinatorSetupTest, RefreshKeepsAListedChoiceAndWritesNothing)
+{
+    WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow().addDays(-1));
+    stored.selectedDeviceUDID = tablet.udid;
+    profiles.save(stored);
+    const QByteArray before = *defaults.data(QStringLiteral("workspaceProfile"));
+    simulator.setDevices({phone, tablet});
+    WorkspaceCoordinator& made = makeCoordinator();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+    EXPECT_EQ(made.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(made.selectedDevice(), tablet);
+    EXPECT_EQ(*defaults.data(QStringLiteral("workspaceProfile")), before);
+    EXPECT_EQ(made.statusMessage(), "Ready");
+    EXPECT_FALSE(made.isRefreshingDevices());
+}
+
+TEST_F(CoordinatorSetupTest, RefreshReplacesAChoiceThatIsGoneAndStoresIt)
+{
+    WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow().addDays(-1));
+    stored.selectedDeviceUDID = QStringLiteral("GONE");
+    profiles.save(stored);
+    simulator.setDevices({tablet, phone});
+    WorkspaceCoordinator& made = makeCoordinator();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(profiles.load().selectedDeviceUDID, tablet.udid);
+    EXPECT_EQ(profiles.load().lastUsedAt, fixedNow());
+}
+
+TEST_F(CoordinatorSetupTest, RefreshWithoutDevicesClearsTheChoice)
+{
+    WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow().addDays(-1));
+    stored.selectedDeviceUDID = phone.udid;
+    profiles.save(stored);
+    WorkspaceCoordinator& made = makeCoordinator();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.selectedDeviceID(), std::nullopt);
+    EXPECT_EQ(made.selectedDevice(), std::nullopt);
+    EXPECT_EQ(made.statusMessage(), "No available iOS simulators");
+    EXPECT_EQ(made.recoveryMessage(), "Install an iOS Simulator runtime from Xcode > Settings > Components.");
+    EXPECT_EQ(profiles.load().selectedDeviceUDID, phone.udid) << "the profile is not written";
+}
+
+TEST_F(CoordinatorSetupTest, RefreshLeavesTheStatusLineAloneOutsideIdle)
+{
+    WorkspaceCoordinator& made = startRunning();
+    run(made.refreshDevices());
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+}
+
+TEST_F(CoordinatorSetupTest, AFailedListingWhileRunningFailsTheWorkspaceAndKeepsTheDevices)
+{
+    WorkspaceCoordinator& made = startRunning();
+    simulator.fail(
+        FakeSimulator::Operation::availableIOSDevices,
+        TestError("Could not read Simulator devices. {}", "Open Simulator from Xcode, then refresh devices."));
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.phase(), Phase::failed);
+    EXPECT_EQ(made.statusMessage(), "Could not read Simulator devices. {}");
+    EXPECT_EQ(made.recoveryMessage(), "Open Simulator from Xcode, then refresh devices.");
+    EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+    EXPECT_FALSE(made.isRefreshingDevices());
+}
+
+TEST_F(CoordinatorSetupTest, ASecondRefreshWhileOneRunsReturnsAtOnce)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    simulator.setDevices({phone});
+    simulator.setDelay(FakeSimulator::Operation::availableIOSDevices, 1s);
+    made.requestRefreshDevices();
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(made.isRefreshingDevices());
+
+    run(made.refreshDevices());
+    EXPECT_TRUE(made.devices().isEmpty());
+
+    scheduler.runUntil([&] { return !made.isRefreshingDevices(); });
+    EXPECT_EQ(simulator.calls(), QStringList{"availableIOSDevices"});
+    EXPECT_EQ(made.devices(), QList<SimulatorDevice>{phone});
+}
+
+TEST_F(CoordinatorSetupTest, FirstLookChecksThenRefreshes)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    simulator.setDevices({phone});
+    run(made.checkSetupAndRefreshDevices());
+    EXPECT_EQ(statuses, (QStringList{"Checking this Mac", "Setup ready; looking for simulators", "Ready"}));
+    EXPECT_EQ(made.selectedDeviceID(), phone.udid);
+}
+
+} // namespace
+} // namespace sandlark::testing

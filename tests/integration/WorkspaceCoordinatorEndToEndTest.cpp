@@ -1,0 +1,205 @@
+// A whole workspace run of the real coordinator over the real simulator service, process runner, Safari
+// inspector, window arranger, preflight probe and repositories, against the simulated Mac, on the Qt event loop.
+#include "app/AXWorkspaceArranger.h"
+#include "app/SafariAXInspector.h"
+#include "app/SystemPreflightProbe.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/SimulatorControl.h"
+#include "platform/qt/QSettingsDefaultsStore.h"
+#include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedApplicationServices.h"
+#include "platform/simulated/SimulatedMacStore.h"
+#include "platform/simulated/SimulatedMacUser.h"
+#include "platform/simulated/SimulatedScreenList.h"
+#include "platform/simulated/SimulatedSystemInfo.h"
+#include "support/FakeHostWindow.h"
+#include "support/QtPrinting.h"
+#include "support/RunSync.h"
+#include "support/ScriptedPlaceSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace sandlark::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString simulatedBin = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
+const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+const QString phoneName = QStringLiteral("iPhone 16 Pro");
+
+// Processes Qt events until `done` holds or `timeout` passes; whether it holds.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// The simulated tools are separate programs: they find the state file through the environment, which the
+// runner hands on to every program it starts.
+class SimulatedMacEnvironment {
+public:
+    explicit SimulatedMacEnvironment(const QString& statePath)
+        : m_previous(qEnvironmentVariable("SANDLARK_SIMULATED_MAC_STATE")),
+          m_hadPrevious(qEnvironmentVariableIsSet("SANDLARK_SIMULATED_MAC_STATE"))
+    {
+        qputenv("SANDLARK_SIMULATED_MAC_STATE", statePath.toUtf8());
+    }
+    ~SimulatedMacEnvironment()
+    {
+        if (m_hadPrevious)
+            qputenv("SANDLARK_SIMULATED_MAC_STATE", m_previous.toUtf8());
+        else
+            qunsetenv("SANDLARK_SIMULATED_MAC_STATE");
+    }
+
+private:
+    QString m_previous;
+    bool m_hadPrevious;
+};
+
+class WorkspaceCoordinatorEndToEndTest : public ::testing::Test {
+protected:
+    SimulatedMacState state() const { return store.read(); }
+    const SimulatedDevice& phone(const SimulatedMacState& mac) const { return *mac.device(phoneUdid); }
+    // A window's frame in window-system coordinates, from its accessibility (top-left) position and size.
+    Rect systemFrame(Point position, Size size) const
+    {
+        const double primaryHeight = state().screens.first().frame.maxY();
+        return {position.x, primaryHeight - position.y - size.height, size.width, size.height};
+    }
+
+    QTemporaryDir directory;
+    SimulatedMacStore store{directory.filePath(QStringLiteral("mac.json"))};
+    SimulatedMacEnvironment environment{store.path()};
+
+    QtScheduler scheduler;
+    FoundationProcessRunner simulatorRunner{scheduler};
+    FoundationProcessRunner probeRunner{scheduler};
+    SimctlService simulator{
+        simulatorRunner,
+        SimctlCommandBuilder(simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/open")),
+        scheduler};
+    SimulatedAccessibility accessibility{store};
+    SimulatedApplicationServices applications{store};
+    SimulatedScreenList screens{store};
+    SimulatedSystemInfo systemInfo{store};
+    SafariAXInspector safari{accessibility, applications, screens, scheduler};
+    AXWorkspaceArranger arranger{accessibility, applications, screens};
+    SystemPreflightProbe probe{
+        probeRunner, systemInfo,
+        PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/xcodebuild")}};
+    QSettingsDefaultsStore defaults{
+        std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)};
+    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
+    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
+    ScriptedPlaceSearch places{scheduler};
+    WorkspaceCoordinator coordinator{
+        simulator, safari, arranger, probe, profiles, locations, {scheduler, accessibility, applications, places}};
+};
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, RunsAWorkspaceFromSetupChecksToStop)
+{
+    const Screen screen = screens.screens().first();
+    const Rect controlFrameBefore{100, 100, 640, 480};
+    auto window = std::make_shared<FakeHostWindow>(controlFrameBefore, screen);
+    coordinator.setControlWindow(window);
+
+    // Setup checks and devices.
+    runOnEventLoop(coordinator.runSetupChecks());
+    ASSERT_EQ(coordinator.setupChecks().size(), 7);
+    for (const SetupCheck& check : coordinator.setupChecks())
+        EXPECT_EQ(check.state, SetupCheckState::passed)
+            << check.title.toStdString() << ": " << check.detail.toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Setup ready; looking for simulators");
+    runOnEventLoop(coordinator.refreshDevices());
+    ASSERT_FALSE(coordinator.devices().isEmpty());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    ASSERT_EQ(coordinator.selectedDevice()->name, phoneName);
+
+    // Start.
+    const Point simulatorPositionBefore = phone(state()).windowPosition;
+    coordinator.setUrlInput(QStringLiteral("example.com/app"));
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+    EXPECT_EQ(coordinator.urlInput(), "http://example.com/app");
+
+    SimulatedMacState mac = state();
+    EXPECT_EQ(phone(mac).state, "Booted");
+    EXPECT_TRUE(phone(mac).shownInSimulator);
+    ASSERT_EQ(phone(mac).pages.size(), 1);
+    EXPECT_EQ(phone(mac).pages.first().url, "http://example.com/app");
+    ASSERT_EQ(mac.inspectorWindows.size(), 1);
+    EXPECT_EQ(mac.inspectorWindows.first().pageId, phone(mac).pages.first().id);
+
+    // Tiled left to right in the default ratios 0.25 : 0.3 : 0.45 of the visible frame.
+    const Rect controls = window->frame().value();
+    const Rect simulatorFrame = systemFrame(phone(mac).windowPosition, phone(mac).windowSize);
+    const Rect inspectorFrame = systemFrame(mac.inspectorWindows.first().position, mac.inspectorWindows.first().size);
+    EXPECT_EQ(controls.x, screen.visibleFrame.x);
+    EXPECT_LT(controls.maxX(), simulatorFrame.x);
+    EXPECT_LT(simulatorFrame.maxX(), inspectorFrame.x);
+    EXPECT_NEAR(inspectorFrame.maxX(), screen.visibleFrame.maxX(), 1);
+    const double total = controls.width + simulatorFrame.width + inspectorFrame.width;
+    EXPECT_NEAR(controls.width / total, 0.25, 0.01);
+    EXPECT_NEAR(simulatorFrame.width / total, 0.30, 0.01);
+    EXPECT_NEAR(inspectorFrame.width / total, 0.45, 0.01);
+    for (const Rect& column : {controls, simulatorFrame, inspectorFrame}) {
+        EXPECT_EQ(column.y, screen.visibleFrame.y);
+        EXPECT_EQ(column.height, screen.visibleFrame.height);
+    }
+    const Point inspectorPositionTiled = mac.inspectorWindows.first().position;
+
+    // A page opened later in the simulator is picked up by the monitor.
+    SimulatedMacUser user(store);
+    const std::optional<qint64> laterPage =
+        user.openPage(phoneUdid, QStringLiteral("http://example.com/later"), QStringLiteral("Later page"));
+    ASSERT_TRUE(laterPage.has_value());
+    ASSERT_TRUE(waitUntil([&] {
+        const SimulatedMacState now = state();
+        return now.inspectorWindows.size() == 1 && now.inspectorWindows.first().pageId == *laterPage &&
+               coordinator.phase() == WorkspacePhase::running;
+    })) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+
+    // Set and clear a location.
+    coordinator.selectLocation({37.7749, -122.4194}, QStringLiteral("San Francisco"), false);
+    runOnEventLoop(coordinator.setLocationOnSimulator());
+    EXPECT_EQ(coordinator.statusMessage(), "Set location on iPhone 16 Pro");
+    EXPECT_EQ(phone(state()).location, "37.7749,-122.4194");
+    ASSERT_EQ(coordinator.recents().size(), 1);
+    runOnEventLoop(coordinator.clearLocationOnSimulator());
+    EXPECT_EQ(coordinator.statusMessage(), "Cleared location on iPhone 16 Pro");
+    EXPECT_EQ(phone(state()).location, std::nullopt);
+
+    // Stop puts every moved window back.
+    coordinator.stopWorkspace();
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+    EXPECT_EQ(coordinator.statusMessage(), "Stopped; external apps were left running");
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+    mac = state();
+    EXPECT_EQ(phone(mac).windowPosition, simulatorPositionBefore);
+    ASSERT_EQ(mac.inspectorWindows.size(), 1) << "the inspector is left open";
+    EXPECT_NE(mac.inspectorWindows.first().position, inspectorPositionTiled);
+    EXPECT_EQ(phone(mac).state, "Booted") << "the simulator is left running";
+
+    // The profile kept the run's address and device.
+    const WorkspaceProfile stored = profiles.load();
+    EXPECT_EQ(stored.pageURL, "http://example.com/app");
+    EXPECT_EQ(stored.selectedDeviceUDID, phoneUdid);
+}
+
+} // namespace
+} // namespace sandlark::testing

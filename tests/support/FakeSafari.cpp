@@ -1,0 +1,67 @@
+#include "support/FakeSafari.h"
+
+#include <memory>
+
+namespace sandlark::testing {
+
+QList<SafariTarget> FakeSafari::pages(const QString& deviceName) const
+{
+    const auto found = m_pages.find(deviceName);
+    return found == m_pages.end() ? QList<SafariTarget>{} : found->second;
+}
+
+void FakeSafari::setFailure(Operation operation, std::exception_ptr error)
+{
+    if (error)
+        m_failures[operation] = std::move(error);
+    else
+        m_failures.erase(operation);
+}
+
+int FakeSafari::callCount(const QString& prefix) const
+{
+    int count = 0;
+    for (const QString& call : m_calls)
+        count += call.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+Task<void> FakeSafari::perform(Operation operation, QString line)
+{
+    m_calls.append(line);
+    const auto delay = m_delays.find(operation);
+    co_await sleepIgnoringCancellation(m_scheduler,
+                                       delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
+    if (const auto failure = m_failures.find(operation); failure != m_failures.end())
+        std::rethrow_exception(failure->second);
+}
+
+Task<void> FakeSafari::ensureSafariRunning()
+{
+    co_await perform(Operation::ensureSafariRunning, QStringLiteral("ensureSafariRunning"));
+}
+
+Task<QList<SafariTarget>> FakeSafari::snapshotTargets(QString deviceName)
+{
+    if (m_onSnapshot)
+        m_onSnapshot(m_snapshots);
+    ++m_snapshots;
+    co_await perform(Operation::snapshotTargets, QStringLiteral("snapshotTargets ") + deviceName);
+    co_return pages(deviceName);
+}
+
+Task<void> FakeSafari::attach(SafariTarget target, QString deviceName)
+{
+    co_await perform(Operation::attach, QStringLiteral("attach %1 %2").arg(target.id, deviceName));
+    m_attached.append(target);
+    const quint64 hash = m_nextWindow++;
+    m_inspectorWindow = AccessibilityElement(std::make_shared<quint64>(hash), hash);
+    m_inspectorPresent = true;
+}
+
+SafariTarget safariPage(const QString& id, const QString& title)
+{
+    return SafariTarget{id, title, {0}};
+}
+
+} // namespace sandlark::testing

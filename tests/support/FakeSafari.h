@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/SafariInspecting.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <map>
+
+namespace sandlark::testing {
+
+// Safari and its Web Inspector in memory: the pages listed for each device, the developer features
+// switch, one managed inspector window that the user can "close", and scripted failures and virtual-time
+// delays. Every call is recorded as one line ("snapshotTargets <device>", "attach <id> <device>", ...).
+class FakeSafari final : public SafariInspecting {
+public:
+    enum class Operation { ensureSafariRunning, snapshotTargets, attach };
+
+    explicit FakeSafari(Scheduler& scheduler) : m_scheduler(scheduler) {}
+
+    // The pages listed for the device of that name, in menu order.
+    void setPages(const QString& deviceName, QList<SafariTarget> pages) { m_pages[deviceName] = std::move(pages); }
+    void addPage(const QString& deviceName, const SafariTarget& page) { m_pages[deviceName].append(page); }
+    QList<SafariTarget> pages(const QString& deviceName) const;
+    void setDeveloperFeaturesAvailable(bool available) { m_developerFeatures = available; }
+
+    // Every later call of the operation throws this error (none: it succeeds again).
+    void setFailure(Operation operation, std::exception_ptr error);
+    template <typename E> void fail(Operation operation, E error)
+    {
+        setFailure(operation, std::make_exception_ptr(std::move(error)));
+    }
+    void succeed(Operation operation) { setFailure(operation, nullptr); }
+    void setDelay(Operation operation, Scheduler::Duration delay) { m_delays[operation] = delay; }
+    // Runs at the start of every snapshot, with its number (0 for the first): lets a test change the
+    // pages while a wait polls.
+    void setOnSnapshot(std::function<void(int)> onSnapshot) { m_onSnapshot = std::move(onSnapshot); }
+
+    // The user closes the managed inspector window.
+    void closeInspector() { m_inspectorPresent = false; }
+
+    const QStringList& calls() const { return m_calls; }
+    int callCount(const QString& prefix) const;
+    void clearCalls() { m_calls.clear(); }
+    // The pages attached to, in order.
+    const QList<SafariTarget>& attached() const { return m_attached; }
+    int activations() const { return m_activations; }
+
+    // SafariInspecting
+    std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_inspectorWindow; }
+    bool managedInspectorIsPresent() const override { return m_inspectorWindow && m_inspectorPresent; }
+    Task<void> ensureSafariRunning() override;
+    bool developerFeaturesAvailable() const override { return m_developerFeatures; }
+    Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
+    Task<void> attach(SafariTarget target, QString deviceName) override;
+    void activateSafari() override { ++m_activations; }
+
+private:
+    Task<void> perform(Operation operation, QString line);
+
+    Scheduler& m_scheduler;
+    std::map<QString, QList<SafariTarget>> m_pages;
+    bool m_developerFeatures = true;
+    std::map<Operation, std::exception_ptr> m_failures;
+    std::map<Operation, Scheduler::Duration> m_delays;
+    std::function<void(int)> m_onSnapshot;
+    int m_snapshots = 0;
+    std::optional<AccessibilityElement> m_inspectorWindow;
+    bool m_inspectorPresent = false;
+    quint64 m_nextWindow = 1;
+    QStringList m_calls;
+    QList<SafariTarget> m_attached;
+    int m_activations = 0;
+};
+
+// A page as Safari's Develop menu lists it.
+SafariTarget safariPage(const QString& id, const QString& title);
+
+} // namespace sandlark::testing
