@@ -1,0 +1,181 @@
+#include "ui/Composition.h"
+
+#include "app/AXWorkspaceArranger.h"
+#include "app/AccessibilityPermission.h"
+#include "app/AppIdentity.h"
+#include "app/BuildBundleInfo.h"
+#include "app/SafariAXInspector.h"
+#include "app/SystemPreflightProbe.h"
+#include "app/UpdateChecker.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/Persistence.h"
+#include "core/SimulatorControl.h"
+#include "platform/geonames/GeonamesPlaceSearch.h"
+#include "platform/qt/NoAccessibility.h"
+#include "platform/qt/QSettingsDefaultsStore.h"
+#include "platform/qt/QtApplicationServices.h"
+#include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtScreenList.h"
+#include "platform/qt/QtSystemInfo.h"
+#include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedApplicationServices.h"
+#include "platform/simulated/SimulatedSystemInfo.h"
+#include "ui/MenuBarContentView.h"
+#include "ui/SimulatedDesktopWindows.h"
+#include "ui/SymbolIcons.h"
+#include "ui/WorkspaceWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace sandlark {
+
+namespace {
+
+const QString organizationName = QStringLiteral("Sandlark");
+const QString applicationName = QStringLiteral("Sandlark");
+const QString stateVariable = QStringLiteral("SANDLARK_SIMULATED_MAC_STATE");
+
+// Beside the executable when installed that way, else the build tree's folder.
+QString simulatedToolsFolder()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simulated-mac/bin"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
+}
+
+std::optional<QString> settingText(const QString& key)
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organizationName, applicationName);
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QString Composition::defaultSimulatedMacStatePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QStringLiteral("simulated-mac.json"));
+}
+
+Composition::Composition(const LaunchOptions& options)
+{
+    m_scheduler = std::make_unique<QtScheduler>();
+    composePlatform(options);
+    m_desktopOpener = std::make_unique<QtApplicationServices>();
+    m_screens = std::make_unique<QtScreenList>();
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_defaults = std::make_unique<QSettingsDefaultsStore>(organizationName, applicationName);
+
+    const QString xcrun = QDir(m_toolsFolder).filePath(QStringLiteral("xcrun"));
+    const QString open = QDir(m_toolsFolder).filePath(QStringLiteral("open"));
+    const QString xcodebuild = QDir(m_toolsFolder).filePath(QStringLiteral("xcodebuild"));
+
+    m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
+    m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
+    m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
+    m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens);
+    m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
+    m_probe =
+        std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo, PreflightToolPaths{xcrun, xcodebuild});
+    m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
+    m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
+                                                       QStringLiteral("recentLocations"), 10);
+    m_placeSearch = std::make_unique<GeonamesPlaceSearch>(*m_scheduler);
+    m_coordinator = std::make_unique<WorkspaceCoordinator>(
+        *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
+        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch});
+
+    m_bundle = std::make_unique<BuildBundleInfo>();
+    m_identity = std::make_unique<AppIdentity>(
+        *m_bundle, AppIdentitySettings::resolve(AppIdentitySettings::builtIn(),
+                                                QProcessEnvironment::systemEnvironment(), &settingText));
+    m_http = std::make_unique<QtHttpClient>(*m_scheduler);
+    m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
+    m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
+
+    m_window = std::make_unique<WorkspaceWindow>(WorkspaceWindow::Services{*m_coordinator, *m_updateChecker,
+                                                                           *m_accessibilityPermission, *m_identity,
+                                                                           *m_desktopOpener, *m_pasteboard},
+                                                 m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    WorkspaceWindow* window = m_window.get();
+    m_menuBarContent =
+        std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+}
+
+void Composition::composePlatform(const LaunchOptions& options)
+{
+    if (options.platform == LaunchOptions::Platform::host) {
+        m_toolsFolder = QStringLiteral("/usr/bin");
+        m_accessibility = std::make_unique<NoAccessibility>();
+        m_applications = std::make_unique<QtApplicationServices>();
+        m_systemInfo = std::make_unique<QtSystemInfo>();
+        return;
+    }
+    m_simulatedMac = true;
+    m_statePath = options.simulatedMacState;
+    if (m_statePath.isEmpty())
+        m_statePath = qEnvironmentVariable(stateVariable.toUtf8().constData());
+    if (m_statePath.isEmpty())
+        m_statePath = defaultSimulatedMacStatePath();
+    m_statePath = QFileInfo(m_statePath).absoluteFilePath();
+    QDir().mkpath(QFileInfo(m_statePath).absolutePath());
+    // The simulated tools run as child processes and find the state through the environment they inherit.
+    qputenv(stateVariable.toUtf8().constData(), m_statePath.toUtf8());
+    m_toolsFolder = simulatedToolsFolder();
+
+    const SimulatedMacStore store(m_statePath);
+    m_accessibility = std::make_unique<SimulatedAccessibility>(store);
+    m_applications = std::make_unique<SimulatedApplicationServices>(store);
+    m_systemInfo = std::make_unique<SimulatedSystemInfo>(store);
+}
+
+Composition::~Composition()
+{
+    // The windows and menus go before the coordinator and the checker they show.
+    m_simulatedWindows.reset();
+    m_trayIcon.reset();
+    m_menuBarContent.reset();
+    m_window.reset();
+}
+
+void Composition::start(bool showSimulatedWindows)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = std::make_unique<QSystemTrayIcon>(SymbolIcons::menuBarIcon(Qt::black));
+        m_trayIcon->setObjectName(QStringLiteral("menuBarItem"));
+        m_trayIcon->setToolTip(QStringLiteral("Sandlark"));
+        m_trayIcon->setContextMenu(m_menuBarContent->menu());
+#ifndef Q_OS_MACOS
+        // A click pulls the menu down, as the menu bar does on the Mac.
+        QObject::connect(m_trayIcon.get(), &QSystemTrayIcon::activated, m_menuBarContent->menu(),
+                         [menu = m_menuBarContent->menu()](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger)
+                                 menu->popup(QCursor::pos());
+                         });
+#endif
+        m_trayIcon->show();
+        // The application lives on in the menu bar when its window closes.
+        QApplication::setQuitOnLastWindowClosed(false);
+    } else {
+        // Without a tray, the menu-bar menu is the window's first menu.
+        QMenuBar* bar = m_window->menuBar();
+        bar->insertMenu(bar->actions().value(0), m_menuBarContent->menu());
+    }
+    if (m_simulatedMac && showSimulatedWindows)
+        m_simulatedWindows = std::make_unique<SimulatedDesktopWindows>(SimulatedMacStore(m_statePath));
+    m_window->open();
+}
+
+} // namespace sandlark

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace sandlark {
+
+class UpdateChecker;
+class WorkspaceCoordinator;
+
+// The pull-down menu of the menu-bar item: the status line, "Open Sandlark", the four workspace commands,
+// the update check and Quit. Items that need the window (Open, Start, Check for Updates) bring the workspace
+// window up first, through `openWindow`.
+class MenuBarContentView final : public QObject {
+    Q_OBJECT
+
+public:
+    MenuBarContentView(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker,
+                       std::function<void()> openWindow, QObject* parent = nullptr);
+    ~MenuBarContentView() override;
+
+    QMenu* menu() const { return m_menu.get(); }
+
+private:
+    QAction* addAction(const QString& text, const QString& objectName);
+    void render();
+    void quit();
+
+    WorkspaceCoordinator& m_coordinator;
+    UpdateChecker& m_updateChecker;
+    std::function<void()> m_openWindow;
+    std::unique_ptr<QMenu> m_menu;
+
+    QAction* m_status = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_start = nullptr;
+    QAction* m_reload = nullptr;
+    QAction* m_retile = nullptr;
+    QAction* m_stop = nullptr;
+    QAction* m_checkForUpdates = nullptr;
+    QAction* m_quit = nullptr;
+};
+
+} // namespace sandlark

@@ -1,0 +1,170 @@
+#include "ui/SymbolIcons.h"
+
+#include "ui/SemanticColors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+
+static void initSymbolResources()
+{
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace sandlark::SymbolIcons {
+
+namespace {
+
+struct Symbol {
+    const char* name;
+    // The freedesktop icon-theme name of the same idea; empty when the theme has no fitting icon.
+    const char* themeName;
+};
+
+constexpr std::array symbols{
+    Symbol{"macwindow.on.rectangle", ""},
+    Symbol{"checkmark.seal.fill", ""},
+    Symbol{"checklist", ""},
+    Symbol{"checkmark.circle.fill", ""},
+    Symbol{"xmark.circle.fill", ""},
+    Symbol{"minus.circle.fill", ""},
+    Symbol{"arrow.clockwise", "view-refresh"},
+    Symbol{"play.fill", "media-playback-start"},
+    Symbol{"rectangle.split.3x1", ""},
+    Symbol{"stop.fill", "media-playback-stop"},
+    Symbol{"safari", ""},
+    Symbol{"chevron.right", "go-next"},
+    Symbol{"location.viewfinder", ""},
+    Symbol{"location.fill", ""},
+    Symbol{"location.slash", ""},
+    Symbol{"star", ""},
+    Symbol{"clock", ""},
+    Symbol{"trash", "user-trash"},
+    Symbol{"MenuBarIcon", ""},
+};
+
+constexpr std::array iconSizes{16, 24, 32, 48, 64};
+
+const Symbol* find(const QString& name)
+{
+    for (const Symbol& symbol : symbols) {
+        if (name == QLatin1String(symbol.name))
+            return &symbol;
+    }
+    return nullptr;
+}
+
+QByteArray drawing(const QString& name)
+{
+    initSymbolResources();
+    QFile file(QStringLiteral(":/icons/%1.svg").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QPixmap render(const QByteArray& svg, int pixels)
+{
+    QBuffer buffer;
+    buffer.setData(svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(QSize(pixels, pixels));
+    return QPixmap::fromImage(reader.read());
+}
+
+// The drawings use black for the tinted parts.
+QByteArray tinted(QByteArray svg, const QColor& tint)
+{
+    return svg.replace("#000000", tint.name(QColor::HexRgb).toLatin1())
+        .replace("<svg ", QStringLiteral("<svg opacity=\"%1\" ").arg(tint.alphaF()).toLatin1());
+}
+
+QIcon bundled(const QString& name, const QColor& tint)
+{
+    const QByteArray svg = drawing(name);
+    if (svg.isEmpty())
+        return {};
+    const QByteArray coloured = tinted(svg, tint);
+    QIcon result;
+    for (int size : iconSizes)
+        result.addPixmap(render(coloured, size));
+    return result;
+}
+
+} // namespace
+
+QStringList symbolNames()
+{
+    QStringList names;
+    for (const Symbol& symbol : symbols)
+        names.append(QLatin1String(symbol.name));
+    return names;
+}
+
+bool hasSymbol(const QString& symbol)
+{
+    return find(symbol) != nullptr;
+}
+
+QIcon icon(const QString& symbol)
+{
+    const Symbol* entry = find(symbol);
+    if (!entry)
+        return {};
+    if (*entry->themeName) {
+        const QString themeName = QLatin1String(entry->themeName);
+        if (QIcon::hasThemeIcon(themeName))
+            return QIcon::fromTheme(themeName);
+    }
+    return bundled(symbol, SemanticColors::primary());
+}
+
+QIcon icon(const QString& symbol, const QColor& tint)
+{
+    if (!find(symbol))
+        return {};
+    return bundled(symbol, tint);
+}
+
+QPixmap pixmap(const QString& symbol, const QColor& tint, int size, qreal devicePixelRatio)
+{
+    if (!find(symbol))
+        return {};
+    const QByteArray svg = drawing(symbol);
+    QPixmap result = render(tinted(svg, tint), qRound(size * devicePixelRatio));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+void tag(QWidget* widget, const QString& symbol)
+{
+    widget->setProperty(symbolProperty, symbol);
+}
+
+QString symbolOf(const QWidget* widget)
+{
+    return widget->property(symbolProperty).toString();
+}
+
+QIcon menuBarIcon(const QColor& colour)
+{
+    QIcon result = bundled(QStringLiteral("MenuBarIcon"), colour);
+    result.setIsMask(true);
+    return result;
+}
+
+QIcon applicationIcon()
+{
+    const QByteArray svg = drawing(QStringLiteral("AppIcon"));
+    QIcon result;
+    for (int size : {16, 32, 64, 128, 256})
+        result.addPixmap(render(svg, size));
+    return result;
+}
+
+} // namespace sandlark::SymbolIcons

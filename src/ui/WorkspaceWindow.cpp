@@ -1,0 +1,104 @@
+#include "ui/WorkspaceWindow.h"
+
+#include "app/AppIdentity.h"
+#include "app/UpdateChecker.h"
+#include "platform/ApplicationServices.h"
+#include "ui/SymbolIcons.h"
+#include "ui/WorkspaceCommands.h"
+#include "ui/WorkspaceView.h"
+
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace sandlark {
+
+WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotice, QWidget* parent)
+    : QMainWindow(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("workspaceWindow"));
+    setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
+                                            : QStringLiteral("Sandlark — %1").arg(platformNotice));
+    setWindowIcon(SymbolIcons::applicationIcon());
+    m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
+    setCentralWidget(m_view);
+    m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,
+                                       services.pasteboard, this);
+    m_commands->install(*menuBar());
+    resize(430, 860);
+
+    connect(&m_services.updateChecker, &UpdateChecker::presentedAlertChanged, this,
+            &WorkspaceWindow::presentUpdateAlert);
+}
+
+WorkspaceWindow::~WorkspaceWindow() = default;
+
+void WorkspaceWindow::open()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void WorkspaceWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // At most once per process: the checker keeps the flag.
+    m_services.updateChecker.startAutomaticCheck();
+}
+
+void WorkspaceWindow::presentUpdateAlert()
+{
+    const std::optional<UpdateAlert>& alert = m_services.updateChecker.presentedAlert();
+    if (m_alertBox) {
+        // A newer outcome replaces the alert on screen; the old box no longer dismisses anything.
+        QMessageBox* old = m_alertBox;
+        m_alertBox = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    if (!alert)
+        return;
+    if (!isVisible())
+        open();
+    const UpdateAlertPresentation presentation = alert->presentation(m_services.identity.versionInformation());
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("updateAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(alert->kind() == UpdateAlert::Kind::failed ? QMessageBox::Warning : QMessageBox::Information);
+    box->setWindowTitle(presentation.title);
+    // One plain-text body: the informative text of a message box would guess at rich text.
+    box->setText(presentation.message.isEmpty() ? presentation.title
+                                                : presentation.title + QStringLiteral("\n\n") + presentation.message);
+    QPushButton* defaultButton = box->addButton(presentation.defaultButton, QMessageBox::AcceptRole);
+    defaultButton->setObjectName(QStringLiteral("updateAlertDefaultButton"));
+    box->setDefaultButton(defaultButton);
+    if (presentation.cancelButton) {
+        QPushButton* cancel = box->addButton(*presentation.cancelButton, QMessageBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("updateAlertCancelButton"));
+        box->setEscapeButton(cancel);
+    }
+    connect(box, &QMessageBox::finished, this, [this, box, defaultButton, presentation] {
+        if (box->clickedButton() == defaultButton && presentation.defaultButtonOpens)
+            m_services.opener.openAddress(*presentation.defaultButtonOpens);
+        alertFinished(box);
+    });
+    m_alertBox = box;
+    box->open();
+}
+
+void WorkspaceWindow::alertFinished(QMessageBox* box)
+{
+    if (m_alertBox != box)
+        return;
+    m_alertBox = nullptr;
+    m_services.updateChecker.dismissAlert();
+}
+
+} // namespace sandlark

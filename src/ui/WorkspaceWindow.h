@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace sandlark {
+
+class AccessibilityPermission;
+class AppIdentity;
+class ApplicationServices;
+class Pasteboard;
+class UpdateChecker;
+class WorkspaceCommands;
+class WorkspaceCoordinator;
+class WorkspaceView;
+
+// The workspace window (the single window "workspace"): the workspace view with the main menu's commands
+// and the update alerts. Each showing asks the update checker for its one automatic check per process.
+// Closing the window hides it; open() brings it back.
+class WorkspaceWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    struct Services {
+        WorkspaceCoordinator& coordinator;
+        UpdateChecker& updateChecker;
+        AccessibilityPermission& accessibilityPermission;
+        const AppIdentity& identity;
+        // Opens the addresses meant for the person at this desktop (website, mail, downloads).
+        ApplicationServices& opener;
+        Pasteboard& pasteboard;
+    };
+
+    static constexpr auto identifier = "workspace";
+
+    // `platformNotice` ("Simulated Mac") goes into the title and the header when not empty.
+    WorkspaceWindow(Services services, const QString& platformNotice, QWidget* parent = nullptr);
+    ~WorkspaceWindow() override;
+
+    WorkspaceView& view() const { return *m_view; }
+    WorkspaceCommands& commands() const { return *m_commands; }
+    // The alert on screen, if any.
+    QMessageBox* updateAlertBox() const { return m_alertBox; }
+
+public Q_SLOTS:
+    // Shows the window (or brings it forward) and activates the application.
+    void open();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void presentUpdateAlert();
+    void alertFinished(QMessageBox* box);
+
+    Services m_services;
+    WorkspaceView* m_view = nullptr;
+    WorkspaceCommands* m_commands = nullptr;
+    QPointer<QMessageBox> m_alertBox;
+};
+
+} // namespace sandlark

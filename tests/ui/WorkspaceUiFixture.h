@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/AccessibilityPermission.h"
+#include "app/AppIdentity.h"
+#include "app/UpdateChecker.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/MemoryDefaultsStore.h"
+#include "platform/Pasteboard.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeApplicationServices.h"
+#include "support/FakeArranger.h"
+#include "support/FakeBundleInfo.h"
+#include "support/FakeProbe.h"
+#include "support/FakeSafari.h"
+#include "support/FakeSimulator.h"
+#include "support/QtPrinting.h"
+#include "support/ScriptedPlaceSearch.h"
+#include "ui/MenuBarContentView.h"
+#include "ui/WorkspaceCommands.h"
+#include "ui/WorkspaceView.h"
+#include "ui/WorkspaceWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace sandlark::testing {
+
+inline void PrintTo(WorkspacePhase phase, std::ostream* out)
+{
+    *out << rawValue(phase).toStdString();
+}
+
+// An error with set texts, standing for any failure a collaborator reports.
+class UiTestError : public Error {
+public:
+    explicit UiTestError(QString description, std::optional<QString> recovery = std::nullopt)
+        : m_description(std::move(description)), m_recovery(std::move(recovery))
+    {
+    }
+    QString description() const override { return m_description; }
+    std::optional<QString> recoverySuggestion() const override { return m_recovery; }
+
+private:
+    QString m_description;
+    std::optional<QString> m_recovery;
+};
+
+// The general pasteboard in memory.
+class MemoryPasteboard final : public Pasteboard {
+public:
+    void setText(const QString& text) override { this->text = text; }
+    QString text;
+};
+
+// An HTTP client that answers every request with a set response after `delay` of virtual time.
+class DelayedHttpClient final : public HttpClient {
+public:
+    explicit DelayedHttpClient(Scheduler& scheduler) : m_scheduler(scheduler) {}
+    Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout) override;
+
+    HttpResponse response{200, QByteArray("{}")};
+    std::chrono::milliseconds delay{1000};
+    int requests = 0;
+
+private:
+    Scheduler& m_scheduler;
+};
+
+inline SimulatorDevice uiDevice(const QString& udid, const QString& name, const QString& state = "Shutdown")
+{
+    return SimulatorDevice{udid,         name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
+                           std::nullopt, true};
+}
+
+// The workspace window over a coordinator composed with fakes of every collaborator, in virtual time.
+class WorkspaceUiFixture : public ::testing::Test {
+public:
+    static inline const SimulatorDevice phone = uiDevice("UDID-PHONE", "iPhone 16 Pro");
+    static inline const SimulatorDevice tablet = uiDevice("UDID-TABLET", "iPad Air", "Booted");
+
+    WorkspaceUiFixture();
+    ~WorkspaceUiFixture() override;
+
+    // Builds the window (not shown).
+    WorkspaceWindow& makeWindow();
+    // Builds and shows the window and lets the first setup check and device refresh end.
+    WorkspaceWindow& showWindow();
+    // Shows the window, then starts a workspace that ends running on the page Safari lists once opened.
+    WorkspaceWindow& startRunning();
+
+    // Runs what is due without moving time, and lets Qt deliver its events.
+    void settle();
+    // Runs until nothing is left to happen (moving virtual time).
+    void runAll();
+
+    template <typename T> T* find(const QString& objectName) const
+    {
+        T* found = window->findChild<T*>(objectName);
+        EXPECT_NE(found, nullptr) << objectName.toStdString();
+        return found;
+    }
+    QString labelText(const QString& objectName) const;
+    bool shown(const QString& objectName) const;
+
+    ManualScheduler scheduler;
+    FakeSimulator simulator{scheduler};
+    FakeSafari safari{scheduler};
+    FakeArranger arranger;
+    FakeProbe probe{scheduler};
+    MemoryDefaultsStore defaults;
+    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
+    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
+    FakeAccessibility accessibility;
+    FakeApplicationServices applications;
+    FakeApplicationServices desktop;
+    ScriptedPlaceSearch places{scheduler};
+    MemoryPasteboard pasteboard;
+    FakeBundleInfo bundle{QStringLiteral("1.4"), QStringLiteral("27")};
+    AppIdentitySettings identitySettings{QStringLiteral("https://sandlark.example/"),
+                                         QStringLiteral("https://sandlark.example/updates.json"),
+                                         QStringLiteral("support@sandlark.example")};
+    std::unique_ptr<AppIdentity> identity;
+    DelayedHttpClient http{scheduler};
+    SafariTarget nextPage = safariPage(QStringLiteral("page-1"), QStringLiteral("Example Domain"));
+
+    std::unique_ptr<WorkspaceCoordinator> coordinator;
+    std::unique_ptr<UpdateChecker> updateChecker;
+    std::unique_ptr<AccessibilityPermission> permission;
+    // Last: destroyed before everything it shows.
+    std::unique_ptr<WorkspaceWindow> window;
+};
+
+} // namespace sandlark::testing

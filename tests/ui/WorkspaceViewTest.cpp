@@ -1,0 +1,266 @@
+#include "WorkspaceUiFixture.h"
+
+#include "ui/SemanticColors.h"
+#include "ui/SymbolIcons.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace sandlark::testing {
+namespace {
+
+using WorkspaceViewTest = WorkspaceUiFixture;
+
+TEST_F(WorkspaceViewTest, FirstAppearanceChecksTheMacThenRefreshesTheDevices)
+{
+    probe.setDelay(std::chrono::seconds(1));
+    qsizetype probesBeforeListing = -1;
+    simulator.setOnCall([this, &probesBeforeListing](const QString& line) {
+        if (line.startsWith(QLatin1String("availableIOSDevices")) && probesBeforeListing < 0)
+            probesBeforeListing = probe.calls().size();
+    });
+    makeWindow();
+    EXPECT_TRUE(probe.calls().isEmpty());
+    EXPECT_FALSE(window->view().firstAppearanceTask().has_value());
+
+    window->show();
+    settle();
+    // While the first check runs: the header waits, the row says so and Check Again spins.
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup checks");
+    EXPECT_EQ(SymbolIcons::symbolOf(find<QLabel>("setupHeaderIcon")), "checklist");
+    EXPECT_TRUE(shown("setupCheckingRow"));
+    EXPECT_FALSE(find<QToolButton>("checkAgainButton")->isEnabled());
+    EXPECT_TRUE(shown("checkAgainSpinner"));
+
+    const std::optional<TaskHandle>& first = window->view().firstAppearanceTask();
+    scheduler.runUntil([&first] { return first->isDone(); });
+    settle();
+    EXPECT_EQ(probe.calls().size(), 1);
+    EXPECT_EQ(probesBeforeListing, 1);
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup ready");
+    EXPECT_EQ(SymbolIcons::symbolOf(find<QLabel>("setupHeaderIcon")), "checkmark.seal.fill");
+    EXPECT_FALSE(shown("setupCheckingRow"));
+    EXPECT_TRUE(find<QToolButton>("checkAgainButton")->isEnabled());
+
+    // Showing the window again does not check again.
+    window->hide();
+    window->show();
+    settle();
+    runAll();
+    EXPECT_EQ(probe.calls().size(), 1);
+}
+
+TEST_F(WorkspaceViewTest, SetupRowsShowTheirStateAndOfferTheirRecoveryButton)
+{
+    SetupFacts facts = FakeProbe::readyMac();
+    facts.xcodeVersion.reset();
+    facts.simctlAvailable = false;
+    probe.setFacts(facts);
+    showWindow();
+
+    QWidget* xcode = find<QWidget>("setupRow_xcode");
+    ASSERT_NE(xcode, nullptr);
+    EXPECT_EQ(SymbolIcons::symbolOf(xcode->findChild<QLabel*>("setupRowIcon")), "xmark.circle.fill");
+    EXPECT_EQ(xcode->findChild<QLabel*>("setupRowTitle")->text(), "Xcode");
+    QPushButton* getXcode = xcode->findChild<QPushButton*>("setupRowButton");
+    ASSERT_NE(getXcode, nullptr);
+    EXPECT_EQ(getXcode->text(), "Get Xcode");
+
+    QWidget* simctl = find<QWidget>("setupRow_simctl");
+    EXPECT_EQ(SymbolIcons::symbolOf(simctl->findChild<QLabel*>("setupRowIcon")), "minus.circle.fill");
+    EXPECT_EQ(simctl->findChild<QPushButton*>("setupRowButton"), nullptr);
+    QWidget* silicon = find<QWidget>("setupRow_appleSilicon");
+    EXPECT_EQ(SymbolIcons::symbolOf(silicon->findChild<QLabel*>("setupRowIcon")), "checkmark.circle.fill");
+    EXPECT_EQ(silicon->findChild<QPushButton*>("setupRowButton"), nullptr);
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup checks");
+
+    QTest::mouseClick(getXcode, Qt::LeftButton);
+    runAll();
+    ASSERT_FALSE(applications.openedAddresses().isEmpty());
+    EXPECT_TRUE(applications.openedAddresses().last().toString().contains("apps.apple.com"));
+}
+
+TEST_F(WorkspaceViewTest, RecoveryButtonsAreDisabledWhileTheChecksRun)
+{
+    SetupFacts facts = FakeProbe::readyMac();
+    facts.xcodeVersion.reset();
+    probe.setFacts(facts);
+    showWindow();
+    probe.setDelay(std::chrono::seconds(1));
+    QTest::mouseClick(find<QToolButton>("checkAgainButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(coordinator->isCheckingSetup());
+    EXPECT_FALSE(find<QWidget>("setupRow_xcode")->findChild<QPushButton*>("setupRowButton")->isEnabled());
+    runAll();
+    EXPECT_TRUE(find<QWidget>("setupRow_xcode")->findChild<QPushButton*>("setupRowButton")->isEnabled());
+}
+
+TEST_F(WorkspaceViewTest, DevicePickerOffersNoSimulatorsWhenThereAreNone)
+{
+    simulator.setDevices({});
+    showWindow();
+    QComboBox* picker = find<QComboBox>("devicePicker");
+    ASSERT_EQ(picker->count(), 1);
+    EXPECT_EQ(picker->itemText(0), "No available simulators");
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_FALSE(picker->currentData().isValid());
+    EXPECT_FALSE(coordinator->selectedDeviceID().has_value());
+    EXPECT_FALSE(find<QPushButton>("startButton")->isEnabled());
+}
+
+TEST_F(WorkspaceViewTest, ChoosingADeviceSelectsAndRemembersIt)
+{
+    showWindow();
+    QComboBox* picker = find<QComboBox>("devicePicker");
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), phone.displayName());
+    EXPECT_EQ(picker->itemText(1), tablet.displayName());
+    EXPECT_EQ(picker->currentData().toString(), coordinator->selectedDeviceID().value_or(QString()));
+
+    picker->setCurrentIndex(1);
+    Q_EMIT picker->activated(1);
+    settle();
+    EXPECT_EQ(coordinator->selectedDeviceID(), std::optional<QString>(tablet.udid));
+    EXPECT_EQ(profiles.load().selectedDeviceUDID, std::optional<QString>(tablet.udid));
+}
+
+TEST_F(WorkspaceViewTest, StartIsDisabledWhileRunningAndReturnReloads)
+{
+    startRunning();
+    EXPECT_TRUE(coordinator->canStart());
+    EXPECT_FALSE(find<QPushButton>("startButton")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("reloadButton")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("stopButton")->isEnabled());
+    EXPECT_EQ(labelText("phaseBadge"), "Running");
+    EXPECT_EQ(safari.attached().size(), 1);
+
+    simulator.clearCalls();
+    QLineEdit* address = find<QLineEdit>("addressField");
+    QTest::keyClick(address, Qt::Key_Return);
+    scheduler.runUntil([this] { return simulator.calls().size() > 0 && !isWorking(coordinator->phase()); },
+                       std::chrono::seconds(30));
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::running);
+    EXPECT_FALSE(simulator.calls().filter("openURL").isEmpty());
+    EXPECT_TRUE(simulator.calls().filter("boot").isEmpty()) << "a reload does not boot";
+}
+
+TEST_F(WorkspaceViewTest, ReturnStartsTheWorkspaceWhenNotRunning)
+{
+    showWindow();
+    QLineEdit* address = find<QLineEdit>("addressField");
+    QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(address, "example.com");
+    EXPECT_EQ(coordinator->urlInput(), "example.com");
+    QTest::keyClick(address, Qt::Key_Return);
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::running);
+    EXPECT_EQ(labelText("phaseBadge"), "Running");
+}
+
+TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
+{
+    const SafariTarget first = safariPage(QStringLiteral("page-a"), QStringLiteral("First <b>page</b>"));
+    const SafariTarget second = safariPage(QStringLiteral("page-b"), QStringLiteral("Second page"));
+    simulator.setOnOpenURL([&](const QString&, const QString&) {
+        safari.addPage(phone.name, first);
+        safari.addPage(phone.name, second);
+    });
+    showWindow();
+    EXPECT_FALSE(shown("pageChooser"));
+    coordinator->setUrlInput(QStringLiteral("unrelated.test"));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return !coordinator->candidateTargets().isEmpty(); }, std::chrono::seconds(60));
+    settle();
+    ASSERT_TRUE(shown("pageChooser"));
+    EXPECT_EQ(find<QGroupBox>("pageChooser")->title(), "Choose Safari Page");
+    QPushButton* row = find<QPushButton>("pageRow_1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("targetId").toString(), second.id);
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    ASSERT_FALSE(safari.attached().isEmpty());
+    EXPECT_EQ(safari.attached().last(), second);
+    EXPECT_FALSE(shown("pageChooser"));
+}
+
+TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
+{
+    showWindow();
+    EXPECT_FALSE(shown("recoveryBlock"));
+    simulator.fail(FakeSimulator::Operation::boot,
+                   UiTestError(QStringLiteral("Safari is not ready"),
+                               QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
+    settle();
+    EXPECT_EQ(labelText("statusLabel"), "Safari is not ready");
+    EXPECT_FALSE(shown("statusSpinner"));
+    EXPECT_EQ(labelText("recoveryLabel"), "Open Safari's Develop menu once manually, then click Re-tile.");
+    EXPECT_EQ(find<QLabel>("statusLabel")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(find<QLabel>("statusLabel")->palette().color(QPalette::WindowText), SemanticColors::red());
+    EXPECT_EQ(labelText("phaseBadge"), "Needs attention");
+    QPushButton* button = find<QPushButton>("recoveryButton");
+    ASSERT_TRUE(shown("recoveryButton"));
+    EXPECT_EQ(button->text(), "Open Safari");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(safari.activations(), 1);
+}
+
+TEST(RecoveryButtonChoice, AccessibilityComesFirstThenSafariOrDevelop)
+{
+    const struct {
+        const char* message;
+        RecoveryButton expected;
+    } cases[] = {
+        {"Allow Accessibility access in System Settings.", RecoveryButton::openAccessibilitySettings},
+        {"Grant accessibility to Sandlark, then open Safari.", RecoveryButton::openAccessibilitySettings},
+        {"Open Safari's Develop menu once manually, then click Re-tile.", RecoveryButton::openSafari},
+        {"Turn on the develop menu.", RecoveryButton::openSafari},
+        {"Boot the device again.", RecoveryButton::none},
+        {"", RecoveryButton::none},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(recoveryButtonFor(QString::fromUtf8(entry.message)), entry.expected) << entry.message;
+}
+
+TEST(PhaseColour, IdleSecondaryRunningGreenFailedRedOtherwiseBlue)
+{
+    EXPECT_EQ(phaseColor(WorkspacePhase::idle), SemanticColors::secondary());
+    EXPECT_EQ(phaseColor(WorkspacePhase::running), SemanticColors::green());
+    EXPECT_EQ(phaseColor(WorkspacePhase::failed), SemanticColors::red());
+    for (WorkspacePhase phase : {WorkspacePhase::preflight, WorkspacePhase::booting, WorkspacePhase::openingPage,
+                                 WorkspacePhase::attachingInspector})
+        EXPECT_EQ(phaseColor(phase), SemanticColors::blue());
+}
+
+TEST_F(WorkspaceViewTest, TheViewHandsItsWindowToTheCoordinator)
+{
+    showWindow();
+    const std::shared_ptr<HostWindow> control = coordinator->controlWindow();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isAlive());
+    window->hide();
+    EXPECT_FALSE(control->isAlive());
+}
+
+TEST_F(WorkspaceViewTest, QuittingStopsTheWorkspace)
+{
+    startRunning();
+    const int restores = arranger.restores();
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::idle);
+    EXPECT_EQ(arranger.restores(), restores + 1);
+}
+
+} // namespace
+} // namespace sandlark::testing
