@@ -2,6 +2,11 @@
 
 function(sandlark_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports copies of a disengaged std::optional<QString> as "maybe uninitialized" at -O2:
+    # a known false positive of that analysis, not of our code.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(SANDLARK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
