@@ -35,7 +35,11 @@ public:
     const QString& program() const { return m_program; }
     const QString& reason() const { return m_reason; }
 
-    bool operator==(const LaunchError&) const = default;
+    // The base has no equality of its own (a defaulted one would be deleted).
+    bool operator==(const LaunchError& other) const
+    {
+        return m_program == other.m_program && m_reason == other.m_reason;
+    }
 
 private:
     QString m_program;

@@ -1,0 +1,61 @@
+// Parsing and sorting a device list of about 1 MB (about 2,000 devices), as simctl prints it.
+#include "core/SimulatorDeviceParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using namespace sandlark;
+
+QByteArray deviceList(int runtimes, int devicesPerRuntime) {
+    const QStringList models{"iPhone %1",         "iPhone %1 Pro",
+                             "iPhone %1 Pro Max", "iPad Air (%1th generation)",
+                             "iPad mini (A%1)",   "iPhone SE (%1rd generation)"};
+    QJsonObject devices;
+    for (int r = 0; r < runtimes; ++r) {
+        const QString runtime =
+            r % 5 == 4 ? QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-%1-%2").arg(9 + r).arg(r % 3)
+                       : QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-%1-%2").arg(15 + r / 3).arg(r % 3);
+        QJsonArray records;
+        for (int d = 0; d < devicesPerRuntime; ++d) {
+            const QString udid = QStringLiteral("%1-%2-4A5B-8C9D-0E1F2A3B4C5D")
+                                     .arg(r, 8, 16, QLatin1Char('0'))
+                                     .arg(d, 4, 16, QLatin1Char('0'));
+            records.append(QJsonObject{
+                {"udid", udid},
+                {"name", models[d % models.size()].arg(8 + d % 13)},
+                {"state", d % 97 == 0 ? "Booted" : "Shutdown"},
+                {"isAvailable", d % 31 != 0},
+                {"deviceTypeIdentifier", "com.apple.CoreSimulator.SimDeviceType.iPhone-16-Pro"},
+                {"dataPath", "/Users/someone/Library/Developer/CoreSimulator/Devices/" + udid + "/data"},
+                {"dataPathSize", 18446744 + d},
+                {"logPath", "/Users/someone/Library/Logs/CoreSimulator/" + udid},
+                {"lastBootedAt", "2025-01-15T10:2" + QString::number(d % 10) + ":00Z"},
+            });
+        }
+        devices.insert(runtime, records);
+    }
+    return QJsonDocument(QJsonObject{{"devices", devices}}).toJson();
+}
+
+void BM_ParseAndSortDeviceList(benchmark::State& state) {
+    const QByteArray json = deviceList(20, 100);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const QList<SimulatorDevice> devices = SimulatorDeviceParser::availableIOSDevices(json);
+        kept = std::size_t(devices.size());
+        benchmark::DoNotOptimize(devices.data());
+    }
+    state.counters["bytes"] = double(json.size());
+    state.counters["records"] = 2000;
+    state.counters["kept"] = double(kept);
+}
+BENCHMARK(BM_ParseAndSortDeviceList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

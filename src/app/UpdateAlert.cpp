@@ -1,0 +1,51 @@
+#include "app/UpdateAlert.h"
+
+namespace sandlark {
+
+UpdateAlert::UpdateAlert(Kind kind, std::optional<UpdateManifest> manifest, QString message)
+    : m_kind(kind), m_manifest(std::move(manifest)), m_message(std::move(message)) {}
+
+UpdateAlert UpdateAlert::available(UpdateManifest manifest) {
+    return UpdateAlert(Kind::available, std::move(manifest), QString());
+}
+
+UpdateAlert UpdateAlert::failed(QString message) {
+    return UpdateAlert(Kind::failed, std::nullopt, std::move(message));
+}
+
+UpdateAlert UpdateAlert::upToDate() {
+    return UpdateAlert(Kind::upToDate, std::nullopt, QString());
+}
+
+QString UpdateAlert::id() const {
+    switch (m_kind) {
+    case Kind::available:
+        return QStringLiteral("available-") + QString::number(m_manifest->build);
+    case Kind::failed:
+        return QStringLiteral("failed-") + m_message;
+    case Kind::upToDate:
+        break;
+    }
+    return QStringLiteral("up-to-date");
+}
+
+UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformation) const {
+    const QString ok = QStringLiteral("OK");
+    switch (m_kind) {
+    case Kind::available:
+        return UpdateAlertPresentation{QStringLiteral("Sandlark %1 is available").arg(m_manifest->version),
+                                       m_manifest->releaseNotes, QStringLiteral("Download Update"),
+                                       QStringLiteral("Not Now"), m_manifest->downloadURL};
+    case Kind::failed:
+        return UpdateAlertPresentation{QStringLiteral("Couldn't Check for Updates"), m_message, ok, std::nullopt,
+                                       std::nullopt};
+    case Kind::upToDate:
+        break;
+    }
+    return UpdateAlertPresentation{
+        QStringLiteral("You're up to date"),
+        QStringLiteral("You have the latest version of Sandlark (%1).").arg(versionInformation), ok, std::nullopt,
+        std::nullopt};
+}
+
+} // namespace sandlark

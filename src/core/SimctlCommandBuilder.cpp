@@ -1,0 +1,44 @@
+#include "core/SimctlCommandBuilder.h"
+
+namespace sandlark {
+
+SimctlCommandBuilder::SimctlCommandBuilder(QString xcrunPath, QString openPath)
+    : m_xcrunPath(std::move(xcrunPath)), m_openPath(std::move(openPath)) {}
+
+ProcessCommand SimctlCommandBuilder::xcrun(QStringList arguments) const {
+    return ProcessCommand(QUrl::fromLocalFile(m_xcrunPath), std::move(arguments));
+}
+
+ProcessCommand SimctlCommandBuilder::listAvailableDevices() const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"), QStringLiteral("devices"),
+                  QStringLiteral("available")});
+}
+
+ProcessCommand SimctlCommandBuilder::boot(const QString& deviceID) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("boot"), deviceID});
+}
+
+ProcessCommand SimctlCommandBuilder::bootStatus(const QString& deviceID) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("bootstatus"), deviceID, QStringLiteral("-b")});
+}
+
+ProcessCommand SimctlCommandBuilder::launchSimulator(const QString& deviceID) const {
+    return ProcessCommand(QUrl::fromLocalFile(m_openPath),
+                          {QStringLiteral("-a"), QStringLiteral("Simulator"), QStringLiteral("--args"),
+                           QStringLiteral("-CurrentDeviceUDID"), deviceID});
+}
+
+ProcessCommand SimctlCommandBuilder::openURL(const QString& deviceID, const QString& url) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("openurl"), deviceID, url});
+}
+
+ProcessCommand SimctlCommandBuilder::setLocation(const QString& deviceID, const Coordinate& coordinate) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("location"), deviceID, QStringLiteral("set"),
+                  CoordinateFormatter::coordinatePair(coordinate)});
+}
+
+ProcessCommand SimctlCommandBuilder::clearLocation(const QString& deviceID) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("location"), deviceID, QStringLiteral("clear")});
+}
+
+} // namespace sandlark

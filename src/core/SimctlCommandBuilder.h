@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/Coordinate.h"
+#include "core/ProcessCommand.h"
+
+namespace sandlark {
+
+// Every command line the system issues to drive the simulator, argument by argument. Building a
+// command never runs it and never fails; the paths are used as given (no search, no existence check).
+class SimctlCommandBuilder {
+public:
+    SimctlCommandBuilder(QString xcrunPath, QString openPath);
+
+    const QString& xcrunPath() const { return m_xcrunPath; }
+    const QString& openPath() const { return m_openPath; }
+
+    ProcessCommand listAvailableDevices() const;
+    ProcessCommand boot(const QString& deviceID) const;
+    ProcessCommand bootStatus(const QString& deviceID) const;
+    ProcessCommand launchSimulator(const QString& deviceID) const;
+    // `url` is the address's complete text, passed on unchanged.
+    ProcessCommand openURL(const QString& deviceID, const QString& url) const;
+    ProcessCommand setLocation(const QString& deviceID, const Coordinate& coordinate) const;
+    ProcessCommand clearLocation(const QString& deviceID) const;
+
+    bool operator==(const SimctlCommandBuilder&) const = default;
+
+private:
+    ProcessCommand xcrun(QStringList arguments) const;
+
+    QString m_xcrunPath;
+    QString m_openPath;
+};
+
+} // namespace sandlark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/CommandRunning.h"
+#include "core/SimctlCommandBuilder.h"
+#include "core/SimulatorControlError.h"
+#include "core/SimulatorControlling.h"
+
+namespace sandlark {
+
+// The simulator driven through `xcrun simctl` and `open`: one command per operation, no retries, no
+// state of its own. A command that exits with a non-zero status fails with commandFailed; the only
+// failure tolerated is booting a device that is already booted.
+class SimctlService final : public SimulatorControlling {
+public:
+    // The scheduler is the UI thread's: the device list is parsed off it.
+    SimctlService(CommandRunning& runner, SimctlCommandBuilder builder, Scheduler& scheduler);
+
+    Task<QList<SimulatorDevice>> availableIOSDevices() override;
+    Task<void> boot(SimulatorDevice device) override;
+    Task<void> waitUntilBooted(QString deviceID) override;
+    Task<void> launchSimulator(QString deviceID) override;
+    Task<void> openURL(QString deviceID, QString url) override;
+    Task<void> setLocation(QString deviceID, Coordinate coordinate) override;
+    Task<void> clearLocation(QString deviceID) override;
+
+private:
+    Task<ProcessResult> run(ProcessCommand command);
+    Task<void> runIgnoringOutput(ProcessCommand command);
+
+    CommandRunning& m_runner;
+    const SimctlCommandBuilder m_builder;
+    Scheduler& m_scheduler;
+};
+
+} // namespace sandlark

@@ -1,0 +1,48 @@
+#include "app/UpdateAlert.h"
+
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+using sandlark::UpdateAlert;
+using sandlark::UpdateAlertPresentation;
+using sandlark::UpdateManifest;
+
+namespace {
+
+const UpdateManifest manifest{"1.5.0", 31, QUrl("https://sandlark.example/Sandlark-1.5.0.dmg"),
+                              "Faster inspector attach.\n<b>not bold</b>", QString(64, QLatin1Char('a'))};
+
+TEST(UpdateAlertTest, Identities) {
+    EXPECT_EQ(UpdateAlert::available(manifest).id(), "available-31");
+    EXPECT_EQ(UpdateAlert::failed("Insecure redirect").id(), "failed-Insecure redirect");
+    EXPECT_EQ(UpdateAlert::upToDate().id(), "up-to-date");
+}
+
+TEST(UpdateAlertTest, FailuresWithTheSameMessageAreTheSameAlert) {
+    EXPECT_EQ(UpdateAlert::failed("x").id(), UpdateAlert::failed("x").id());
+    EXPECT_EQ(UpdateAlert::failed("x"), UpdateAlert::failed("x"));
+    EXPECT_NE(UpdateAlert::failed("x"), UpdateAlert::failed("y"));
+    EXPECT_NE(UpdateAlert::failed(""), UpdateAlert::upToDate());
+}
+
+TEST(UpdateAlertTest, AvailableOffersTheDownload) {
+    EXPECT_EQ(UpdateAlert::available(manifest).presentation("Sandlark 1.4.0 (27)"),
+              (UpdateAlertPresentation{"Sandlark 1.5.0 is available", manifest.releaseNotes, "Download Update",
+                                       QString("Not Now"), manifest.downloadURL}));
+}
+
+TEST(UpdateAlertTest, FailedShowsItsMessageVerbatim) {
+    EXPECT_EQ(UpdateAlert::failed("The request timed out.").presentation("Sandlark 1.4.0 (27)"),
+              (UpdateAlertPresentation{"Couldn't Check for Updates", "The request timed out.", "OK", std::nullopt,
+                                       std::nullopt}));
+}
+
+TEST(UpdateAlertTest, UpToDateNamesTheRunningBuild) {
+    EXPECT_EQ(
+        UpdateAlert::upToDate().presentation("Sandlark 1.4.0 (27)"),
+        (UpdateAlertPresentation{"You're up to date", "You have the latest version of Sandlark (Sandlark 1.4.0 (27)).",
+                                 "OK", std::nullopt, std::nullopt}));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace sandlark::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 that answers each path with a prepared response, over plain
+// TCP or over TLS with a given certificate. Runs on the thread's event loop (use runOnEventLoop).
+// Every connection gets one answer and is closed; a request that cannot be read (a TLS greeting sent
+// to the plain server, say) gets "400 Bad Request".
+class TestHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Response {
+        int status = 200;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        bool answers = true; // false: the connection stays open and silent
+
+        static Response ok(QByteArray body);
+        static Response withStatus(int status, QByteArray body = {});
+        static Response redirect(const QUrl& location);
+        static Response silent();
+    };
+
+    // A plain HTTP server.
+    TestHttpServer();
+    // An HTTPS server presenting `certificate`.
+    TestHttpServer(QSslCertificate certificate, QSslKey key);
+    ~TestHttpServer() override;
+
+    // Listens on a free port of 127.0.0.1. Whether that worked.
+    bool listen();
+    QUrl url(const QString& path) const;
+
+    void setResponse(const QString& path, Response response);
+    // The raw head (request line and headers) of every request received, oldest first.
+    const QList<QByteArray>& requestHeads() const { return m_requestHeads; }
+
+private:
+    void acceptPending();
+    void readRequest(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Response& response);
+
+    bool m_tls = false;
+    std::unique_ptr<QTcpServer> m_server;
+    QHash<QString, Response> m_responses;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QByteArray> m_requestHeads;
+};
+
+} // namespace sandlark::testing
