@@ -3,9 +3,7 @@
 #include "app/LocationSearchCompleter.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/Coordinate.h"
-#include "ui/ElidedLabel.h"
 #include "ui/LocationMapView.h"
-#include "ui/PlainButton.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -117,6 +115,35 @@ QLabel* plainLabel(const QString& text, const QString& objectName)
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName);
     return label;
+}
+
+// One line of outside text; cut at the right edge when narrower than the text.
+QLabel* oneLineLabel(QString text, const QString& objectName)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QLabel* label = plainLabel(text, objectName);
+    label->setWordWrap(false);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A button without chrome whose content is the widgets of its layout; the whole row is clickable.
+QPushButton* plainButton(const QString& objectName)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                                         "QPushButton:hover { background: palette(midlight); border-radius: 5px; }"));
+    return button;
+}
+
+// A push button does not size itself by its layout.
+void fitToContent(QPushButton* button)
+{
+    button->setMinimumHeight(button->layout()->sizeHint().height());
 }
 
 QFrame* divider(const QString& objectName)
@@ -447,24 +474,20 @@ void LocationPanel::showSuggestions()
 
 QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
 {
-    auto* button = new PlainButton;
-    button->setObjectName(QStringLiteral("locationSuggestion"));
+    QPushButton* button = plainButton(QStringLiteral("locationSuggestion"));
     auto* layout = new QVBoxLayout(button);
     layout->setContentsMargins(0, 5, 0, 5);
     layout->setSpacing(1);
-    auto* title = new ElidedLabel(completion.title);
-    title->setObjectName(QStringLiteral("suggestionTitle"));
-    layout->addWidget(title);
+    layout->addWidget(oneLineLabel(completion.title, QStringLiteral("suggestionTitle")));
     if (!completion.subtitle.isEmpty()) {
-        auto* subtitle = new ElidedLabel(completion.subtitle);
-        subtitle->setObjectName(QStringLiteral("suggestionSubtitle"));
+        QLabel* subtitle = oneLineLabel(completion.subtitle, QStringLiteral("suggestionSubtitle"));
         subtitle->setFont(caption2Font());
         useSecondaryColour(subtitle);
         layout->addWidget(subtitle);
     }
-    button->letMouseThroughContent();
+    fitToContent(button);
     button->setAccessibleName(completion.title);
-    connect(button, &PlainButton::clicked, this, [this, completion] { chooseSuggestion(completion); });
+    connect(button, &QPushButton::clicked, this, [this, completion] { chooseSuggestion(completion); });
     return button;
 }
 
@@ -506,22 +529,21 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* select = new PlainButton;
-    select->setObjectName(prefix + QStringLiteral("SelectButton"));
+    QPushButton* select = plainButton(prefix + QStringLiteral("SelectButton"));
     auto* content = new QVBoxLayout(select);
     content->setContentsMargins(4, 2, 4, 2);
     content->setSpacing(2);
-    auto* name = new ElidedLabel(location.name);
-    name->setObjectName(QStringLiteral("locationName"));
+    QLabel* name = oneLineLabel(location.name, QStringLiteral("locationName"));
     QLabel* pair =
         plainLabel(CoordinateFormatter::coordinatePair(location.coordinate), QStringLiteral("locationCoordinate"));
     pair->setFont(monospaced(caption2Font()));
+    pair->setAttribute(Qt::WA_TransparentForMouseEvents);
     useSecondaryColour(pair);
     content->addWidget(name);
     content->addWidget(pair);
-    select->letMouseThroughContent();
+    fitToContent(select);
     select->setAccessibleName(location.name);
-    connect(select, &PlainButton::clicked, this, [this, coordinate = location.coordinate, text = location.name] {
+    connect(select, &QPushButton::clicked, this, [this, coordinate = location.coordinate, text = location.name] {
         m_coordinator.selectLocation(coordinate, text, true);
     });
     layout->addWidget(select, 1);

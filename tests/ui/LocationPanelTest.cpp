@@ -13,9 +13,7 @@
 #include "support/RunSync.h"
 #include "support/ScriptedPlaceSearch.h"
 #include "ui/BaseMap.h"
-#include "ui/ElidedLabel.h"
 #include "ui/LocationMapView.h"
-#include "ui/PlainButton.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +105,7 @@ protected:
     {
         QStringList names;
         for (QWidget* row : children(rowName))
-            names.append(row->findChild<ElidedLabel*>(QStringLiteral("locationName"))->fullText());
+            names.append(row->findChild<QLabel*>(QStringLiteral("locationName"))->text());
         return names;
     }
 
@@ -253,15 +251,14 @@ TEST_F(LocationPanelTest, SuggestionsShowAtMostFourSeparatedByDividers)
         typeQuery(QStringLiteral("Pla"));
 
         EXPECT_TRUE(child(QStringLiteral("locationSuggestions"))->isVisible());
-        const QList<PlainButton*> buttons = children<PlainButton>(QStringLiteral("locationSuggestion"));
+        const QList<QPushButton*> buttons = children<QPushButton>(QStringLiteral("locationSuggestion"));
         ASSERT_EQ(buttons.size(), c.shown);
         EXPECT_EQ(children(QStringLiteral("suggestionDivider")).size(), c.dividers);
-        EXPECT_EQ(buttons[0]->findChild<ElidedLabel*>(QStringLiteral("suggestionTitle"))->fullText(), "Place 1");
+        EXPECT_EQ(buttons[0]->findChild<QLabel*>(QStringLiteral("suggestionTitle"))->text(), "Place 1");
         EXPECT_EQ(buttons[0]->findChild<QWidget*>(QStringLiteral("suggestionSubtitle")), nullptr)
             << "an empty subtitle shows the title alone";
         if (c.shown > 1) {
-            EXPECT_EQ(buttons[1]->findChild<ElidedLabel*>(QStringLiteral("suggestionSubtitle"))->fullText(),
-                      "Country 2");
+            EXPECT_EQ(buttons[1]->findChild<QLabel*>(QStringLiteral("suggestionSubtitle"))->text(), "Country 2");
         }
         panel.reset();
         completer.clear();
@@ -316,8 +313,8 @@ TEST_F(LocationPanelTest, FavoritesAreSavedChosenAndDeletedFromTheirTab)
     ASSERT_EQ(coordinator->favorites().size(), 1);
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget()->objectName(), "favoritesList");
     QWidget* row = child(QStringLiteral("favoriteRow"));
-    EXPECT_EQ(row->findChild<ElidedLabel*>(QStringLiteral("locationName"))->fullText(), "<b>Tokyo</b>");
-    EXPECT_EQ(row->findChild<ElidedLabel*>(QStringLiteral("locationName"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->text(), "<b>Tokyo</b>");
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->textFormat(), Qt::PlainText);
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationCoordinate"))->text(), "35.6762,139.6503");
 
     coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
