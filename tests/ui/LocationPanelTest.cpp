@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,10 +111,13 @@ protected:
         return names;
     }
 
+    // Runs what is due now (a fake's answer takes one turn of the scheduler) without moving time.
+    void settle() { scheduler.advance(Scheduler::Duration::zero()); }
+
     void typeQuery(const QString& text)
     {
         QTest::keyClicks(child<QLineEdit>(QStringLiteral("locationSearchField")), text);
-        scheduler.runUntilIdle();
+        settle();
     }
 
     ManualScheduler scheduler;
@@ -191,9 +196,10 @@ TEST_F(LocationPanelTest, SetLocationAppliesTheSelectionAndAddsARecent)
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("recentsPage"))->currentWidget()->objectName(), "recentsList");
     EXPECT_TRUE(children(QStringLiteral("favoriteDeleteButton")).isEmpty()) << "recents offer no delete button";
 
+    coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
     click(child(QStringLiteral("setLocationButton")));
     scheduler.advance(1s);
-    EXPECT_EQ(rowNames(QStringLiteral("recentRow")).size(), 2);
+    EXPECT_EQ(rowNames(QStringLiteral("recentRow")), (QStringList{"Dropped Pin", "Tokyo"}));
 }
 
 TEST_F(LocationPanelTest, ClearRemovesTheLocationFromTheDeviceAndTheSelection)
@@ -202,7 +208,7 @@ TEST_F(LocationPanelTest, ClearRemovesTheLocationFromTheDeviceAndTheSelection)
     coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
 
     click(child(QStringLiteral("clearLocationButton")));
-    scheduler.runUntilIdle();
+    settle();
 
     EXPECT_EQ(simulator.calls(), QStringList{"clearLocation UDID-PHONE"});
     EXPECT_EQ(summary(), "No location will be restored");
@@ -277,7 +283,7 @@ TEST_F(LocationPanelTest, ChoosingASuggestionFillsTheFieldHidesTheListAndResolve
     EXPECT_EQ(child<QLineEdit>(QStringLiteral("locationSearchField"))->text(), "Place 2");
     EXPECT_TRUE(children(QStringLiteral("locationSuggestion")).isEmpty());
     EXPECT_FALSE(child(QStringLiteral("locationSuggestions"))->isVisible());
-    scheduler.runUntilIdle();
+    settle();
     EXPECT_EQ(places.resolved(), QList<PlaceCompletion>{completion(2)});
     EXPECT_EQ(coordinator->selectedCoordinate(), (Coordinate{52.5163, 13.3777}));
     EXPECT_EQ(coordinator->selectedLocationName(), "Brandenburg Gate");
@@ -330,6 +336,31 @@ TEST_F(LocationPanelTest, FavoritesAreSavedChosenAndDeletedFromTheirTab)
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget()->objectName(),
               "favoritesEmptyText");
     EXPECT_EQ(coordinator->selectedCoordinate(), tokyo) << "the selection stays";
+}
+
+} // namespace
+} // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)
+{
+    makePanel();
+    places.setCompletions({completion(1), completion(2, QString())});
+    typeQuery(QStringLiteral("Pla"));
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    click(child(QStringLiteral("saveFavoriteButton")));
+    QWidget* frame = child(QStringLiteral("locationMapFrame"));
+    EXPECT_EQ(frame->height(), LocationPanel::mapHeight);
+
+    const QImage image = panel->grab().toImage();
+    image.save(QDir::temp().filePath(QStringLiteral("sandlark-location-panel.png"))); // for a look by eye
+    const QPoint origin = frame->mapTo(panel.get(), QPoint(0, 0));
+    const QColor corner = image.pixelColor(origin);
+    const QColor inside = image.pixelColor(origin + QPoint(20, 20));
+    EXPECT_EQ(corner, panel->palette().color(QPalette::Window));
+    EXPECT_NE(inside, corner);
 }
 
 } // namespace
