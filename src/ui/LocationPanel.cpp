@@ -1,0 +1,563 @@
+#include "ui/LocationPanel.h"
+
+#include "app/LocationSearchCompleter.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/Coordinate.h"
+#include "ui/LocationMapView.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sandlark {
+
+namespace {
+
+constexpr char symbolProperty[] = "sandlarkSymbol";
+constexpr char locationIDProperty[] = "locationID";
+
+// --- Look --------------------------------------------------------------------------------------------
+
+QIcon symbolIcon(const QString& symbol)
+{
+    struct Fallback {
+        const char* symbol;
+        const char* theme;
+        QStyle::StandardPixmap standard;
+    };
+    static constexpr Fallback fallbacks[] = {
+        {"location.viewfinder", "find-location", QStyle::SP_FileDialogContentsView},
+        {"star", "starred", QStyle::SP_DialogApplyButton},
+        {"location.fill", "mark-location", QStyle::SP_MediaPlay},
+        {"location.slash", "edit-clear", QStyle::SP_DialogResetButton},
+        {"clock", "document-open-recent", QStyle::SP_BrowserReload},
+        {"trash", "edit-delete", QStyle::SP_TrashIcon},
+    };
+    for (const Fallback& fallback : fallbacks) {
+        if (symbol == QLatin1String(fallback.symbol))
+            return QIcon::fromTheme(QLatin1String(fallback.theme),
+                                    QApplication::style()->standardIcon(fallback.standard));
+    }
+    return {};
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol)
+{
+    button->setIcon(symbolIcon(symbol));
+    button->setProperty(symbolProperty, symbol);
+}
+
+QColor secondaryColour()
+{
+    return QColor(0x8e, 0x8e, 0x93);
+}
+
+// The quaternary colour: the text colour, faint.
+QColor quaternaryColour(const QPalette& palette, double opacity)
+{
+    QColor colour = palette.color(QPalette::WindowText);
+    colour.setAlphaF(static_cast<float>(0.18 * opacity));
+    return colour;
+}
+
+QFont scaledFont(double factor)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+QFont headlineFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+}
+
+QFont captionFont()
+{
+    return scaledFont(0.85);
+}
+QFont caption2Font()
+{
+    return scaledFont(0.8);
+}
+
+QFont monospaced(const QFont& sized)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(sized.pointSizeF());
+    return font;
+}
+
+void useSecondaryColour(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, secondaryColour());
+    widget->setPalette(palette);
+}
+
+QLabel* plainLabel(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(objectName);
+    return label;
+}
+
+// One line of outside text; cut at the right edge when narrower than the text.
+QLabel* oneLineLabel(QString text, const QString& objectName)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QLabel* label = plainLabel(text, objectName);
+    label->setWordWrap(false);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A button without chrome whose content is the widgets of its layout; the whole row is clickable.
+QPushButton* plainButton(const QString& objectName)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                                         "QPushButton:hover { background: palette(midlight); border-radius: 5px; }"));
+    return button;
+}
+
+// A push button does not size itself by its layout.
+void fitToContent(QPushButton* button)
+{
+    button->setMinimumHeight(button->layout()->sizeHint().height());
+}
+
+QFrame* divider(const QString& objectName)
+{
+    auto* line = new QFrame;
+    line->setObjectName(objectName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, quaternaryColour(palette, 1.0));
+    line->setPalette(palette);
+    return line;
+}
+
+// Widgets built for a list are replaced while one of their own buttons may still be reporting its click:
+// they leave the window at once and are deleted once control is back in the event loop.
+void discardLater(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+// A rounded rectangle filled with a faint colour behind its children.
+class RoundedBackground : public QWidget {
+public:
+    explicit RoundedBackground(double radius) : m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(quaternaryColour(palette(), 0.4));
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    double m_radius;
+};
+
+// The 1-point outline drawn over the map's rounded edge; the mouse goes through it.
+class RoundedOutline : public QWidget {
+public:
+    explicit RoundedOutline(double radius, QWidget* parent) : QWidget(parent), m_radius(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(quaternaryColour(palette(), 1.0), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    double m_radius;
+};
+
+// Holds the map clipped to a rounded rectangle, with the outline on top.
+class MapFrame : public QWidget {
+public:
+    static constexpr double cornerRadius = 9;
+
+    explicit MapFrame(LocationMapView* map) : m_map(map), m_outline(new RoundedOutline(cornerRadius, this))
+    {
+        map->setParent(this);
+        m_outline->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_map->setGeometry(rect());
+        m_outline->setGeometry(rect());
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        m_map->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    }
+
+private:
+    LocationMapView* m_map;
+    RoundedOutline* m_outline;
+};
+
+} // namespace
+
+// --- Construction ----------------------------------------------------------------------------------------
+
+LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCompleter& searchCompleter,
+                             std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
+    : QWidget(parent), m_coordinator(coordinator), m_searchCompleter(searchCompleter)
+{
+    setObjectName(QStringLiteral("locationPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14); // the spacing of the window's own stack
+    layout->addWidget(makeLocationGroup(std::move(baseMap)));
+    layout->addWidget(makeSavedLocationsTabs());
+
+    connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &LocationPanel::showState);
+    connect(&m_coordinator, &WorkspaceCoordinator::favoritesChanged, this,
+            [this] { showSavedList(SavedList::favorites); });
+    connect(&m_coordinator, &WorkspaceCoordinator::recentsChanged, this, [this] { showSavedList(SavedList::recents); });
+    connect(&m_searchCompleter, &LocationSearchCompleter::resultsChanged, this, &LocationPanel::showSuggestions);
+
+    showState();
+    showSuggestions();
+    showSavedList(SavedList::favorites);
+    showSavedList(SavedList::recents);
+}
+
+LocationPanel::~LocationPanel() = default;
+
+QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap)
+{
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("locationGroup"));
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    layout->addWidget(makeTitle());
+
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("locationSearchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search for a place"));
+    connect(m_searchField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_searchCompleter.update(text); });
+    layout->addWidget(m_searchField);
+
+    m_suggestions = new RoundedBackground(7);
+    m_suggestions->setObjectName(QStringLiteral("locationSuggestions"));
+    m_suggestionsLayout = new QVBoxLayout(m_suggestions);
+    m_suggestionsLayout->setContentsMargins(8, 0, 8, 0);
+    m_suggestionsLayout->setSpacing(0);
+    layout->addWidget(m_suggestions);
+
+    layout->addWidget(makeMapFrame(std::move(baseMap)));
+    layout->addWidget(makeCoordinateLine());
+    layout->addWidget(makeActionRow());
+    return group;
+}
+
+QWidget* LocationPanel::makeTitle()
+{
+    auto* title = new QWidget;
+    title->setObjectName(QStringLiteral("locationTitleRow"));
+    auto* layout = new QHBoxLayout(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    QLabel* text = plainLabel(QStringLiteral("Simulator Location"), QStringLiteral("locationTitle"));
+    text->setFont(headlineFont());
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("locationTitleIcon"));
+    const QString symbol = QStringLiteral("location.viewfinder");
+    icon->setProperty(symbolProperty, symbol);
+    const int size = QFontMetrics(text->font()).height();
+    icon->setPixmap(symbolIcon(symbol).pixmap(QSize(size, size), devicePixelRatioF()));
+
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    layout->addStretch();
+    return title;
+}
+
+QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
+{
+    m_map = new LocationMapView(std::move(baseMap));
+    m_map->setObjectName(QStringLiteral("locationMap"));
+    connect(m_map, &LocationMapView::coordinateSelected, this,
+            [this](Coordinate coordinate) { m_coordinator.selectLocation(coordinate, droppedPinName(), false); });
+    auto* frame = new MapFrame(m_map);
+    frame->setObjectName(QStringLiteral("locationMapFrame"));
+    frame->setFixedHeight(mapHeight);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return frame;
+}
+
+QWidget* LocationPanel::makeCoordinateLine()
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("locationCoordinateLine"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_coordinateSummary = plainLabel(QString(), QStringLiteral("locationCoordinateSummary"));
+    m_coordinateSummary->setFont(monospaced(captionFont()));
+    useSecondaryColour(m_coordinateSummary);
+
+    m_favoriteButton = new QToolButton;
+    m_favoriteButton->setObjectName(QStringLiteral("saveFavoriteButton"));
+    m_favoriteButton->setAutoRaise(true);
+    setSymbol(m_favoriteButton, QStringLiteral("star"));
+    m_favoriteButton->setToolTip(QStringLiteral("Save favorite"));
+    m_favoriteButton->setAccessibleName(QStringLiteral("Save favorite"));
+    connect(m_favoriteButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::saveFavorite);
+
+    layout->addWidget(m_coordinateSummary);
+    layout->addStretch();
+    layout->addWidget(m_favoriteButton);
+    return line;
+}
+
+QWidget* LocationPanel::makeActionRow()
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("locationActionRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    m_setLocationButton = new QPushButton(QStringLiteral("Set Location"));
+    m_setLocationButton->setObjectName(QStringLiteral("setLocationButton"));
+    setSymbol(m_setLocationButton, QStringLiteral("location.fill"));
+    // Prominent: filled with the accent colour.
+    QPalette prominent = m_setLocationButton->palette();
+    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
+    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    m_setLocationButton->setPalette(prominent);
+    connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
+            &WorkspaceCoordinator::requestSetLocationOnSimulator);
+
+    m_clearLocationButton = new QPushButton(QStringLiteral("Clear"));
+    m_clearLocationButton->setObjectName(QStringLiteral("clearLocationButton"));
+    setSymbol(m_clearLocationButton, QStringLiteral("location.slash"));
+    connect(m_clearLocationButton, &QPushButton::clicked, &m_coordinator,
+            &WorkspaceCoordinator::requestClearLocationOnSimulator);
+
+    for (QPushButton* button : {m_setLocationButton, m_clearLocationButton}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->addWidget(button, 1);
+    }
+    return row;
+}
+
+QTabWidget* LocationPanel::makeSavedLocationsTabs()
+{
+    m_savedTabs = new QTabWidget;
+    m_savedTabs->setObjectName(QStringLiteral("savedLocationsTabs"));
+    m_savedTabs->setFixedHeight(savedLocationsHeight);
+    m_savedTabs->setDocumentMode(false);
+
+    struct Tab {
+        SavedList list;
+        QString label;
+        QString symbol;
+    };
+    for (const Tab& tab : {Tab{SavedList::favorites, QStringLiteral("Favorites"), QStringLiteral("star")},
+                           Tab{SavedList::recents, QStringLiteral("Recents"), QStringLiteral("clock")}}) {
+        const int index = m_savedTabs->addTab(makeSavedListPage(tab.list), symbolIcon(tab.symbol), tab.label);
+        m_savedTabs->tabBar()->setTabData(index, tab.symbol);
+    }
+    return m_savedTabs;
+}
+
+QWidget* LocationPanel::makeSavedListPage(SavedList which)
+{
+    const bool favorites = which == SavedList::favorites;
+    const QString prefix = favorites ? QStringLiteral("favorites") : QStringLiteral("recents");
+    SavedListWidgets& widgets = favorites ? m_favoritesList : m_recentsList;
+
+    widgets.stack = new QStackedWidget;
+    widgets.stack->setObjectName(prefix + QStringLiteral("Page"));
+
+    QLabel* empty =
+        plainLabel(favorites ? QStringLiteral("No favorite locations") : QStringLiteral("No recent locations"),
+                   prefix + QStringLiteral("EmptyText"));
+    empty->setAlignment(Qt::AlignCenter);
+    useSecondaryColour(empty);
+    widgets.stack->addWidget(empty);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(prefix + QStringLiteral("List"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    widgets.rows = new QVBoxLayout(content);
+    widgets.rows->setContentsMargins(6, 4, 6, 4);
+    widgets.rows->setSpacing(4);
+    widgets.rows->addStretch();
+    scroll->setWidget(content);
+    widgets.stack->addWidget(scroll);
+    return widgets.stack;
+}
+
+// --- Showing the coordinator's state -----------------------------------------------------------------------
+
+void LocationPanel::showState()
+{
+    const bool hasCoordinate = m_coordinator.selectedCoordinate().has_value();
+    const bool hasDevice = m_coordinator.selectedDevice().has_value();
+    const bool working = m_coordinator.isLocationWorking();
+
+    m_coordinateSummary->setText(m_coordinator.selectedCoordinateSummary());
+    m_favoriteButton->setEnabled(hasCoordinate);
+    m_setLocationButton->setEnabled(hasDevice && hasCoordinate && !working);
+    m_clearLocationButton->setEnabled(hasDevice && !working);
+    m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(),
+                          m_coordinator.recenterMapOnSelection());
+}
+
+void LocationPanel::showSuggestions()
+{
+    while (QLayoutItem* item = m_suggestionsLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            discardLater(widget);
+        delete item;
+    }
+    const QList<PlaceCompletion> shown =
+        m_searchCompleter.results().first(std::min<qsizetype>(maximumSuggestions, m_searchCompleter.results().size()));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (i > 0)
+            m_suggestionsLayout->addWidget(divider(QStringLiteral("suggestionDivider")));
+        m_suggestionsLayout->addWidget(makeSuggestionButton(shown[i]));
+    }
+    m_suggestions->setVisible(!shown.isEmpty());
+}
+
+QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
+{
+    QPushButton* button = plainButton(QStringLiteral("locationSuggestion"));
+    auto* layout = new QVBoxLayout(button);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(1);
+    layout->addWidget(oneLineLabel(completion.title, QStringLiteral("suggestionTitle")));
+    if (!completion.subtitle.isEmpty()) {
+        QLabel* subtitle = oneLineLabel(completion.subtitle, QStringLiteral("suggestionSubtitle"));
+        subtitle->setFont(caption2Font());
+        useSecondaryColour(subtitle);
+        layout->addWidget(subtitle);
+    }
+    fitToContent(button);
+    button->setAccessibleName(completion.title);
+    connect(button, &QPushButton::clicked, this, [this, completion] { chooseSuggestion(completion); });
+    return button;
+}
+
+void LocationPanel::chooseSuggestion(const PlaceCompletion& completion)
+{
+    // Setting the text passes the title to the completer like any edit; clearing right after drops that
+    // search, so the suggestions stay hidden once a place is chosen.
+    m_searchField->setText(completion.title);
+    m_searchCompleter.clear();
+    m_coordinator.requestResolveLocation(completion);
+}
+
+void LocationPanel::showSavedList(SavedList which)
+{
+    const bool favorites = which == SavedList::favorites;
+    const SavedListWidgets& widgets = favorites ? m_favoritesList : m_recentsList;
+    const QList<StoredLocation>& locations = favorites ? m_coordinator.favorites() : m_coordinator.recents();
+
+    // Every item but the closing stretch is a row.
+    while (widgets.rows->count() > 1) {
+        QLayoutItem* item = widgets.rows->takeAt(0);
+        if (QWidget* widget = item->widget())
+            discardLater(widget);
+        delete item;
+    }
+    for (qsizetype i = 0; i < locations.size(); ++i)
+        widgets.rows->insertWidget(static_cast<int>(i), makeSavedRow(which, locations[i]));
+    widgets.stack->setCurrentIndex(locations.isEmpty() ? 0 : 1);
+}
+
+QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& location)
+{
+    const bool favorites = which == SavedList::favorites;
+    const QString prefix = favorites ? QStringLiteral("favorite") : QStringLiteral("recent");
+
+    auto* row = new QWidget;
+    row->setObjectName(prefix + QStringLiteral("Row"));
+    row->setProperty(locationIDProperty, location.id.toString(QUuid::WithoutBraces));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    QPushButton* select = plainButton(prefix + QStringLiteral("SelectButton"));
+    auto* content = new QVBoxLayout(select);
+    content->setContentsMargins(4, 2, 4, 2);
+    content->setSpacing(2);
+    QLabel* name = oneLineLabel(location.name, QStringLiteral("locationName"));
+    QLabel* pair =
+        plainLabel(CoordinateFormatter::coordinatePair(location.coordinate), QStringLiteral("locationCoordinate"));
+    pair->setFont(monospaced(caption2Font()));
+    pair->setAttribute(Qt::WA_TransparentForMouseEvents);
+    useSecondaryColour(pair);
+    content->addWidget(name);
+    content->addWidget(pair);
+    fitToContent(select);
+    select->setAccessibleName(location.name);
+    connect(select, &QPushButton::clicked, this, [this, coordinate = location.coordinate, text = location.name] {
+        m_coordinator.selectLocation(coordinate, text, true);
+    });
+    layout->addWidget(select, 1);
+
+    if (favorites) {
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("favoriteDeleteButton"));
+        remove->setAutoRaise(true);
+        setSymbol(remove, QStringLiteral("trash"));
+        remove->setAccessibleName(QStringLiteral("Delete favorite"));
+        connect(remove, &QToolButton::clicked, this, [this, id = location.id] { m_coordinator.deleteFavorite(id); });
+        layout->addWidget(remove);
+    }
+    return row;
+}
+
+} // namespace sandlark

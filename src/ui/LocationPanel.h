@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/StoredLocation.h"
+#include "platform/PlaceSearch.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace sandlark {
+
+class BaseMap;
+class LocationMapView;
+class LocationSearchCompleter;
+class WorkspaceCoordinator;
+
+// The location part of the workspace window: the place search with its suggestions, the map, the selected
+// coordinate with the favourite button, Set Location and Clear, and below them the Favorites and Recents
+// tabs. It holds no location state: it shows the coordinator's and calls the coordinator's operations.
+// The search field's text and the completer are the panel's only state.
+class LocationPanel : public QWidget {
+public:
+    static constexpr int maximumSuggestions = 4;
+    static constexpr int mapHeight = 250;
+    static constexpr int savedLocationsHeight = 150;
+    static QString droppedPinName() { return QStringLiteral("Dropped Pin"); }
+
+    // The coordinator and the completer must outlive the panel.
+    LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCompleter& searchCompleter,
+                  std::shared_ptr<const BaseMap> baseMap, QWidget* parent = nullptr);
+    ~LocationPanel() override;
+
+    LocationMapView* map() const { return m_map; }
+
+private:
+    enum class SavedList { favorites, recents };
+
+    QWidget* makeLocationGroup(std::shared_ptr<const BaseMap> baseMap);
+    QWidget* makeTitle();
+    QWidget* makeMapFrame(std::shared_ptr<const BaseMap> baseMap);
+    QWidget* makeCoordinateLine();
+    QWidget* makeActionRow();
+    QTabWidget* makeSavedLocationsTabs();
+    QWidget* makeSavedListPage(SavedList which);
+
+    void showState();
+    void showSuggestions();
+    void showSavedList(SavedList which);
+    QWidget* makeSuggestionButton(const PlaceCompletion& completion);
+    QWidget* makeSavedRow(SavedList which, const StoredLocation& location);
+    void chooseSuggestion(const PlaceCompletion& completion);
+
+    WorkspaceCoordinator& m_coordinator;
+    LocationSearchCompleter& m_searchCompleter;
+
+    QLineEdit* m_searchField = nullptr;
+    QWidget* m_suggestions = nullptr;
+    QVBoxLayout* m_suggestionsLayout = nullptr;
+    LocationMapView* m_map = nullptr;
+    QLabel* m_coordinateSummary = nullptr;
+    QToolButton* m_favoriteButton = nullptr;
+    QPushButton* m_setLocationButton = nullptr;
+    QPushButton* m_clearLocationButton = nullptr;
+    QTabWidget* m_savedTabs = nullptr;
+
+    struct SavedListWidgets {
+        QStackedWidget* stack = nullptr;
+        QVBoxLayout* rows = nullptr;
+    };
+    SavedListWidgets m_favoritesList;
+    SavedListWidgets m_recentsList;
+};
+
+} // namespace sandlark

@@ -1,0 +1,367 @@
+#include "ui/LocationPanel.h"
+
+#include "app/LocationSearchCompleter.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/MemoryDefaultsStore.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeApplicationServices.h"
+#include "support/FakeArranger.h"
+#include "support/FakeProbe.h"
+#include "support/FakeSafari.h"
+#include "support/FakeSimulator.h"
+#include "support/QtPrinting.h"
+#include "support/RunSync.h"
+#include "support/ScriptedPlaceSearch.h"
+#include "ui/BaseMap.h"
+#include "ui/LocationMapView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace sandlark::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Op = FakeSimulator::Operation;
+
+QDateTime fixedNow()
+{
+    return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
+}
+
+const SimulatorDevice phone{QStringLiteral("UDID-PHONE"),
+                            QStringLiteral("iPhone 16 Pro"),
+                            QStringLiteral("Booted"),
+                            QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
+                            std::nullopt,
+                            true};
+
+constexpr Coordinate tokyo{35.6762, 139.6503};
+
+PlaceCompletion completion(int n, QString subtitle = QStringLiteral("Somewhere"))
+{
+    return {QStringLiteral("Place %1").arg(n), std::move(subtitle), n};
+}
+
+// A location panel over a coordinator whose collaborators are fakes in virtual time.
+class LocationPanelTest : public ::testing::Test {
+protected:
+    ~LocationPanelTest() override
+    {
+        panel.reset();
+        // Rows and suggestions replaced while their own button reported a click are deleted from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A fresh coordinator (nothing stored) and panel; `devices` are listed by a device refresh first.
+    LocationPanel& makePanel(QList<SimulatorDevice> devices = {phone})
+    {
+        panel.reset();
+        for (const QString& key : defaults.keys())
+            defaults.remove(key);
+        simulator.setDevices(devices);
+        coordinator = std::make_unique<WorkspaceCoordinator>(
+            simulator, safari, arranger, probe, profiles, locations,
+            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow});
+        runSync(scheduler, coordinator->refreshDevices());
+        simulator.clearCalls();
+        panel = std::make_unique<LocationPanel>(*coordinator, completer, baseMap);
+        panel->resize(430, 600);
+        panel->show();
+        return *panel;
+    }
+
+    template <typename T = QWidget> T* child(const QString& name) const
+    {
+        T* found = panel->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    template <typename T = QWidget> QList<T*> children(const QString& name) const
+    {
+        return panel->findChildren<T*>(name);
+    }
+
+    QString summary() const { return child<QLabel>(QStringLiteral("locationCoordinateSummary"))->text(); }
+    bool favoriteEnabled() const { return child<QToolButton>(QStringLiteral("saveFavoriteButton"))->isEnabled(); }
+    bool setEnabled() const { return child<QPushButton>(QStringLiteral("setLocationButton"))->isEnabled(); }
+    bool clearEnabled() const { return child<QPushButton>(QStringLiteral("clearLocationButton"))->isEnabled(); }
+
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
+
+    // The names shown by the rows of a tab's list, in order.
+    QStringList rowNames(const QString& rowName) const
+    {
+        QStringList names;
+        for (QWidget* row : children(rowName))
+            names.append(row->findChild<QLabel*>(QStringLiteral("locationName"))->text());
+        return names;
+    }
+
+    // Runs what is due now (a fake's answer takes one turn of the scheduler) without moving time.
+    void settle() { scheduler.advance(Scheduler::Duration::zero()); }
+
+    void typeQuery(const QString& text)
+    {
+        QTest::keyClicks(child<QLineEdit>(QStringLiteral("locationSearchField")), text);
+        settle();
+    }
+
+    ManualScheduler scheduler;
+    FakeSimulator simulator{scheduler};
+    FakeSafari safari{scheduler};
+    FakeArranger arranger;
+    FakeProbe probe{scheduler};
+    MemoryDefaultsStore defaults;
+    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile"), &fixedNow};
+    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10,
+                                 &fixedNow};
+    FakeAccessibility accessibility;
+    FakeApplicationServices applications;
+    ScriptedPlaceSearch places{scheduler};
+    LocationSearchCompleter completer{places};
+    std::shared_ptr<const BaseMap> baseMap = BaseMap::loadBundled();
+    std::unique_ptr<WorkspaceCoordinator> coordinator;
+    // Last: destroyed before the coordinator and the completer it shows.
+    std::unique_ptr<LocationPanel> panel;
+};
+
+TEST_F(LocationPanelTest, ButtonsFollowTheDeviceTheCoordinateAndLocationWork)
+{
+    struct Case {
+        const char* name;
+        bool device;
+        bool coordinate;
+        bool working;
+        bool favorite;
+        bool set;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"nothing selected", false, false, false, false, false, false},
+        {"device only", true, false, false, false, false, true},
+        {"coordinate only", false, true, false, true, false, false},
+        {"device and coordinate", true, true, false, true, true, true},
+        {"an operation in progress", true, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makePanel(c.device ? QList<SimulatorDevice>{phone} : QList<SimulatorDevice>{});
+        if (c.coordinate)
+            coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+        if (c.working) {
+            simulator.setDelay(Op::clearLocation, 1s);
+            coordinator->requestClearLocationOnSimulator();
+            ASSERT_TRUE(coordinator->isLocationWorking());
+        }
+        EXPECT_EQ(summary(),
+                  c.coordinate ? QStringLiteral("35.6762,139.6503") : QStringLiteral("No location will be restored"));
+        EXPECT_EQ(favoriteEnabled(), c.favorite);
+        EXPECT_EQ(setEnabled(), c.set);
+        EXPECT_EQ(clearEnabled(), c.clear);
+        scheduler.advance(1s);
+        panel.reset();
+    }
+}
+
+TEST_F(LocationPanelTest, SetLocationAppliesTheSelectionAndAddsARecent)
+{
+    makePanel();
+    simulator.setDelay(Op::setLocation, 1s);
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("recentsPage"))->currentWidget()->objectName(), "recentsEmptyText");
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+
+    click(child(QStringLiteral("setLocationButton")));
+    EXPECT_FALSE(setEnabled());
+    EXPECT_FALSE(clearEnabled());
+    scheduler.advance(1s);
+
+    EXPECT_EQ(simulator.calls(), QStringList{"setLocation UDID-PHONE 35.6762,139.6503"});
+    EXPECT_EQ(coordinator->statusMessage(), "Set location on iPhone 16 Pro");
+    EXPECT_TRUE(setEnabled());
+    EXPECT_EQ(rowNames(QStringLiteral("recentRow")), QStringList{"Tokyo"});
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("recentsPage"))->currentWidget()->objectName(), "recentsList");
+    EXPECT_TRUE(children(QStringLiteral("favoriteDeleteButton")).isEmpty()) << "recents offer no delete button";
+
+    coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
+    click(child(QStringLiteral("setLocationButton")));
+    scheduler.advance(1s);
+    EXPECT_EQ(rowNames(QStringLiteral("recentRow")), (QStringList{"Dropped Pin", "Tokyo"}));
+}
+
+TEST_F(LocationPanelTest, ClearRemovesTheLocationFromTheDeviceAndTheSelection)
+{
+    makePanel();
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+
+    click(child(QStringLiteral("clearLocationButton")));
+    settle();
+
+    EXPECT_EQ(simulator.calls(), QStringList{"clearLocation UDID-PHONE"});
+    EXPECT_EQ(summary(), "No location will be restored");
+    EXPECT_FALSE(panel->map()->markerCoordinate());
+    EXPECT_FALSE(favoriteEnabled());
+    EXPECT_TRUE(clearEnabled());
+}
+
+TEST_F(LocationPanelTest, AClickOnTheMapDropsAPinThatTheMapDoesNotMoveTo)
+{
+    makePanel();
+    LocationMapView* map = panel->map();
+    const MapViewport before = map->viewport();
+    const QPoint point(60, 40);
+
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, point);
+
+    ASSERT_TRUE(coordinator->selectedCoordinate());
+    const Coordinate expected = before.coordinateAt(QPointF(point));
+    EXPECT_NEAR(coordinator->selectedCoordinate()->latitude, expected.latitude, 1e-9);
+    EXPECT_NEAR(coordinator->selectedCoordinate()->longitude, expected.longitude, 1e-9);
+    EXPECT_EQ(coordinator->selectedLocationName(), "Dropped Pin");
+    EXPECT_FALSE(coordinator->recenterMapOnSelection());
+    EXPECT_EQ(map->markerCoordinate(), coordinator->selectedCoordinate());
+    EXPECT_EQ(map->restingViewport().center(), before.center());
+    EXPECT_EQ(summary(), CoordinateFormatter::coordinatePair(*coordinator->selectedCoordinate()));
+    EXPECT_TRUE(favoriteEnabled());
+}
+
+TEST_F(LocationPanelTest, SuggestionsShowAtMostFourSeparatedByDividers)
+{
+    struct Case {
+        int results;
+        int shown;
+        int dividers;
+    };
+    for (const Case& c : {Case{6, 4, 3}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(c.results);
+        makePanel();
+        QList<PlaceCompletion> results;
+        for (int i = 1; i <= c.results; ++i)
+            results.append(completion(i, i == 1 ? QString() : QStringLiteral("Country %1").arg(i)));
+        places.setCompletions(results);
+        EXPECT_FALSE(child(QStringLiteral("locationSuggestions"))->isVisible());
+
+        typeQuery(QStringLiteral("Pla"));
+
+        EXPECT_TRUE(child(QStringLiteral("locationSuggestions"))->isVisible());
+        const QList<QPushButton*> buttons = children<QPushButton>(QStringLiteral("locationSuggestion"));
+        ASSERT_EQ(buttons.size(), c.shown);
+        EXPECT_EQ(children(QStringLiteral("suggestionDivider")).size(), c.dividers);
+        EXPECT_EQ(buttons[0]->findChild<QLabel*>(QStringLiteral("suggestionTitle"))->text(), "Place 1");
+        EXPECT_EQ(buttons[0]->findChild<QWidget*>(QStringLiteral("suggestionSubtitle")), nullptr)
+            << "an empty subtitle shows the title alone";
+        if (c.shown > 1) {
+            EXPECT_EQ(buttons[1]->findChild<QLabel*>(QStringLiteral("suggestionSubtitle"))->text(), "Country 2");
+        }
+        panel.reset();
+        completer.clear();
+    }
+}
+
+TEST_F(LocationPanelTest, ChoosingASuggestionFillsTheFieldHidesTheListAndResolvesThePlace)
+{
+    makePanel();
+    places.setCompletions({completion(1), completion(2), completion(3)});
+    places.setResolvedPlace({QStringLiteral("Brandenburg Gate"), {52.5163, 13.3777}});
+    typeQuery(QStringLiteral("Pla"));
+
+    click(children(QStringLiteral("locationSuggestion")).at(1));
+
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("locationSearchField"))->text(), "Place 2");
+    EXPECT_TRUE(children(QStringLiteral("locationSuggestion")).isEmpty());
+    EXPECT_FALSE(child(QStringLiteral("locationSuggestions"))->isVisible());
+    settle();
+    EXPECT_EQ(places.resolved(), QList<PlaceCompletion>{completion(2)});
+    EXPECT_EQ(coordinator->selectedCoordinate(), (Coordinate{52.5163, 13.3777}));
+    EXPECT_EQ(coordinator->selectedLocationName(), "Brandenburg Gate");
+    EXPECT_EQ(panel->map()->markerCoordinate(), (Coordinate{52.5163, 13.3777}));
+    EXPECT_FALSE(child(QStringLiteral("locationSuggestions"))->isVisible()) << "the list stays hidden";
+}
+
+TEST_F(LocationPanelTest, TabsShowTheirEmptyTextsInOrder)
+{
+    makePanel();
+    auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Favorites");
+    EXPECT_EQ(tabs->tabBar()->tabData(0).toString(), "star");
+    EXPECT_EQ(tabs->tabText(1), "Recents");
+    EXPECT_EQ(tabs->tabBar()->tabData(1).toString(), "clock");
+    EXPECT_EQ(tabs->height(), LocationPanel::savedLocationsHeight);
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget(),
+              child(QStringLiteral("favoritesEmptyText")));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("favoritesEmptyText"))->text(), "No favorite locations");
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("recentsPage"))->currentWidget(),
+              child(QStringLiteral("recentsEmptyText")));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("recentsEmptyText"))->text(), "No recent locations");
+}
+
+TEST_F(LocationPanelTest, FavoritesAreSavedChosenAndDeletedFromTheirTab)
+{
+    makePanel();
+    coordinator->selectLocation(tokyo, QStringLiteral("  <b>Tokyo</b>  "), true);
+
+    click(child(QStringLiteral("saveFavoriteButton")));
+
+    ASSERT_EQ(coordinator->favorites().size(), 1);
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget()->objectName(), "favoritesList");
+    QWidget* row = child(QStringLiteral("favoriteRow"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->text(), "<b>Tokyo</b>");
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationCoordinate"))->text(), "35.6762,139.6503");
+
+    coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
+    click(row->findChild<QWidget*>(QStringLiteral("favoriteSelectButton")));
+    EXPECT_EQ(coordinator->selectedCoordinate(), tokyo);
+    EXPECT_EQ(coordinator->selectedLocationName(), "<b>Tokyo</b>");
+    EXPECT_TRUE(coordinator->recenterMapOnSelection());
+
+    click(row->findChild<QWidget*>(QStringLiteral("favoriteDeleteButton")));
+    EXPECT_TRUE(coordinator->favorites().isEmpty());
+    EXPECT_EQ(coordinator->statusMessage(), "Deleted favorite");
+    EXPECT_TRUE(children(QStringLiteral("favoriteRow")).isEmpty());
+    EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget()->objectName(),
+              "favoritesEmptyText");
+    EXPECT_EQ(coordinator->selectedCoordinate(), tokyo) << "the selection stays";
+}
+
+} // namespace
+} // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)
+{
+    makePanel();
+    places.setCompletions({completion(1), completion(2, QString())});
+    typeQuery(QStringLiteral("Pla"));
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    click(child(QStringLiteral("saveFavoriteButton")));
+    QWidget* frame = child(QStringLiteral("locationMapFrame"));
+    EXPECT_EQ(frame->height(), LocationPanel::mapHeight);
+
+    const QImage image = panel->grab().toImage();
+    image.save(QDir::temp().filePath(QStringLiteral("sandlark-location-panel.png"))); // for a look by eye
+    const QPoint origin = frame->mapTo(panel.get(), QPoint(0, 0));
+    const QColor corner = image.pixelColor(origin);
+    const QColor inside = image.pixelColor(origin + QPoint(20, 20));
+    EXPECT_EQ(corner, panel->palette().color(QPalette::Window));
+    EXPECT_NE(inside, corner);
+}
+
+} // namespace
+} // namespace sandlark::testing
