@@ -24,6 +24,7 @@
 #include "ui/MenuBarContentView.h"
 #include "ui/SimulatedDesktopWindows.h"
 #include "ui/SymbolIcons.h"
+#include "ui/BaseMap.h"
 #include "ui/WorkspaceWindow.h"
 
 #include <QApplication>
@@ -107,7 +108,8 @@ Composition::Composition(const LaunchOptions& options)
 
     m_window = std::make_unique<WorkspaceWindow>(WorkspaceWindow::Services{*m_coordinator, *m_updateChecker,
                                                                            *m_accessibilityPermission, *m_identity,
-                                                                           *m_desktopOpener, *m_pasteboard},
+                                                                           *m_desktopOpener, *m_pasteboard,
+                                                                           *m_placeSearch, BaseMap::loadBundled()},
                                                  m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =

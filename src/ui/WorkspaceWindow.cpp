@@ -1,12 +1,15 @@
 #include "ui/WorkspaceWindow.h"
 
 #include "app/AppIdentity.h"
+#include "app/LocationSearchCompleter.h"
 #include "app/UpdateChecker.h"
 #include "platform/ApplicationServices.h"
+#include "ui/LocationPanel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/WorkspaceCommands.h"
 #include "ui/WorkspaceView.h"
 
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +25,10 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     setWindowIcon(SymbolIcons::applicationIcon());
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
     setCentralWidget(m_view);
+    // The view owns the search completer for its whole life; the panel fills the view's location slot.
+    auto* completer = new LocationSearchCompleter(services.placeSearch, m_view);
+    m_locationPanel = new LocationPanel(services.coordinator, *completer, services.baseMap);
+    m_view->locationPanelSlot()->layout()->addWidget(m_locationPanel);
     m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,
                                        services.pasteboard, this);
     m_commands->install(*menuBar());

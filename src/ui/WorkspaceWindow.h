@@ -4,11 +4,16 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
+
 namespace sandlark {
 
 class AccessibilityPermission;
 class AppIdentity;
 class ApplicationServices;
+class BaseMap;
+class LocationPanel;
+class PlaceSearch;
 class Pasteboard;
 class UpdateChecker;
 class WorkspaceCommands;
@@ -30,6 +35,9 @@ public:
         // Opens the addresses meant for the person at this desktop (website, mail, downloads).
         ApplicationServices& opener;
         Pasteboard& pasteboard;
+        // The location panel's place search and base map.
+        PlaceSearch& placeSearch;
+        std::shared_ptr<const BaseMap> baseMap;
     };
 
     static constexpr auto identifier = "workspace";
@@ -40,6 +48,7 @@ public:
 
     WorkspaceView& view() const { return *m_view; }
     WorkspaceCommands& commands() const { return *m_commands; }
+    LocationPanel& locationPanel() const { return *m_locationPanel; }
     // The alert on screen, if any.
     QMessageBox* updateAlertBox() const { return m_alertBox; }
 
@@ -57,6 +66,7 @@ private:
     Services m_services;
     WorkspaceView* m_view = nullptr;
     WorkspaceCommands* m_commands = nullptr;
+    LocationPanel* m_locationPanel = nullptr;
     QPointer<QMessageBox> m_alertBox;
 };
 

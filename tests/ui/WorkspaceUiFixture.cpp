@@ -1,5 +1,7 @@
 #include "WorkspaceUiFixture.h"
 
+#include "ui/BaseMap.h"
+
 #include <QCoreApplication>
 
 namespace sandlark::testing {
@@ -37,7 +39,8 @@ WorkspaceWindow& WorkspaceUiFixture::makeWindow()
     updateChecker = std::make_unique<UpdateChecker>(identity->updateManifestURL(), http, *identity);
     permission = std::make_unique<AccessibilityPermission>(accessibility, applications);
     window = std::make_unique<WorkspaceWindow>(
-        WorkspaceWindow::Services{*coordinator, *updateChecker, *permission, *identity, desktop, pasteboard},
+        WorkspaceWindow::Services{*coordinator, *updateChecker, *permission, *identity, desktop, pasteboard, places,
+                                  BaseMap::loadBundled()},
         QString());
     return *window;
 }
