@@ -2,16 +2,9 @@
 
 #include "app/LocationSearchCompleter.h"
 #include "app/WorkspaceCoordinator.h"
-#include "core/MemoryDefaultsStore.h"
-#include "support/FakeAccessibility.h"
-#include "support/FakeApplicationServices.h"
-#include "support/FakeArranger.h"
-#include "support/FakeProbe.h"
-#include "support/FakeSafari.h"
-#include "support/FakeSimulator.h"
+#include "support/FakeWorkspace.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
-#include "support/ScriptedPlaceSearch.h"
 #include "ui/BaseMap.h"
 #include "ui/LocationMapView.h"
 
@@ -37,17 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 using Op = FakeSimulator::Operation;
 
-QDateTime fixedNow()
-{
-    return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
-}
-
-const SimulatorDevice phone{QStringLiteral("UDID-PHONE"),
-                            QStringLiteral("iPhone 16 Pro"),
-                            QStringLiteral("Booted"),
-                            QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
-                            std::nullopt,
-                            true};
+const SimulatorDevice phone = simulatorDevice(QStringLiteral("UDID-PHONE"), QStringLiteral("iPhone 16 Pro"),
+                                              QStringLiteral("Booted"));
 
 constexpr Coordinate tokyo{35.6762, 139.6503};
 
@@ -57,7 +41,7 @@ PlaceCompletion completion(int n, QString subtitle = QStringLiteral("Somewhere")
 }
 
 // A location panel over a coordinator whose collaborators are fakes in virtual time.
-class LocationPanelTest : public ::testing::Test {
+class LocationPanelTest : public ::testing::Test, public FakeWorkspace {
 protected:
     ~LocationPanelTest() override
     {
@@ -73,9 +57,7 @@ protected:
         for (const QString& key : defaults.keys())
             defaults.remove(key);
         simulator.setDevices(devices);
-        coordinator = std::make_unique<WorkspaceCoordinator>(
-            simulator, safari, arranger, probe, profiles, locations,
-            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow});
+        coordinator = makeCoordinator();
         runSync(scheduler, coordinator->refreshDevices());
         simulator.clearCalls();
         panel = std::make_unique<LocationPanel>(*coordinator, completer, baseMap);
@@ -120,18 +102,6 @@ protected:
         settle();
     }
 
-    ManualScheduler scheduler;
-    FakeSimulator simulator{scheduler};
-    FakeSafari safari{scheduler};
-    FakeArranger arranger;
-    FakeProbe probe{scheduler};
-    MemoryDefaultsStore defaults;
-    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile"), &fixedNow};
-    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10,
-                                 &fixedNow};
-    FakeAccessibility accessibility;
-    FakeApplicationServices applications;
-    ScriptedPlaceSearch places{scheduler};
     LocationSearchCompleter completer{places};
     std::shared_ptr<const BaseMap> baseMap = BaseMap::loadBundled();
     std::unique_ptr<WorkspaceCoordinator> coordinator;

@@ -21,9 +21,7 @@ WorkspaceUiFixture::WorkspaceUiFixture()
         if (!safari.pages(name).contains(nextPage))
             safari.addPage(name, nextPage);
     });
-    coordinator = std::make_unique<WorkspaceCoordinator>(
-        simulator, safari, arranger, probe, profiles, locations,
-        WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places});
+    coordinator = makeCoordinator();
 }
 
 WorkspaceUiFixture::~WorkspaceUiFixture()

@@ -4,17 +4,10 @@
 #include "app/AppIdentity.h"
 #include "app/UpdateChecker.h"
 #include "app/WorkspaceCoordinator.h"
-#include "core/MemoryDefaultsStore.h"
 #include "platform/Pasteboard.h"
-#include "support/FakeAccessibility.h"
-#include "support/FakeApplicationServices.h"
-#include "support/FakeArranger.h"
 #include "support/FakeBundleInfo.h"
-#include "support/FakeProbe.h"
-#include "support/FakeSafari.h"
-#include "support/FakeSimulator.h"
+#include "support/FakeWorkspace.h"
 #include "support/QtPrinting.h"
-#include "support/ScriptedPlaceSearch.h"
 #include "ui/MenuBarContentView.h"
 #include "ui/WorkspaceCommands.h"
 #include "ui/WorkspaceView.h"
@@ -30,26 +23,6 @@
 #include <memory>
 
 namespace sandlark::testing {
-
-inline void PrintTo(WorkspacePhase phase, std::ostream* out)
-{
-    *out << rawValue(phase).toStdString();
-}
-
-// An error with set texts, standing for any failure a collaborator reports.
-class UiTestError : public Error {
-public:
-    explicit UiTestError(QString description, std::optional<QString> recovery = std::nullopt)
-        : m_description(std::move(description)), m_recovery(std::move(recovery))
-    {
-    }
-    QString description() const override { return m_description; }
-    std::optional<QString> recoverySuggestion() const override { return m_recovery; }
-
-private:
-    QString m_description;
-    std::optional<QString> m_recovery;
-};
 
 // The general pasteboard in memory.
 class MemoryPasteboard final : public Pasteboard {
@@ -72,17 +45,11 @@ private:
     Scheduler& m_scheduler;
 };
 
-inline SimulatorDevice uiDevice(const QString& udid, const QString& name, const QString& state = "Shutdown")
-{
-    return SimulatorDevice{udid,         name, state, QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-2"),
-                           std::nullopt, true};
-}
-
 // The workspace window over a coordinator composed with fakes of every collaborator, in virtual time.
-class WorkspaceUiFixture : public ::testing::Test {
+class WorkspaceUiFixture : public ::testing::Test, public FakeWorkspace {
 public:
-    static inline const SimulatorDevice phone = uiDevice("UDID-PHONE", "iPhone 16 Pro");
-    static inline const SimulatorDevice tablet = uiDevice("UDID-TABLET", "iPad Air", "Booted");
+    static inline const SimulatorDevice phone = simulatorDevice("UDID-PHONE", "iPhone 16 Pro");
+    static inline const SimulatorDevice tablet = simulatorDevice("UDID-TABLET", "iPad Air", "Booted");
 
     WorkspaceUiFixture();
     ~WorkspaceUiFixture() override;
@@ -108,18 +75,7 @@ public:
     QString labelText(const QString& objectName) const;
     bool shown(const QString& objectName) const;
 
-    ManualScheduler scheduler;
-    FakeSimulator simulator{scheduler};
-    FakeSafari safari{scheduler};
-    FakeArranger arranger;
-    FakeProbe probe{scheduler};
-    MemoryDefaultsStore defaults;
-    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
-    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
-    FakeAccessibility accessibility;
-    FakeApplicationServices applications;
     FakeApplicationServices desktop;
-    ScriptedPlaceSearch places{scheduler};
     MemoryPasteboard pasteboard;
     FakeBundleInfo bundle{QStringLiteral("1.4"), QStringLiteral("27")};
     AppIdentitySettings identitySettings{QStringLiteral("https://sandlark.example/"),

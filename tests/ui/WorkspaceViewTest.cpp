@@ -196,7 +196,7 @@ TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
     showWindow();
     EXPECT_FALSE(shown("recoveryBlock"));
     simulator.fail(FakeSimulator::Operation::boot,
-                   UiTestError(QStringLiteral("Safari is not ready"),
+                   TestError(QStringLiteral("Safari is not ready"),
                                QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
