@@ -31,10 +31,13 @@ function(sandlark_module target)
   if(compiled)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    # Our headers need C++20, also in a project that includes this one with add_subdirectory.
+    target_compile_features(${target} PUBLIC cxx_std_20)
     sandlark_target_options(${target})
   else()
     # Headers only so far.
     add_library(${target} INTERFACE ${sources})
     target_link_libraries(${target} INTERFACE ${ARG_LINK})
+    target_compile_features(${target} INTERFACE cxx_std_20)
   endif()
 endfunction()
