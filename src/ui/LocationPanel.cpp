@@ -3,6 +3,7 @@
 #include "app/LocationSearchCompleter.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/Coordinate.h"
+#include "ui/ControlStyles.h"
 #include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
@@ -341,14 +342,8 @@ QWidget* LocationPanel::makeActionRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_setLocationButton = new QPushButton(QStringLiteral("Set Location"));
-    m_setLocationButton->setObjectName(QStringLiteral("setLocationButton"));
-    setSymbol(m_setLocationButton, QStringLiteral("location.fill"));
-    // Prominent: filled with the accent colour.
-    QPalette prominent = m_setLocationButton->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    m_setLocationButton->setPalette(prominent);
+    m_setLocationButton = ControlStyles::prominentButton(QStringLiteral("Set Location"), QStringLiteral("location.fill"),
+                                                         QStringLiteral("setLocationButton"));
     connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestSetLocationOnSimulator);
 

@@ -335,6 +335,10 @@ TEST_F(LocationPanelTest, ControlsShowTheirNamedSymbols)
         EXPECT_EQ(SymbolIcons::symbolOf(button), c.symbol);
         EXPECT_EQ(image(button->icon()), image(SymbolIcons::icon(QString::fromLatin1(c.symbol))));
     }
+    // On the accent fill of the prominent style the symbol is white.
+    auto* setLocation = child<QPushButton>(QStringLiteral("setLocationButton"));
+    EXPECT_EQ(SymbolIcons::symbolOf(setLocation), "location.fill");
+    EXPECT_EQ(image(setLocation->icon()), image(SymbolIcons::icon(QStringLiteral("location.fill"), Qt::white)));
     auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
     EXPECT_EQ(image(tabs->tabIcon(0)), image(SymbolIcons::icon(QStringLiteral("star"))));
     EXPECT_EQ(image(tabs->tabIcon(1)), image(SymbolIcons::icon(QStringLiteral("clock"))));
@@ -344,6 +348,20 @@ TEST_F(LocationPanelTest, ControlsShowTheirNamedSymbols)
     const int size = titleIcon->pixmap().height();
     EXPECT_EQ(titleIcon->pixmap().toImage(),
               SymbolIcons::pixmap(QStringLiteral("location.viewfinder"), SemanticColors::primary(), size).toImage());
+}
+
+// Prominent: filled with the accent colour while it can be pressed, and visibly not while disabled.
+TEST_F(LocationPanelTest, SetLocationIsFilledWithTheAccentOnlyWhileEnabled)
+{
+    makePanel();
+    auto* button = child<QPushButton>(QStringLiteral("setLocationButton"));
+    const auto fill = [button] { return button->grab().toImage().pixelColor(8, button->height() / 2); };
+    ASSERT_FALSE(button->isEnabled());
+    EXPECT_NE(fill(), SemanticColors::accent());
+
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(fill(), SemanticColors::accent());
 }
 
 TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)
