@@ -4,16 +4,26 @@
 
 namespace sandlark {
 
+namespace {
+
+// A tool tip guesses at rich text: the text goes in escaped, so that it shows exactly as it is.
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setToolTip(m_text);
+    setToolTip(plainToolTip(m_text));
 }
 
 void ElidedLabel::setText(const QString& text)
 {
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     update();
 }

@@ -3,7 +3,10 @@
 #include "app/LocationSearchCompleter.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/Coordinate.h"
+#include "ui/ControlStyles.h"
 #include "ui/LocationMapView.h"
+#include "ui/SemanticColors.h"
+#include "ui/SymbolIcons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -15,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,38 +27,14 @@ namespace sandlark {
 
 namespace {
 
-constexpr char symbolProperty[] = "sandlarkSymbol";
 constexpr char locationIDProperty[] = "locationID";
 
 // --- Look --------------------------------------------------------------------------------------------
 
-QIcon symbolIcon(const QString& symbol)
-{
-    struct Fallback {
-        const char* symbol;
-        const char* theme;
-        QStyle::StandardPixmap standard;
-    };
-    static constexpr Fallback fallbacks[] = {
-        {"location.viewfinder", "find-location", QStyle::SP_FileDialogContentsView},
-        {"star", "starred", QStyle::SP_DialogApplyButton},
-        {"location.fill", "mark-location", QStyle::SP_MediaPlay},
-        {"location.slash", "edit-clear", QStyle::SP_DialogResetButton},
-        {"clock", "document-open-recent", QStyle::SP_BrowserReload},
-        {"trash", "edit-delete", QStyle::SP_TrashIcon},
-    };
-    for (const Fallback& fallback : fallbacks) {
-        if (symbol == QLatin1String(fallback.symbol))
-            return QIcon::fromTheme(QLatin1String(fallback.theme),
-                                    QApplication::style()->standardIcon(fallback.standard));
-    }
-    return {};
-}
-
 void setSymbol(QAbstractButton* button, const QString& symbol)
 {
-    button->setIcon(symbolIcon(symbol));
-    button->setProperty(symbolProperty, symbol);
+    button->setIcon(SymbolIcons::icon(symbol));
+    SymbolIcons::tag(button, symbol);
 }
 
 QColor secondaryColour()
@@ -308,9 +286,9 @@ QWidget* LocationPanel::makeTitle()
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("locationTitleIcon"));
     const QString symbol = QStringLiteral("location.viewfinder");
-    icon->setProperty(symbolProperty, symbol);
+    SymbolIcons::tag(icon, symbol);
     const int size = QFontMetrics(text->font()).height();
-    icon->setPixmap(symbolIcon(symbol).pixmap(QSize(size, size), devicePixelRatioF()));
+    icon->setPixmap(SymbolIcons::pixmap(symbol, SemanticColors::primary(), size, devicePixelRatioF()));
 
     layout->addWidget(icon);
     layout->addWidget(text);
@@ -364,14 +342,8 @@ QWidget* LocationPanel::makeActionRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_setLocationButton = new QPushButton(QStringLiteral("Set Location"));
-    m_setLocationButton->setObjectName(QStringLiteral("setLocationButton"));
-    setSymbol(m_setLocationButton, QStringLiteral("location.fill"));
-    // Prominent: filled with the accent colour.
-    QPalette prominent = m_setLocationButton->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    m_setLocationButton->setPalette(prominent);
+    m_setLocationButton = ControlStyles::prominentButton(QStringLiteral("Set Location"), QStringLiteral("location.fill"),
+                                                         QStringLiteral("setLocationButton"));
     connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestSetLocationOnSimulator);
 
@@ -402,7 +374,7 @@ QTabWidget* LocationPanel::makeSavedLocationsTabs()
     };
     for (const Tab& tab : {Tab{SavedList::favorites, QStringLiteral("Favorites"), QStringLiteral("star")},
                            Tab{SavedList::recents, QStringLiteral("Recents"), QStringLiteral("clock")}}) {
-        const int index = m_savedTabs->addTab(makeSavedListPage(tab.list), symbolIcon(tab.symbol), tab.label);
+        const int index = m_savedTabs->addTab(makeSavedListPage(tab.list), SymbolIcons::icon(tab.symbol), tab.label);
         m_savedTabs->tabBar()->setTabData(index, tab.symbol);
     }
     return m_savedTabs;

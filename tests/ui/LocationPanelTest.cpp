@@ -7,6 +7,8 @@
 #include "support/RunSync.h"
 #include "ui/BaseMap.h"
 #include "ui/LocationMapView.h"
+#include "ui/SemanticColors.h"
+#include "ui/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,54 @@ TEST_F(LocationPanelTest, FavoritesAreSavedChosenAndDeletedFromTheirTab)
 
 namespace sandlark::testing {
 namespace {
+
+// Every symbol of the panel is the drawing of that symbol, like everywhere else in the window.
+TEST_F(LocationPanelTest, ControlsShowTheirNamedSymbols)
+{
+    makePanel();
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    click(child(QStringLiteral("saveFavoriteButton")));
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+
+    struct Case {
+        const char* button;
+        const char* symbol;
+    };
+    for (const Case& c : {Case{"saveFavoriteButton", "star"}, Case{"clearLocationButton", "location.slash"},
+                          Case{"favoriteDeleteButton", "trash"}}) {
+        SCOPED_TRACE(c.button);
+        auto* button = child<QAbstractButton>(QString::fromLatin1(c.button));
+        EXPECT_EQ(SymbolIcons::symbolOf(button), c.symbol);
+        EXPECT_EQ(image(button->icon()), image(SymbolIcons::icon(QString::fromLatin1(c.symbol))));
+    }
+    // On the accent fill of the prominent style the symbol is white.
+    auto* setLocation = child<QPushButton>(QStringLiteral("setLocationButton"));
+    EXPECT_EQ(SymbolIcons::symbolOf(setLocation), "location.fill");
+    EXPECT_EQ(image(setLocation->icon()), image(SymbolIcons::icon(QStringLiteral("location.fill"), Qt::white)));
+    auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
+    EXPECT_EQ(image(tabs->tabIcon(0)), image(SymbolIcons::icon(QStringLiteral("star"))));
+    EXPECT_EQ(image(tabs->tabIcon(1)), image(SymbolIcons::icon(QStringLiteral("clock"))));
+
+    auto* titleIcon = child<QLabel>(QStringLiteral("locationTitleIcon"));
+    EXPECT_EQ(SymbolIcons::symbolOf(titleIcon), "location.viewfinder");
+    const int size = titleIcon->pixmap().height();
+    EXPECT_EQ(titleIcon->pixmap().toImage(),
+              SymbolIcons::pixmap(QStringLiteral("location.viewfinder"), SemanticColors::primary(), size).toImage());
+}
+
+// Prominent: filled with the accent colour while it can be pressed, and visibly not while disabled.
+TEST_F(LocationPanelTest, SetLocationIsFilledWithTheAccentOnlyWhileEnabled)
+{
+    makePanel();
+    auto* button = child<QPushButton>(QStringLiteral("setLocationButton"));
+    const auto fill = [button] { return button->grab().toImage().pixelColor(8, button->height() / 2); };
+    ASSERT_FALSE(button->isEnabled());
+    EXPECT_NE(fill(), SemanticColors::accent());
+
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(fill(), SemanticColors::accent());
+}
 
 TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)
 {

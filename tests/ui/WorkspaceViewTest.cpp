@@ -1,5 +1,6 @@
 #include "WorkspaceUiFixture.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace sandlark::testing {
@@ -182,6 +184,14 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     QPushButton* row = find<QPushButton>("pageRow_1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("targetId").toString(), second.id);
+    // The title's hover text shows the page title as it is, never as markup.
+    const QString tip = find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle")->toolTip();
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip))
+        shownTip.setHtml(tip);
+    else
+        shownTip.setPlainText(tip);
+    EXPECT_EQ(shownTip.toPlainText(), first.title);
 
     QTest::mouseClick(row, Qt::LeftButton);
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
