@@ -67,13 +67,7 @@ QAction* MenuBarContentView::addAction(const QString& text, const QString& objec
 void MenuBarContentView::render()
 {
     m_status->setText(QStringLiteral("Status: %1").arg(displayName(m_coordinator.phase())));
-    m_start->setEnabled(m_coordinator.canStart() && m_coordinator.phase() != WorkspacePhase::running);
-    m_reload->setEnabled(m_coordinator.canReload());
-    m_retile->setEnabled(m_coordinator.canRetile());
-    m_stop->setEnabled(m_coordinator.canStop());
-    const bool checking = m_updateChecker.isChecking();
-    m_checkForUpdates->setText(checkForUpdatesTitle(checking));
-    m_checkForUpdates->setEnabled(!checking);
+    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop, m_checkForUpdates}, m_coordinator, m_updateChecker);
 }
 
 void MenuBarContentView::quit()

@@ -17,6 +17,18 @@ QString checkForUpdatesTitle(bool isChecking)
     return isChecking ? QStringLiteral("Checking for Updates…") : QStringLiteral("Check for Updates…");
 }
 
+void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator,
+                            const UpdateChecker& updateChecker)
+{
+    actions.start->setEnabled(coordinator.canStart() && coordinator.phase() != WorkspacePhase::running);
+    actions.reload->setEnabled(coordinator.canReload());
+    actions.retile->setEnabled(coordinator.canRetile());
+    actions.stop->setEnabled(coordinator.canStop());
+    const bool checking = updateChecker.isChecking();
+    actions.checkForUpdates->setText(checkForUpdatesTitle(checking));
+    actions.checkForUpdates->setEnabled(!checking);
+}
+
 WorkspaceCommands::WorkspaceCommands(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker,
                                      const AppIdentity& identity, ApplicationServices& opener, Pasteboard& pasteboard,
                                      QObject* parent)
@@ -89,13 +101,7 @@ void WorkspaceCommands::install(QMenuBar& menuBar)
 
 void WorkspaceCommands::render()
 {
-    m_start->setEnabled(m_coordinator.canStart() && m_coordinator.phase() != WorkspacePhase::running);
-    m_reload->setEnabled(m_coordinator.canReload());
-    m_retile->setEnabled(m_coordinator.canRetile());
-    m_stop->setEnabled(m_coordinator.canStop());
-    const bool checking = m_updateChecker.isChecking();
-    m_checkForUpdates->setText(checkForUpdatesTitle(checking));
-    m_checkForUpdates->setEnabled(!checking);
+    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop, m_checkForUpdates}, m_coordinator, m_updateChecker);
 }
 
 void WorkspaceCommands::copyVersionInformation()

@@ -61,4 +61,17 @@ private:
 // "Check for Updates…", or "Checking for Updates…" while a check runs.
 QString checkForUpdatesTitle(bool isChecking);
 
+// The workspace and update actions that both the window's menus and the menu-bar menu offer.
+struct WorkspaceActions {
+    QAction* start;
+    QAction* reload;
+    QAction* retile;
+    QAction* stop;
+    QAction* checkForUpdates;
+};
+
+// Enables and titles the actions from the coordinator's and the update checker's state.
+void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator,
+                            const UpdateChecker& updateChecker);
+
 } // namespace sandlark
