@@ -87,6 +87,20 @@ bool simctlPresent(const SimulatedMacState& state) {
     return state.xcodeInstalled && state.simctlAvailable;
 }
 
+// What openurl and location need: simctl present and the device known and booted. Sets `device`, or
+// gives the failure the real tool reports.
+std::optional<ToolOutcome> bootedDeviceOrRefusal(SimulatedMacState& state, const QString& udid,
+                                                 SimulatedDevice*& device) {
+    if (!simctlPresent(state))
+        return failure(statusToolNotFound, simctlNotFound);
+    device = state.device(udid);
+    if (!device || !device->isAvailable)
+        return invalidDevice(udid);
+    if (device->state != QLatin1String("Booted"))
+        return currentStateError(QStringLiteral("lookup"), device->state);
+    return std::nullopt;
+}
+
 std::optional<double> coordinatePart(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -285,13 +299,9 @@ ToolOutcome SimulatedTools::openUrl(const QStringList& arguments) {
     const QString udid = arguments[0];
     const QString url = arguments[1];
     return m_store.update([&](SimulatedMacState& state) {
-        if (!simctlPresent(state))
-            return failure(statusToolNotFound, simctlNotFound);
-        SimulatedDevice* device = state.device(udid);
-        if (!device || !device->isAvailable)
-            return invalidDevice(udid);
-        if (device->state != QLatin1String("Booted"))
-            return currentStateError(QStringLiteral("lookup"), device->state);
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
         const QUrl parsed(url);
         if (!parsed.isValid() || parsed.scheme().isEmpty())
             return failure(1, QStringLiteral("An error was encountered processing the command "
@@ -312,13 +322,9 @@ ToolOutcome SimulatedTools::location(const QStringList& arguments) {
     const QString udid = arguments[0];
     const QString coordinate = arguments.value(2);
     return m_store.update([&](SimulatedMacState& state) {
-        if (!simctlPresent(state))
-            return failure(statusToolNotFound, simctlNotFound);
-        SimulatedDevice* device = state.device(udid);
-        if (!device || !device->isAvailable)
-            return invalidDevice(udid);
-        if (device->state != QLatin1String("Booted"))
-            return currentStateError(QStringLiteral("lookup"), device->state);
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
         if (!set) {
             device->location.reset();
             return success();

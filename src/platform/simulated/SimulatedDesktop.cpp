@@ -23,6 +23,17 @@ SimulatedNode windowNode(const QString& title, Point position, Size size, Simula
     return node;
 }
 
+// A window's close button, untitled and described as the platform describes it.
+SimulatedNode closeButtonNode(SimulatedPress press) {
+    SimulatedNode close;
+    close.role = QStringLiteral("AXButton");
+    close.subrole = QStringLiteral("AXCloseButton");
+    close.description = QStringLiteral("close button");
+    close.enabled = true;
+    close.press = press;
+    return close;
+}
+
 } // namespace
 
 quint64 simulatedElementHash(const QString& key) {
@@ -235,13 +246,7 @@ void SimulatedDesktop::addInspectorWindow(const SimulatedInspectorWindow& window
     node.itemId = window.id;
     node.closeButton = key + QStringLiteral("/close");
 
-    SimulatedNode close;
-    close.role = QStringLiteral("AXButton");
-    close.subrole = QStringLiteral("AXCloseButton");
-    close.title = QString();
-    close.description = QStringLiteral("close button");
-    close.enabled = true;
-    close.press = SimulatedPress::closeInspector;
+    SimulatedNode close = closeButtonNode(SimulatedPress::closeInspector);
     close.itemId = window.id;
     m_nodes.insert(node.closeButton, close);
 
@@ -282,13 +287,7 @@ void SimulatedDesktop::addSimulator() {
         window.deviceUdid = device.udid;
         window.closeButton = key + QStringLiteral("/close");
         window.children = {window.closeButton};
-        SimulatedNode close;
-        close.role = QStringLiteral("AXButton");
-        close.subrole = QStringLiteral("AXCloseButton");
-        close.title = QString();
-        close.description = QStringLiteral("close button");
-        close.enabled = true;
-        close.press = SimulatedPress::closeSimulatorWindow;
+        SimulatedNode close = closeButtonNode(SimulatedPress::closeSimulatorWindow);
         close.deviceUdid = device.udid;
         m_nodes.insert(window.closeButton, close);
         m_nodes.insert(key, window);
