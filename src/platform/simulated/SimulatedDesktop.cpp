@@ -28,6 +28,7 @@ SimulatedNode closeButtonNode(SimulatedPress press) {
     SimulatedNode close;
     close.role = QStringLiteral("AXButton");
     close.subrole = QStringLiteral("AXCloseButton");
+    close.title = QString();
     close.description = QStringLiteral("close button");
     close.enabled = true;
     close.press = press;
