@@ -10,8 +10,8 @@ namespace {
 
 QString deviceLine(const QJsonObject& device)
 {
-    return QStringLiteral("%1  (%2)").arg(device.value(QLatin1String("displayName")).toString(),
-                                          device.value(QLatin1String("udid")).toString());
+    return QStringLiteral("%1  (%2)")
+        .arg(device.value(QLatin1String("displayName")).toString(), device.value(QLatin1String("udid")).toString());
 }
 
 void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
@@ -40,10 +40,10 @@ void appendChecks(const QJsonObject& report, QStringList& lines)
 {
     for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
         const QJsonObject check = value.toObject();
-        QString line = QStringLiteral("%1  %2: %3")
-                           .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
-                                check.value(QLatin1String("title")).toString(),
-                                check.value(QLatin1String("detail")).toString());
+        QString line =
+            QStringLiteral("%1  %2: %3")
+                .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
+                     check.value(QLatin1String("title")).toString(), check.value(QLatin1String("detail")).toString());
         if (check.value(QLatin1String("actionTitle")).isString())
             line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
         lines << line;
@@ -56,7 +56,8 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
 {
     lines << QStringLiteral("Phase: %1").arg(report.value(QLatin1String("phaseName")).toString());
     const QJsonValue device = report.value(QLatin1String("device"));
-    lines << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
+    lines
+        << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
     const QJsonValue address = report.value(QLatin1String("address"));
     lines << QStringLiteral("Address: %1").arg(address.isString() ? address.toString() : QStringLiteral("none"));
     const QJsonValue location = report.value(QLatin1String("location"));

@@ -62,11 +62,10 @@ ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, 
 Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progress progress)
 {
     const ScopedConnection statusLines(
-        connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this,
-                [this, progress] {
-                    if (progress)
-                        progress(m_coordinator.statusMessage());
-                }));
+        connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress] {
+            if (progress)
+                progress(m_coordinator.statusMessage());
+        }));
     switch (request.command) {
     case ControlCommand::status:
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
@@ -94,8 +93,8 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request)
 {
     const quint64 turn = m_nextTurn++;
     const TurnGuard guard([this, turn] { endTurn(turn); });
-    auto myTurn = waitFor(m_scheduler, this, &ControlCommandHandler::turnEnded,
-                          [this, turn] { return m_currentTurn == turn; });
+    auto myTurn =
+        waitFor(m_scheduler, this, &ControlCommandHandler::turnEnded, [this, turn] { return m_currentTurn == turn; });
     co_await myTurn;
     switch (request.command) {
     case ControlCommand::start: {
@@ -209,7 +208,8 @@ Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
     m_coordinator.selectLocation(coordinate, CoordinateFormatter::coordinatePair(coordinate), true);
     co_await m_coordinator.setLocationOnSimulator();
     const bool set = m_coordinator.statusMessage() == QStringLiteral("Set location on ") + device->name;
-    co_return ControlReply{ControlReply::Kind::result, {}, {}, set ? 0 : 1, WorkspaceReport::status(m_coordinator, set)};
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, set ? 0 : 1, WorkspaceReport::status(m_coordinator, set)};
 }
 
 Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
@@ -226,8 +226,8 @@ Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
                           QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
     co_await m_coordinator.clearLocationOnSimulator();
     const bool cleared = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
-    co_return ControlReply{ControlReply::Kind::result, {}, {}, cleared ? 0 : 1,
-                           WorkspaceReport::status(m_coordinator, cleared)};
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, cleared ? 0 : 1, WorkspaceReport::status(m_coordinator, cleared)};
 }
 
 Task<ControlReply> ControlCommandHandler::devices()
@@ -256,7 +256,7 @@ Task<ControlReply> ControlCommandHandler::check()
         co_await m_coordinator.runSetupChecks();
     const QJsonObject report = WorkspaceReport::checks(m_coordinator);
     co_return allRequirementsSatisfied(m_coordinator.setupChecks()) ? ControlReply::success(report)
-                                                                     : ControlReply::failure(report);
+                                                                    : ControlReply::failure(report);
 }
 
 ControlReply ControlCommandHandler::link(const ControlRequest& request)
@@ -268,8 +268,9 @@ ControlReply ControlCommandHandler::link(const ControlRequest& request)
     if (!m_window.confirmLink)
         return refusal(QStringLiteral("noWindow"), QStringLiteral("Links open in the Sandlark window."));
     m_window.confirmLink(*parsed);
-    return ControlReply::success({{QStringLiteral("ok"), true},
-                                  {QStringLiteral("status"), QStringLiteral("The Sandlark window asks before it starts.")}});
+    return ControlReply::success(
+        {{QStringLiteral("ok"), true},
+         {QStringLiteral("status"), QStringLiteral("The Sandlark window asks before it starts.")}});
 }
 
 ControlReply ControlCommandHandler::show()

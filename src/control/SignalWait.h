@@ -13,8 +13,7 @@ namespace detail {
 
 // Suspends until `done` holds, tested at once and after each emission of `signal`. The resumption goes
 // through the scheduler's queue, never from inside the emission; the connection lives in the frame.
-template <typename Sender, typename Signal>
-class SignalWaitAwaiter {
+template <typename Sender, typename Signal> class SignalWaitAwaiter {
 public:
     SignalWaitAwaiter(Scheduler& scheduler, const Sender* sender, Signal signal, std::function<bool()> done)
         : m_scheduler(scheduler), m_sender(sender), m_signal(signal), m_done(std::move(done))

@@ -4,8 +4,7 @@
 
 namespace sandlark {
 
-LinkConfirmation::LinkConfirmation(const QString& address, const QString& device, QWidget* parent)
-    : QMessageBox(parent)
+LinkConfirmation::LinkConfirmation(const QString& address, const QString& device, QWidget* parent) : QMessageBox(parent)
 {
     setObjectName(QStringLiteral("linkConfirmation"));
     setWindowTitle(QStringLiteral("Start from a Link"));

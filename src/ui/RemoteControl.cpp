@@ -111,8 +111,8 @@ void RemoteControl::refuse(const QString& status, const std::optional<QString>& 
 {
     WorkspaceWindow& window = m_composition.window();
     window.open();
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Start from a Link"), status, QMessageBox::Ok,
-                                &window);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Start from a Link"), status, QMessageBox::Ok, &window);
     box->setObjectName(QStringLiteral("linkRefusal"));
     box->setTextFormat(Qt::PlainText);
     if (recovery)

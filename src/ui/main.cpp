@@ -91,9 +91,8 @@ int runCommand(int argc, char** argv, const CommandLine& line, const QString& so
         return runWithoutWindow(options, std::move(request), std::move(progress));
     };
     CommandSession session(line, environment, out, err);
-    QObject::connect(&session, &CommandSession::finished, &application, [](int exitCode) {
-        QCoreApplication::exit(exitCode);
-    });
+    QObject::connect(&session, &CommandSession::finished, &application,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
     QTimer::singleShot(0, &session, &CommandSession::run);
     return QCoreApplication::exec();
 }
