@@ -2,6 +2,7 @@
 
 #include "core/TextComparison.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,34 +67,6 @@ QJsonValue required(const QJsonObject& object, const QString& path, const QStrin
     return value;
 }
 
-QString requiredString(const QJsonObject& object, const QString& path, const QString& key)
-{
-    const QJsonValue value = required(object, path, key);
-    if (!value.isString())
-        failType(memberPath(path, key), QStringLiteral("a string"), value);
-    return value.toString();
-}
-
-std::optional<QString> optionalString(const QJsonObject& object, const QString& path, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        failType(memberPath(path, key), QStringLiteral("a string"), value);
-    return value.toString();
-}
-
-std::optional<bool> optionalBool(const QJsonObject& object, const QString& path, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isBool())
-        failType(memberPath(path, key), QStringLiteral("a Boolean"), value);
-    return value.toBool();
-}
-
 QJsonObject readDocument(const QByteArray& data)
 {
     QJsonParseError error{};
@@ -107,11 +80,54 @@ QJsonObject readDocument(const QByteArray& data)
     return document.object();
 }
 
+// Where a record is, named only when a failure needs the name.
+struct RecordPlace {
+    const QString& runtime;
+    qsizetype index;
+    QString path() const { return QStringLiteral("devices[\"%1\"][%2]").arg(runtime).arg(index); }
+};
+
+QJsonValue required(const QJsonObject& object, const RecordPlace& place, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        failMissing(place.path(), key);
+    return value;
+}
+
+QString requiredString(const QJsonObject& object, const RecordPlace& place, const QString& key)
+{
+    const QJsonValue value = required(object, place, key);
+    if (!value.isString())
+        failType(memberPath(place.path(), key), QStringLiteral("a string"), value);
+    return value.toString();
+}
+
+std::optional<QString> optionalString(const QJsonObject& object, const RecordPlace& place, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        failType(memberPath(place.path(), key), QStringLiteral("a string"), value);
+    return value.toString();
+}
+
+std::optional<bool> optionalBool(const QJsonObject& object, const RecordPlace& place, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isBool())
+        failType(memberPath(place.path(), key), QStringLiteral("a Boolean"), value);
+    return value.toBool();
+}
+
 // Reads one record in full (every record is checked, kept or not, so that a bad one fails the whole).
-std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const QString& path)
+std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const RecordPlace& path)
 {
     if (!value.isObject())
-        failType(path, QStringLiteral("an object"), value);
+        failType(path.path(), QStringLiteral("an object"), value);
     const QJsonObject record = value.toObject();
     SimulatorDevice device;
     device.udid = requiredString(record, path, QStringLiteral("udid"));
@@ -126,26 +142,70 @@ std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString
     return device;
 }
 
-// A device with its name's sort key, made once per device for the sort.
+// A device's place in the order, as small numbers: devices share few names and fewer runtimes, so these
+// are ranked once each, and the sort itself compares integers.
 struct SortEntry {
-    SimulatorDevice device;
-    NameSortKey name;
+    bool booted;
+    int nameRank;
+    int runtimeRank;
+    qsizetype index;
 };
 
 bool entryComesBefore(const SortEntry& left, const SortEntry& right)
 {
-    if (left.device.isBooted() != right.device.isBooted())
-        return left.device.isBooted();
-    if (const int order = left.name.compare(right.name))
-        return order < 0;
-    return compareCodePoints(left.device.runtimeIdentifier, right.device.runtimeIdentifier) > 0;
+    if (left.booted != right.booted)
+        return left.booted;
+    if (left.nameRank != right.nameRank)
+        return left.nameRank < right.nameRank;
+    return left.runtimeRank > right.runtimeRank;
+}
+
+// The rank of each distinct text under `order`, equal texts sharing one.
+template <typename Order>
+QHash<QString, int> ranks(const QList<SimulatorDevice>& devices, QString SimulatorDevice::*field, Order order)
+{
+    QHash<QString, int> rank;
+    for (const SimulatorDevice& device : devices)
+        rank.insert(device.*field, 0);
+    std::vector<QString> distinct(rank.keyBegin(), rank.keyEnd());
+    std::sort(distinct.begin(), distinct.end(), order);
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        rank[distinct[i]] = int(i);
+    return rank;
+}
+
+QList<SimulatorDevice> sorted(QList<SimulatorDevice> devices)
+{
+    const QHash<QString, int> nameRanks =
+        ranks(devices, &SimulatorDevice::name,
+              [](const QString& a, const QString& b) { return localizedStandardCompare(a, b) < 0; });
+    const QHash<QString, int> runtimeRanks =
+        ranks(devices, &SimulatorDevice::runtimeIdentifier,
+              [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
+    std::vector<SortEntry> entries;
+    entries.reserve(std::size_t(devices.size()));
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        const SimulatorDevice& device = devices.at(i);
+        entries.push_back(
+            {device.isBooted(), nameRanks.value(device.name), runtimeRanks.value(device.runtimeIdentifier), i});
+    }
+    std::stable_sort(entries.begin(), entries.end(), entryComesBefore);
+    QList<SimulatorDevice> result;
+    result.reserve(devices.size());
+    for (const SortEntry& entry : entries)
+        result.append(std::move(devices[entry.index]));
+    return result;
 }
 
 } // namespace
 
 bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right)
 {
-    return entryComesBefore({left, NameSortKey(left.name)}, {right, NameSortKey(right.name)});
+    if (left.isBooted() != right.isBooted())
+        return left.isBooted();
+    if (const int order = localizedStandardCompare(left.name, right.name))
+        return order < 0;
+    return compareCodePoints(left.runtimeIdentifier, right.runtimeIdentifier) > 0;
 }
 
 QList<SimulatorDevice> availableIOSDevices(const QByteArray& data)
@@ -155,27 +215,20 @@ QList<SimulatorDevice> availableIOSDevices(const QByteArray& data)
     if (!devices.isObject())
         failType(QStringLiteral("devices"), QStringLiteral("an object"), devices);
 
-    std::vector<SortEntry> entries;
+    QList<SimulatorDevice> found;
     const QJsonObject runtimes = devices.toObject();
     for (auto runtime = runtimes.begin(); runtime != runtimes.end(); ++runtime) {
-        const QString runtimePath = QStringLiteral("devices[\"%1\"]").arg(runtime.key());
+        const QString runtimeName = runtime.key();
         if (!runtime.value().isArray())
-            failType(runtimePath, QStringLiteral("an array"), runtime.value());
+            failType(QStringLiteral("devices[\"%1\"]").arg(runtimeName), QStringLiteral("an array"), runtime.value());
         const QJsonArray records = runtime.value().toArray();
         for (qsizetype index = 0; index < records.size(); ++index) {
-            const QString path = runtimePath + QStringLiteral("[%1]").arg(index);
-            if (std::optional<SimulatorDevice> device = readRecord(records.at(index), runtime.key(), path)) {
-                NameSortKey name(device->name);
-                entries.push_back({std::move(*device), std::move(name)});
-            }
+            if (std::optional<SimulatorDevice> device =
+                    readRecord(records.at(index), runtimeName, {runtimeName, index}))
+                found.append(std::move(*device));
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), entryComesBefore);
-    QList<SimulatorDevice> result;
-    result.reserve(qsizetype(entries.size()));
-    for (SortEntry& entry : entries)
-        result.append(std::move(entry.device));
-    return result;
+    return sorted(std::move(found));
 }
 
 } // namespace SimulatorDeviceParser
