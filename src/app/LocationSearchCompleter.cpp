@@ -4,8 +4,8 @@
 
 namespace sandlark {
 
-LocationSearchCompleter::LocationSearchCompleter(PlaceSearch& search, QObject* parent)
-    : QObject(parent), m_search(search)
+LocationSearchCompleter::LocationSearchCompleter(PlaceSearch& search, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_search(search), m_scheduler(scheduler)
 {
 }
 
@@ -35,6 +35,11 @@ void LocationSearchCompleter::clear()
 
 Task<void> LocationSearchCompleter::search(QString fragment, quint64 generation)
 {
+    // A newer query or a clear cancels this one: during the pause it then ends before searching.
+    co_await sandlark::sleep(m_scheduler, typingPause);
+    const bool superseded = co_await isCancelled();
+    if (superseded || generation != m_generation)
+        co_return;
     QList<PlaceCompletion> found;
     try {
         found = co_await m_search.completions(fragment);

@@ -7,18 +7,23 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 namespace sandlark {
 
 // Turns the text the user types into place suggestions, as the user types.
 //
-// Each non-blank query starts a search; only the answer to the latest query is shown, so a slow
-// answer to an older query never replaces a newer one. A blank query, or a failing search, empties
-// the suggestions (no message). UI thread only.
+// A non-blank query is searched once the typing pauses for typingPause: a query superseded within that
+// moment is dropped before it runs, so a burst of keys makes one search. Only the answer to the latest
+// query is shown, so a slow answer to an older query never replaces a newer one. A blank query, or a
+// failing search, empties the suggestions (no message). UI thread only.
 class LocationSearchCompleter : public QObject {
     Q_OBJECT
 
 public:
-    explicit LocationSearchCompleter(PlaceSearch& search, QObject* parent = nullptr);
+    static constexpr auto typingPause = std::chrono::milliseconds(70);
+
+    LocationSearchCompleter(PlaceSearch& search, Scheduler& scheduler, QObject* parent = nullptr);
     ~LocationSearchCompleter() override;
 
     const QList<PlaceCompletion>& results() const { return m_results; }
@@ -38,6 +43,7 @@ private:
     void setResults(QList<PlaceCompletion> results);
 
     PlaceSearch& m_search;
+    Scheduler& m_scheduler;
     QList<PlaceCompletion> m_results;
     QString m_queryFragment;
     quint64 m_generation = 0;

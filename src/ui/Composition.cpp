@@ -121,7 +121,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 
     m_window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
-                                  *m_desktopOpener, *m_pasteboard, *m_placeSearch, BaseMap::loadBundled()},
+                                  *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
+                                  BaseMap::loadBundled()},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =

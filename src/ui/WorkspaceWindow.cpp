@@ -26,7 +26,7 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
     setCentralWidget(m_view);
     // The view owns the search completer for its whole life; the panel fills the view's location slot.
-    auto* completer = new LocationSearchCompleter(services.placeSearch, m_view);
+    auto* completer = new LocationSearchCompleter(services.placeSearch, services.scheduler, m_view);
     m_locationPanel = new LocationPanel(services.coordinator, *completer, services.baseMap);
     m_view->locationPanelSlot()->layout()->addWidget(m_locationPanel);
     m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,

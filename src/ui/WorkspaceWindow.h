@@ -14,6 +14,7 @@ class ApplicationServices;
 class BaseMap;
 class LocationPanel;
 class PlaceSearch;
+class Scheduler;
 class Pasteboard;
 class UpdateChecker;
 class WorkspaceCommands;
@@ -35,8 +36,9 @@ public:
         // Opens the addresses meant for the person at this desktop (website, mail, downloads).
         ApplicationServices& opener;
         Pasteboard& pasteboard;
-        // The location panel's place search and base map.
+        // The location panel's place search (its typing pause runs on the scheduler) and base map.
         PlaceSearch& placeSearch;
+        Scheduler& scheduler;
         std::shared_ptr<const BaseMap> baseMap;
     };
 

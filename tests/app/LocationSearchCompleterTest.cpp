@@ -65,7 +65,7 @@ protected:
 
     ManualScheduler scheduler;
     ScriptedPlaceSearch search{scheduler};
-    LocationSearchCompleter completer{search};
+    LocationSearchCompleter completer{search, scheduler};
     int changes = 0;
 };
 
@@ -73,6 +73,8 @@ const QList<PlaceCompletion> barcelonas{place("Barcelona", "Catalonia, Spain"),
                                         place("Barcelona", "Anzoátegui, Venezuela"),
                                         place("Aragua de Barcelona", "Anzoátegui, Venezuela")};
 const QList<PlaceCompletion> berlins{place("Berlin", "Berlin, Germany"), place("Bergen", "Vestland, Norway")};
+
+constexpr Scheduler::Duration typingPause = LocationSearchCompleter::typingPause;
 
 } // namespace
 
@@ -89,11 +91,11 @@ TEST_F(LocationSearchCompleterTest, PublishesTheSuggestionsOfEachQueryInTheirOrd
     completer.update(" Barcelona\n");
     EXPECT_EQ(completer.queryFragment(), QStringLiteral("Barcelona"));
     EXPECT_TRUE(completer.results().isEmpty()); // nothing until the search answers
-    settle(10ms);
+    settle(typingPause + 10ms);
     EXPECT_EQ(completer.results(), barcelonas);
 
     completer.update("Ber");
-    settle(10ms);
+    settle(typingPause + 10ms);
     EXPECT_EQ(completer.results(), berlins);
     EXPECT_EQ(search.queries(), (QStringList{"Barcelona", "Ber"}));
     EXPECT_EQ(changes, 2);
@@ -103,7 +105,7 @@ TEST_F(LocationSearchCompleterTest, ABlankQueryEmptiesTheSuggestionsWithoutSearc
 {
     search.answer("Ber", {0ms, berlins});
     completer.update("Ber");
-    settle(0ms);
+    settle(typingPause);
     ASSERT_EQ(completer.results(), berlins);
     for (const QString& blank : {QString(), QStringLiteral("   "), QStringLiteral(" \t\n ")}) {
         completer.update(blank);
@@ -119,9 +121,9 @@ TEST_F(LocationSearchCompleterTest, AFailingSearchEmptiesTheSuggestions)
     search.answer("Ber", {0ms, berlins});
     search.answer("Berx", {5ms, std::nullopt});
     completer.update("Ber");
-    settle(0ms);
+    settle(typingPause);
     completer.update("Berx");
-    settle(5ms);
+    settle(typingPause + 5ms);
     EXPECT_TRUE(completer.results().isEmpty());
     EXPECT_EQ(completer.queryFragment(), QStringLiteral("Berx"));
 }
@@ -131,8 +133,9 @@ TEST_F(LocationSearchCompleterTest, ASlowAnswerToAnOlderQueryNeverReplacesANewer
     search.answer("Ba", {300ms, QList<PlaceCompletion>{place("Bangkok")}});
     search.answer("Barcelona", {100ms, barcelonas});
     completer.update("Ba");
+    settle(typingPause); // "Ba" is searched
     completer.update("Barcelona");
-    settle(100ms);
+    settle(typingPause + 100ms);
     EXPECT_EQ(completer.results(), barcelonas);
     settle(300ms); // the answer for "Ba" arrives now, and is dropped
     EXPECT_EQ(completer.results(), barcelonas);
@@ -159,7 +162,7 @@ TEST_F(LocationSearchCompleterTest, TheSameQueryAgainDoesNotSearchAgain)
     search.answer("Ber", {0ms, berlins});
     completer.update("Ber");
     completer.update("Ber ");
-    settle(0ms);
+    settle(typingPause);
     EXPECT_EQ(search.queries(), QStringList{"Ber"});
     EXPECT_EQ(completer.results(), berlins);
 }
@@ -168,9 +171,39 @@ TEST_F(LocationSearchCompleterTest, DestroyingTheCompleterWithASearchInFlightIsS
 {
     search.answer("Ber", {100ms, berlins});
     {
-        LocationSearchCompleter shortLived(search);
+        LocationSearchCompleter shortLived(search, scheduler);
         shortLived.update("Ber");
+        settle(typingPause);
     }
     settle(200ms);
     EXPECT_EQ(search.queries(), QStringList{"Ber"});
+}
+
+TEST_F(LocationSearchCompleterTest, ABurstOfKeysMakesOneSearchAnsweredSoonAfterTheLastKey)
+{
+    search.answer("Barc", {20ms, barcelonas});
+    for (const char* typed : {"B", "Ba", "Bar"}) {
+        completer.update(QString::fromLatin1(typed));
+        settle(60ms);
+    }
+    completer.update("Barc");
+    settle(typingPause + 20ms - 1ms);
+    EXPECT_TRUE(completer.results().isEmpty());
+    settle(1ms);
+    EXPECT_EQ(completer.results(), barcelonas) << "the typing pause and the search after the last key, nothing more";
+    EXPECT_EQ(search.queries(), QStringList{"Barc"}) << "the superseded queries never ran";
+}
+
+TEST_F(LocationSearchCompleterTest, AQueryClearedDuringThePauseIsNeverSearched)
+{
+    completer.update("Ber");
+    settle(typingPause / 2);
+    completer.clear();
+    settle(1s);
+    completer.update("Bar");
+    settle(typingPause / 2);
+    completer.update("   ");
+    settle(1s);
+    EXPECT_TRUE(search.queries().isEmpty());
+    EXPECT_TRUE(completer.results().isEmpty());
 }

@@ -101,10 +101,11 @@ protected:
     void typeQuery(const QString& text)
     {
         QTest::keyClicks(child<QLineEdit>(QStringLiteral("locationSearchField")), text);
-        settle();
+        // The search runs once the typing pauses.
+        scheduler.advance(LocationSearchCompleter::typingPause);
     }
 
-    LocationSearchCompleter completer{places};
+    LocationSearchCompleter completer{places, scheduler};
     std::shared_ptr<const BaseMap> baseMap = BaseMap::loadBundled();
     std::unique_ptr<WorkspaceCoordinator> coordinator;
     // Last: destroyed before the coordinator and the completer it shows.

@@ -38,7 +38,7 @@ WorkspaceWindow& WorkspaceUiFixture::makeWindow()
     permission = std::make_unique<AccessibilityPermission>(accessibility, applications);
     window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*coordinator, *updateChecker, *permission, *identity, desktop, pasteboard, places,
-                                  BaseMap::loadBundled()},
+                                  scheduler, BaseMap::loadBundled()},
         QString());
     return *window;
 }
