@@ -1,6 +1,8 @@
+#include "app/AppIdentity.h"
+#include "app/BuildBundleInfo.h"
 #include "app/WorkspaceCoordinator.h"
+#include "ui/CommandLine.h"
 #include "ui/Composition.h"
-#include "ui/LaunchOptions.h"
 #include "ui/SymbolIcons.h"
 #include "ui/WindowScreenshot.h"
 #include "ui/WorkspaceView.h"
@@ -25,12 +27,43 @@ bool hasDisplay()
 #endif
 }
 
+// Help, version and usage errors: printed before any application object exists, so without a display.
+std::optional<int> answerWithoutApplication(const CommandLine& line)
+{
+    if (!line.errors.isEmpty()) {
+        QTextStream err(stderr);
+        for (const QString& error : line.errors)
+            err << "sandlark: " << error << '\n';
+        err << CommandLine::usage();
+        return 2;
+    }
+    if (line.action == CommandLine::Action::help) {
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    }
+    if (line.action == CommandLine::Action::version) {
+        const BuildBundleInfo bundle;
+        QTextStream(stdout) << AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation() << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const CommandLine line = CommandLine::parse(programArguments(argc, argv));
+    if (const std::optional<int> status = answerWithoutApplication(line))
+        return *status;
+    if (line.action == CommandLine::Action::command) {
+        std::fputs("sandlark: commands are not available yet\n", stderr);
+        return 1;
+    }
+    const LaunchOptions& options = line.launch;
+
     // A screenshot needs no screen: without a display it is drawn off screen.
-    if (wantsScreenshot(argc, argv) && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (options.screenshotPath && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication application(argc, argv);
@@ -38,15 +71,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Sandlark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sandlark"));
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());
-
-    const LaunchOptions options = LaunchOptions::parse(QApplication::arguments().mid(1));
-    if (!options.errors.isEmpty()) {
-        QTextStream err(stderr);
-        for (const QString& error : options.errors)
-            err << "sandlark: " << error << '\n';
-        err << LaunchOptions::usage();
-        return 2;
-    }
 
     Composition composition(options);
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");

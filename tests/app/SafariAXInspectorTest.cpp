@@ -146,11 +146,11 @@ protected:
 
 TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded)
 {
-    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_FALSE(runSync(scheduler, inspector.ensureSafariRunning())) << "running already";
     EXPECT_TRUE(applications.launches().isEmpty());
 
     applications.removeRunningApplications(safariBundle);
-    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_TRUE(runSync(scheduler, inspector.ensureSafariRunning())) << "started";
     EXPECT_EQ(applications.launches(),
               (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
 }
@@ -186,20 +186,20 @@ TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
 
 TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop)
 {
-    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+    EXPECT_TRUE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("DEVELOP"));
-    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+    EXPECT_TRUE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Developer"));
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Develop"));
     accessibility.removeAttribute(safari, QStringLiteral("AXMenuBar"));
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     applications.removeRunningApplications(safariBundle);
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 }
 
 TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
@@ -300,19 +300,19 @@ TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
     EXPECT_FALSE(inspector.managedInspectorWindow());
-    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+    EXPECT_FALSE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
 
     ASSERT_EQ(openedWindows.size(), 1);
     EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
     // Safari closes the menu itself after the press.
     EXPECT_EQ(accessibility.actionsOn(develop), QStringList{press});
     EXPECT_EQ(scheduler.elapsed(), 240ms);
 
     closeWindow(openedWindows.first());
-    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+    EXPECT_FALSE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 }
 
 TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress)
@@ -364,7 +364,7 @@ TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
         return true;
     });
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
     EXPECT_EQ(scheduler.elapsed(), 240ms + 5 * 200ms);
 }
 
@@ -410,7 +410,7 @@ TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
     scheduler.runUntil([&handle] { return handle.isDone(); });
 
     EXPECT_EQ(scheduler.elapsed(), 240ms);
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 }
 
 } // namespace
