@@ -32,6 +32,8 @@ namespace sandlark {
 namespace {
 
 constexpr int symbolSize = 16;
+constexpr double badgeFillOpacity = 0.14;
+constexpr double noticeFillOpacity = 0.12;
 
 QString setupStateSymbol(SetupCheckState state)
 {
@@ -204,10 +206,12 @@ QWidget* WorkspaceView::makeHeader()
     if (!m_platformNotice.isEmpty()) {
         QLabel* notice = ControlStyles::label(m_platformNotice, QStringLiteral("platformNotice"));
         notice->setFont(ControlStyles::caption(QFont::DemiBold));
-        const QColor orange(0xc2, 0x6a, 0x00);
-        notice->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %1;"
+        const QColor orange = SemanticColors::orange();
+        notice->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
                                              " border-radius: 4px; padding: 1px 6px; }")
-                                  .arg(orange.name(), SemanticColors::withOpacity(orange, 0.12).name(QColor::HexArgb)));
+                                  .arg(SemanticColors::onTintedFill(orange, noticeFillOpacity).name(),
+                                       SemanticColors::withOpacity(orange, noticeFillOpacity).name(QColor::HexArgb),
+                                       orange.name()));
         nameRow->addWidget(notice);
     }
     nameRow->addStretch(1);
@@ -472,7 +476,8 @@ void WorkspaceView::renderHeader()
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
     m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
                                                " padding: 4px 8px; }")
-                                    .arg(colour.name(), SemanticColors::withOpacity(colour, 0.14).name(QColor::HexArgb))
+                                    .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
+                                         SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
                                     .arg(radius));
 }
 

@@ -38,7 +38,7 @@ RecoveryButton recoveryButtonFor(const QString& recoveryMessage);
 QColor phaseColor(WorkspacePhase phase);
 
 // The status and recovery lines show outside text cut to one line of at most this many characters.
-constexpr qsizetype statusLineLength = 160;
+constexpr qsizetype statusLineLength = 120;
 
 // The control panel of the workspace window: the header with the phase, the setup checks with their
 // buttons, the device picker, the page address and the workspace buttons, the chooser of Safari pages, the

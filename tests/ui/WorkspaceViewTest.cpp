@@ -283,7 +283,7 @@ TEST_F(WorkspaceViewTest, HugeOutsideTextInTheStatusLinesIsCutToOneLineWithTheWh
         EXPECT_EQ(shownHoverText(label), full) << name;
     }
     EXPECT_TRUE(labelText("recoveryLabel").startsWith(QStringLiteral("Check the page. A very long page title")));
-    EXPECT_LT(find<QWidget>("statusFooter")->sizeHint().height(), 200);
+    EXPECT_LT(find<QWidget>("statusFooter")->height(), window->minimumSizeHint().height() / 4);
     EXPECT_TRUE(wholeInWindow(find<QWidget>("statusLabel"), window.get()));
 
     // A short line is shown whole and needs no hover help.
