@@ -253,6 +253,15 @@ QString CommandLine::usage()
         "  -V, --version               show the version\n");
 }
 
+QStringList CommandLine::windowArguments() const
+{
+    if (launch.platform == LaunchOptions::Platform::host)
+        return {QStringLiteral("--host")};
+    if (launch.simulatedMacState.isEmpty())
+        return {QStringLiteral("--simulated-mac")};
+    return {QStringLiteral("--simulated-mac=") + QFileInfo(launch.simulatedMacState).absoluteFilePath()};
+}
+
 QStringList programArguments(int argc, char** argv)
 {
     QStringList arguments;

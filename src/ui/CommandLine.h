@@ -31,6 +31,9 @@ struct CommandLine {
 
     static CommandLine parse(const QStringList& arguments);
     static QString usage();
+
+    // The arguments that open a window on the same platform (for `start` when none runs).
+    QStringList windowArguments() const;
 };
 
 // The arguments after the program name, decoded as the system passes them.

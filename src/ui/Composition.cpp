@@ -70,7 +70,7 @@ QString Composition::defaultSimulatedMacStatePath()
     return QDir(folder).filePath(QStringLiteral("simulated-mac.json"));
 }
 
-Composition::Composition(const LaunchOptions& options)
+Composition::Composition(const LaunchOptions& options, Mode mode)
 {
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
@@ -97,6 +97,8 @@ Composition::Composition(const LaunchOptions& options)
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch});
+    if (mode == Mode::headless)
+        return;
 
     m_bundle = std::make_unique<BuildBundleInfo>();
     m_identity = std::make_unique<AppIdentity>(
