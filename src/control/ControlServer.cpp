@@ -12,6 +12,13 @@ ControlConnection::ControlConnection(QLocalSocket* socket, QObject* parent) : QO
     socket->setParent(this);
     connect(socket, &QLocalSocket::readyRead, this, &ControlConnection::read);
     connect(socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (!m_answered)
+            send(ControlReply::error(
+                ControlProtocolError::malformed(QStringLiteral("no whole request arrived in time"))));
+    });
+    m_deadline.start(requestDeadline);
 }
 
 void ControlConnection::read()
@@ -28,6 +35,7 @@ void ControlConnection::read()
             return;
         const ControlRequest request = controlRequestFromJson(*message);
         m_answered = true;
+        m_deadline.stop();
         Q_EMIT requestReceived(request);
     } catch (const ControlProtocolError& error) {
         send(ControlReply::error(error));

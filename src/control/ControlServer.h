@@ -8,6 +8,9 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 class QLocalSocket;
 
@@ -20,6 +23,9 @@ class ControlConnection final : public QObject {
     Q_OBJECT
 
 public:
+    // A client that has not sent its whole request by then is answered with an error and closed.
+    static constexpr auto requestDeadline = std::chrono::seconds(30);
+
     explicit ControlConnection(QLocalSocket* socket, QObject* parent = nullptr);
 
     // Writes the reply; a final reply (result or error) closes the connection once it is written.
@@ -33,6 +39,7 @@ private:
 
     QLocalSocket* m_socket;
     FrameReader m_reader{ControlProtocol::maxRequestBytes};
+    QTimer m_deadline;
     bool m_answered = false;
 };
 
