@@ -17,6 +17,8 @@ const QColor coastColor(0x8E, 0xA9, 0xBE);
 const QColor systemBlue(0x00, 0x7A, 0xFF);
 const QColor overlayText(0x33, 0x33, 0x33);
 
+} // namespace
+
 void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text)
 {
     QPainterPath path;
@@ -33,36 +35,38 @@ void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QS
     painter.restore();
 }
 
-} // namespace
-
-void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)
+void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, const BaseMap* baseMap)
 {
-    painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), waterColor);
+    painter.fillRect(QRectF(QPointF(0, 0), worldRect.size() * worldSize), waterColor);
     if (!baseMap)
         return;
-    const QRectF visible = viewport.visibleWorldRect();
-    const double scale = viewport.worldSize();
     QPen coast(coastColor, 1);
     coast.setCosmetic(true);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(coast);
     painter.setBrush(landColor);
-    const BaseMap::Level& level = baseMap->levelForZoom(viewport.zoom());
+    const BaseMap::Level& level = baseMap->levelForZoom(std::log2(worldSize / MapViewport::tileSize));
     // Polygons that cross 180° reach beyond the unit square, so the neighbouring copies are looked at too.
-    for (int copy = int(std::floor(visible.left())) - 1; copy <= int(std::floor(visible.right())) + 1; ++copy) {
-        const QRectF seen = visible.translated(-copy, 0);
-        QTransform transform;
-        transform.translate(viewport.size().width() / 2, viewport.size().height() / 2);
-        transform.scale(scale, scale);
-        transform.translate(copy - viewport.centerWorldPoint().x(), -viewport.centerWorldPoint().y());
+    for (int copy = int(std::floor(worldRect.left())) - 1; copy <= int(std::floor(worldRect.right())) + 1; ++copy) {
+        const QRectF seen = worldRect.translated(-copy, 0);
+        QTransform transform = painter.transform();
+        transform.scale(worldSize, worldSize);
+        transform.translate(copy - worldRect.left(), -worldRect.top());
+        painter.save();
         painter.setTransform(transform);
         for (const BaseMap::Polygon& polygon : level) {
             if (polygon.bounds.intersects(seen))
                 painter.drawPath(polygon.path);
         }
+        painter.restore();
     }
     painter.restore();
+}
+
+void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)
+{
+    drawBase(painter, viewport.visibleWorldRect(), viewport.worldSize(), baseMap);
 }
 
 void drawMarker(QPainter& painter, QPointF tip, const QString& title)
@@ -137,17 +141,23 @@ void drawCompass(QPainter& painter, QPointF center)
     painter.restore();
 }
 
-void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+void drawScaleBarLabel(QPainter& painter, QPointF origin, const QString& label)
 {
-    const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), 100);
-    if (bar.pixels <= 0)
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, bar.label);
+    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, label);
+    painter.restore();
+}
+
+void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar)
+{
+    if (bar.pixels <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const double y = origin.y() + 17;
     const QPointF start(origin.x(), y);
     const QPointF end(origin.x() + bar.pixels, y);
@@ -158,6 +168,15 @@ void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport
     painter.drawLine(start - QPointF(0, 4), start + QPointF(0, 1));
     painter.drawLine(end - QPointF(0, 4), end + QPointF(0, 1));
     painter.restore();
+}
+
+void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+{
+    const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), scaleBarMaximumPixels);
+    if (bar.pixels <= 0)
+        return;
+    drawScaleBarLabel(painter, origin, bar.label);
+    drawScaleBarLine(painter, origin, bar);
 }
 
 void drawAttribution(QPainter& painter, QPointF bottomLeft)
