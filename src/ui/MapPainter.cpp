@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sandlark::MapPainter {
@@ -35,33 +36,72 @@ void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QS
     painter.restore();
 }
 
+namespace {
+
+const QColor borderColor(0xB4, 0x9E, 0xB8);
+
+// The cells of `level` that `seen` (within one copy of the world) touches, in rows and columns.
+template <typename Visit> void forCellsIn(const BaseMap::Level& level, const QRectF& seen, Visit visit)
+{
+    const int last = level.cellsAcross - 1;
+    const int firstColumn = std::clamp(int(std::floor(seen.left() * level.cellsAcross)), 0, last);
+    const int lastColumn = std::clamp(int(std::floor(seen.right() * level.cellsAcross)), 0, last);
+    const int firstRow = std::clamp(int(std::floor(seen.top() * level.cellsAcross)), 0, last);
+    const int lastRow = std::clamp(int(std::floor(seen.bottom() * level.cellsAcross)), 0, last);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            if (const BaseMap::Cell* cell = level.cellAt(column, row))
+                visit(*cell);
+        }
+    }
+}
+
+// One copy of the world: the land without antialiasing (cells meet without seams), then the coastlines and
+// the borders antialiased over its edges.
+void drawLevel(QPainter& painter, const BaseMap::Level& level, const QRectF& seen)
+{
+    if (level.cellsAcross <= 0 || !seen.intersects(QRectF(0, 0, 1, 1)))
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(landColor);
+    forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) { painter.drawPath(cell.land); });
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    QPen coast(coastColor, 1);
+    coast.setCosmetic(true);
+    painter.setPen(coast);
+    forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) {
+        for (const QPolygonF& line : cell.coast)
+            painter.drawPolyline(line);
+    });
+    QPen border(borderColor, 1);
+    border.setCosmetic(true);
+    painter.setPen(border);
+    for (const BaseMap::Line& line : level.borders) {
+        if (line.bounds.intersects(seen))
+            painter.drawPolyline(line.points);
+    }
+}
+
+} // namespace
+
 void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, const BaseMap* baseMap)
 {
     painter.fillRect(QRectF(QPointF(0, 0), worldRect.size() * worldSize), waterColor);
     if (!baseMap)
         return;
-    QPen coast(coastColor, 1);
-    coast.setCosmetic(true);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(coast);
-    painter.setBrush(landColor);
     const BaseMap::Level& level = baseMap->levelForZoom(std::log2(worldSize / MapViewport::tileSize));
-    // Polygons that cross 180° reach beyond the unit square, so the neighbouring copies are looked at too.
-    for (int copy = int(std::floor(worldRect.left())) - 1; copy <= int(std::floor(worldRect.right())) + 1; ++copy) {
-        const QRectF seen = worldRect.translated(-copy, 0);
+    for (int copy = int(std::floor(worldRect.left())); copy <= int(std::floor(worldRect.right())); ++copy) {
         QTransform transform = painter.transform();
         transform.scale(worldSize, worldSize);
         transform.translate(copy - worldRect.left(), -worldRect.top());
         painter.save();
         painter.setTransform(transform);
-        for (const BaseMap::Polygon& polygon : level) {
-            if (polygon.bounds.intersects(seen))
-                painter.drawPath(polygon.path);
-        }
+        drawLevel(painter, level, worldRect.translated(-copy, 0));
         painter.restore();
     }
-    painter.restore();
 }
 
 void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)

@@ -9,13 +9,15 @@ using namespace sandlark;
 
 namespace {
 
-// Land from 10° W to 10° E and 10° S to 10° N, in world points.
+// Land from 10° W to 10° E and 10° S to 10° N, in one cell that covers the world.
 std::shared_ptr<const BaseMap> squareLand()
 {
-    QPainterPath path;
-    path.addRect(QRectF(MapViewport::project({10, -10}), MapViewport::project({-10, 10})).normalized());
-    BaseMap::Level level{{path, path.boundingRect()}};
-    return std::make_shared<const BaseMap>(level, level);
+    BaseMap::Cell cell;
+    cell.land.addRect(QRectF(MapViewport::project({10, -10}), MapViewport::project({-10, 10})).normalized());
+    BaseMap::Level level;
+    level.cellsAcross = 1;
+    level.addCell(cell);
+    return std::make_shared<const BaseMap>(level, BaseMap::Level{}, BaseMap::Level{});
 }
 
 class BaseMapLayerTest : public testing::Test {
