@@ -1,6 +1,7 @@
 // One short program through FoundationProcessRunner against a bare posix_spawn + waitpid, and capturing
 // 64 MB from a child against cat draining the same producer into /dev/null.
 #include "core/FoundationProcessRunner.h"
+#include "core/ProcessSpawnPlatform.h"
 
 #include "../tests/support/RunSync.h"
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_Capture64MBThroughRunner)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_Capture64MBCatToDevNull(benchmark::State& state) {
     for (auto _ : state) {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
+        if (!ProcessSpawnPlatform::openPipe(fds))
             std::abort();
         const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         const pid_t producer = spawn("/usr/bin/head", {"-c", "64M", "/dev/zero"}, -1, fds[1]);

@@ -22,10 +22,30 @@ function(sandlark_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# A static library made of every source in the calling folder.
+# Leaves out the sources below the named subfolders of DIR.
+function(sandlark_exclude_folders sources_var dir)
+  set(kept "")
+  foreach(source IN LISTS ${sources_var})
+    set(inside FALSE)
+    foreach(folder IN LISTS ARGN)
+      string(FIND "${source}" "${dir}/${folder}/" position)
+      if(position EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# A static library made of every source in the calling folder, except the EXCLUDE subfolders
+# (modules of their own, or sources of another platform).
 function(sandlark_module target)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
   sandlark_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}")
+  sandlark_exclude_folders(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${ARG_EXCLUDE})
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(compiled)

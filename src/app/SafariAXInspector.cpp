@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace sandlark {
@@ -37,6 +39,8 @@ SafariAXInspector::SafariAXInspector(AccessibilityApi& accessibility, Applicatio
                                      ScreenList& screens, Scheduler& scheduler)
     : m_ax(accessibility, applications, screens), m_applications(applications), m_scheduler(scheduler)
 {
+    // One accessibility conversation with Safari at a time, as the menu it drives is one.
+    m_worker.setMaxThreadCount(1);
 }
 
 quint64 SafariAXInspector::hashOf(const AccessibilityElement& element) const
@@ -44,24 +48,28 @@ quint64 SafariAXInspector::hashOf(const AccessibilityElement& element) const
     return m_ax.accessibility().elementHash(element);
 }
 
-bool SafariAXInspector::isAmongInspectorWindows(const AccessibilityElement& window) const
+std::optional<qint64> SafariAXInspector::safariProcess() const
 {
-    const quint64 hash = hashOf(window);
-    for (const AccessibilityElement& candidate : inspectorWindows())
-        if (hashOf(candidate) == hash)
-            return true;
-    return false;
+    const QList<RunningApplication> running = m_applications.runningApplications(safariBundleIdentifier);
+    if (running.isEmpty())
+        return std::nullopt;
+    return running.first().processIdentifier;
 }
 
-bool SafariAXInspector::managedInspectorIsPresent() const
+Task<bool> SafariAXInspector::managedInspectorIsPresent()
 {
-    return m_managedInspectorWindow && isAmongInspectorWindows(*m_managedInspectorWindow);
+    if (!m_managedInspectorWindow)
+        co_return false;
+    const quint64 managed = hashOf(*m_managedInspectorWindow);
+    const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
+    co_return std::any_of(windows.begin(), windows.end(),
+                          [this, managed](const AccessibilityElement& window) { return hashOf(window) == managed; });
 }
 
-Task<void> SafariAXInspector::ensureSafariRunning()
+Task<bool> SafariAXInspector::ensureSafariRunning()
 {
-    if (!m_applications.runningApplications(safariBundleIdentifier).isEmpty())
-        co_return;
+    if (safariProcess())
+        co_return false;
     std::optional<QString> failure;
     try {
         co_await m_applications.openApplication(safariApplicationPath, false);
@@ -72,6 +80,7 @@ Task<void> SafariAXInspector::ensureSafariRunning()
     }
     if (failure)
         throw WorkspaceAutomationError::safariCouldNotLaunch(*failure);
+    co_return true;
 }
 
 void SafariAXInspector::activateSafari()
@@ -81,58 +90,83 @@ void SafariAXInspector::activateSafari()
         m_applications.activate(running.first(), true);
 }
 
-std::optional<AccessibilityElement> SafariAXInspector::safariMenuBar() const
+std::optional<AccessibilityElement> SafariAXInspector::menuBarOf(std::optional<qint64> safari) const
 {
-    const std::optional<AccessibilityElement> safari = m_ax.application(safariBundleIdentifier);
     if (!safari)
         return std::nullopt;
-    return m_ax.element(*safari, QStringLiteral("AXMenuBar"));
+    const AccessibilityElement application = m_ax.accessibility().applicationElement(*safari);
+    if (application.isNull())
+        return std::nullopt;
+    return m_ax.element(application, QStringLiteral("AXMenuBar"));
 }
 
-bool SafariAXInspector::developerFeaturesAvailable() const
+std::optional<AccessibilityElement> SafariAXInspector::developItemIn(const AccessibilityElement& menuBar) const
 {
-    const std::optional<AccessibilityElement> menuBar = safariMenuBar();
-    if (!menuBar)
-        return false;
-    for (const AccessibilityElement& item : m_ax.children(*menuBar))
+    for (const AccessibilityElement& item : m_ax.children(menuBar))
         if (localizedCaseInsensitiveEquals(m_ax.label(item), developMenuTitle))
-            return true;
-    return false;
+            return item;
+    return std::nullopt;
+}
+
+Task<bool> SafariAXInspector::developerFeaturesAvailable()
+{
+    auto work = [this, safari = safariProcess()] {
+        const std::optional<AccessibilityElement> menuBar = menuBarOf(safari);
+        return menuBar && developItemIn(*menuBar).has_value();
+    };
+    const bool available = co_await runInBackground(m_scheduler, std::move(work), &m_worker);
+    co_return available;
+}
+
+SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional<qint64> safari) const
+{
+    const std::optional<AccessibilityElement> menuBar = menuBarOf(safari);
+    if (!menuBar)
+        return {DevelopMenuState::noMenuBar, {}};
+    const std::optional<AccessibilityElement> developItem = developItemIn(*menuBar);
+    if (!developItem)
+        return {DevelopMenuState::noDevelopItem, {}};
+    m_ax.perform(*developItem, QStringLiteral("AXPress"));
+    return {DevelopMenuState::opened, *developItem};
+}
+
+std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const AccessibilityElement& developItem,
+                                                                       const QString& deviceName) const
+{
+    const std::optional<AccessibilityElement> deviceItem = m_ax.firstDescendant(
+        developItem, deviceItemDepthLimit, [this, &deviceName](const AccessibilityElement& element) {
+            return localizedCaseInsensitiveContains(m_ax.label(element), deviceName);
+        });
+    if (!deviceItem) {
+        closeMenu(developItem);
+        return std::nullopt;
+    }
+    m_ax.perform(*deviceItem, QStringLiteral("AXPress"));
+    return deviceItem;
 }
 
 Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString deviceName)
 {
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
-    const std::optional<AccessibilityElement> menuBar = safariMenuBar();
-    if (!menuBar)
+
+    auto openDevelop = [this, safari = safariProcess()] { return pressDevelopItem(safari); };
+    const DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
+    if (develop.state == DevelopMenuState::noMenuBar)
         throw WorkspaceAutomationError::developMenuUnavailable();
-
-    std::optional<AccessibilityElement> developItem;
-    for (const AccessibilityElement& item : m_ax.children(*menuBar)) {
-        if (localizedCaseInsensitiveEquals(m_ax.label(item), developMenuTitle)) {
-            developItem = item;
-            break;
-        }
-    }
-    if (!developItem)
+    if (develop.state == DevelopMenuState::noDevelopItem)
         throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
-
-    m_ax.perform(*developItem, QStringLiteral("AXPress"));
     co_await sleepIgnoringCancellation(m_scheduler, menuPause);
 
-    const std::optional<AccessibilityElement> deviceItem = m_ax.firstDescendant(
-        *developItem, deviceItemDepthLimit, [this, &deviceName](const AccessibilityElement& element) {
-            return localizedCaseInsensitiveContains(m_ax.label(element), deviceName);
-        });
-    if (!deviceItem) {
-        closeMenu(*developItem);
+    auto openDevice = [this, developItem = develop.item, deviceName] {
+        return pressDeviceItem(developItem, deviceName);
+    };
+    const std::optional<AccessibilityElement> deviceItem =
+        co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
+    if (!deviceItem)
         throw WorkspaceAutomationError::simulatorMenuUnavailable(deviceName);
-    }
-
-    m_ax.perform(*deviceItem, QStringLiteral("AXPress"));
     co_await sleepIgnoringCancellation(m_scheduler, menuPause);
-    co_return DeviceMenu{*developItem, *deviceItem};
+    co_return DeviceMenu{develop.item, *deviceItem};
 }
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
@@ -166,77 +200,96 @@ AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& el
     return AccessibilityMenuNode(id, label, enabled ? *enabled != 0 : true, children);
 }
 
-AccessibilityMenuNode SafariAXInspector::snapshot(const AccessibilityElement& deviceItem, ElementMap& elementMap) const
+SafariAXInspector::Snapshot SafariAXInspector::snapshot(const AccessibilityElement& deviceItem) const
 {
+    Snapshot result;
     QList<quint64> ancestors;
-    return makeNode(deviceItem, {}, elementMap, ancestors);
+    result.root = makeNode(deviceItem, {}, result.elements, ancestors);
+    return result;
 }
 
 Task<QList<SafariTarget>> SafariAXInspector::snapshotTargets(QString deviceName)
 {
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    ElementMap elements;
-    const AccessibilityMenuNode root = snapshot(menu.deviceItem, elements);
-    m_targetElements = std::move(elements);
-    QList<SafariTarget> targets = SafariMenuTargetParser::targets(root, deviceName);
-    closeMenu(menu.developItem);
-    co_return targets;
+    auto read = [this, menu] {
+        Snapshot taken = snapshot(menu.deviceItem);
+        closeMenu(menu.developItem);
+        return taken;
+    };
+    Snapshot taken = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
+    m_targetElements = std::move(taken.elements);
+    co_return SafariMenuTargetParser::targets(taken.root, deviceName);
 }
 
-QList<AccessibilityElement> SafariAXInspector::inspectorWindows() const
+QList<AccessibilityElement> SafariAXInspector::inspectorWindows(std::optional<qint64> safari) const
 {
-    const std::optional<AccessibilityElement> safari = m_ax.application(safariBundleIdentifier);
     if (!safari)
         return {};
+    const AccessibilityElement application = m_ax.accessibility().applicationElement(*safari);
+    if (application.isNull())
+        return {};
     QList<AccessibilityElement> windows;
-    for (const AccessibilityElement& window : m_ax.windows(*safari))
+    for (const AccessibilityElement& window : m_ax.windows(application))
         if (m_ax.isWebInspectorWindow(window))
             windows.append(window);
     return windows;
 }
 
+Task<QList<AccessibilityElement>> SafariAXInspector::inspectorWindowsInBackground()
+{
+    auto read = [this, safari = safariProcess()] { return inspectorWindows(safari); };
+    QList<AccessibilityElement> windows = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
+    co_return windows;
+}
+
 Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint64> excluding)
 {
     for (int round = 0; round < inspectorPollRounds; ++round) {
-        for (const AccessibilityElement& window : inspectorWindows())
+        const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
+        for (const AccessibilityElement& window : windows)
             if (!excluding.contains(hashOf(window)))
                 co_return window;
         co_await sleepIgnoringCancellation(m_scheduler, inspectorPollInterval);
     }
     // Safari may have reused the inspector window that was already open.
-    if (m_managedInspectorWindow && isAmongInspectorWindows(*m_managedInspectorWindow))
+    const bool reused = co_await managedInspectorIsPresent();
+    if (reused)
         co_return *m_managedInspectorWindow;
     throw WorkspaceAutomationError::inspectorWindowUnavailable();
 }
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
+    const QList<AccessibilityElement> before = co_await inspectorWindowsInBackground();
     QSet<quint64> excluded;
-    for (const AccessibilityElement& window : inspectorWindows())
+    for (const AccessibilityElement& window : before)
         excluded.insert(hashOf(window));
     const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
 
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    ElementMap elements;
-    snapshot(menu.deviceItem, elements);
-    m_targetElements = elements;
-
-    const auto item = elements.constFind(target.id);
-    if (item == elements.constEnd()) {
-        closeMenu(menu.developItem);
+    // Reads the menu again and presses the target's item; false when it is gone or refuses the press.
+    auto press = [this, menu, id = target.id] {
+        Snapshot taken = snapshot(menu.deviceItem);
+        const auto item = taken.elements.constFind(id);
+        // After a successful press Safari closes the menu itself.
+        const bool pressed = item != taken.elements.constEnd() && m_ax.perform(*item, QStringLiteral("AXPress"));
+        if (!pressed)
+            closeMenu(menu.developItem);
+        return std::make_pair(pressed, std::move(taken.elements));
+    };
+    auto [pressed, elements] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
+    m_targetElements = std::move(elements);
+    if (!pressed)
         throw WorkspaceAutomationError::targetUnavailable(target.title);
-    }
-    // After a successful press Safari closes the menu itself.
-    if (!m_ax.perform(*item, QStringLiteral("AXPress"))) {
-        closeMenu(menu.developItem);
-        throw WorkspaceAutomationError::targetUnavailable(target.title);
-    }
 
     const AccessibilityElement window = co_await waitForInspectorWindow(excluded);
     if (previous && hashOf(*previous) != hashOf(window)) {
-        if (const std::optional<AccessibilityElement> closeButton =
-                m_ax.element(*previous, QStringLiteral("AXCloseButton")))
-            m_ax.perform(*closeButton, QStringLiteral("AXPress"));
+        auto close = [this, previous = *previous] {
+            if (const std::optional<AccessibilityElement> closeButton =
+                    m_ax.element(previous, QStringLiteral("AXCloseButton")))
+                m_ax.perform(*closeButton, QStringLiteral("AXPress"));
+        };
+        co_await runInBackground(m_scheduler, std::move(close), &m_worker);
     }
     m_managedInspectorWindow = window;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -15,16 +16,17 @@ namespace sandlark {
 
 // Safari on the Mac, driven through its Develop menu with the accessibility interface: lists the pages
 // Safari can inspect on a simulator device, opens the Web Inspector for one of them and keeps the one
-// inspector window it opened last. UI thread only.
+// inspector window it opened last. Called on the UI thread; every accessibility call that waits on Safari
+// runs on the inspector's own worker thread (one at a time), and its results come back to the UI thread.
 class SafariAXInspector final : public SafariInspecting {
 public:
     SafariAXInspector(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens,
                       Scheduler& scheduler);
 
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_managedInspectorWindow; }
-    bool managedInspectorIsPresent() const override;
-    Task<void> ensureSafariRunning() override;
-    bool developerFeaturesAvailable() const override;
+    Task<bool> managedInspectorIsPresent() override;
+    Task<bool> ensureSafariRunning() override;
+    Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
     Task<void> attach(SafariTarget target, QString deviceName) override;
     void activateSafari() override;
@@ -35,16 +37,34 @@ private:
         AccessibilityElement deviceItem;
     };
     using ElementMap = QHash<QString, AccessibilityElement>;
+    struct Snapshot {
+        AccessibilityMenuNode root;
+        ElementMap elements;
+    };
+    // What the first half of opening the device menu found.
+    enum class DevelopMenuState { noMenuBar, noDevelopItem, opened };
+    struct DevelopItem {
+        DevelopMenuState state = DevelopMenuState::noMenuBar;
+        AccessibilityElement item;
+    };
 
-    std::optional<AccessibilityElement> safariMenuBar() const;
+    // UI thread.
+    std::optional<qint64> safariProcess() const;
     Task<DeviceMenu> openDeviceMenu(QString deviceName);
+    Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
+    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+
+    // Worker thread: accessibility calls only, no member state besides the collaborators.
+    std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
+    std::optional<AccessibilityElement> developItemIn(const AccessibilityElement& menuBar) const;
+    DevelopItem pressDevelopItem(std::optional<qint64> safari) const;
+    std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
+                                                        const QString& deviceName) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path, ElementMap& elementMap,
                                    QList<quint64>& ancestors) const;
-    AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem, ElementMap& elementMap) const;
-    QList<AccessibilityElement> inspectorWindows() const;
-    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+    Snapshot snapshot(const AccessibilityElement& deviceItem) const;
+    QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
     quint64 hashOf(const AccessibilityElement& element) const;
-    bool isAmongInspectorWindows(const AccessibilityElement& window) const;
     void closeMenu(const AccessibilityElement& developItem) const;
 
     AXSupport m_ax;
@@ -52,6 +72,8 @@ private:
     Scheduler& m_scheduler;
     ElementMap m_targetElements;
     std::optional<AccessibilityElement> m_managedInspectorWindow;
+    // Last: destroying it waits for the accessibility call in flight, which uses the members above.
+    QThreadPool m_worker;
 };
 
 } // namespace sandlark

@@ -14,7 +14,8 @@ namespace sandlark {
 // Safari on the Mac and its Web Inspector, as the workspace coordinator sees them. Implementations
 // are objects with identity that the coordinator owns alone; every call comes from the UI thread, and
 // the background monitor may call managedInspectorIsPresent() and snapshotTargets() while another
-// operation is suspended, so implementations tolerate interleaving at suspension points.
+// operation is suspended, so implementations tolerate interleaving at suspension points. The calls that
+// wait on Safari are asynchronous, so that a busy Safari never holds up the window.
 class SafariInspecting {
 public:
     SafariInspecting() = default;
@@ -25,11 +26,12 @@ public:
     // The Web Inspector window that the last successful attach produced; none before the first one.
     virtual std::optional<AccessibilityElement> managedInspectorWindow() const = 0;
     // Whether that window still exists (false also when there is none).
-    virtual bool managedInspectorIsPresent() const = 0;
-    // Resumes once Safari runs, starting it in the background when needed. Fails when it cannot start.
-    virtual Task<void> ensureSafariRunning() = 0;
+    virtual Task<bool> managedInspectorIsPresent() = 0;
+    // Resumes once Safari runs, starting it in the background when needed; true when it had to be started
+    // (a freshly started Safari may take a moment to show its menus). Fails when it cannot start.
+    virtual Task<bool> ensureSafariRunning() = 0;
     // Whether Safari shows its Develop menu.
-    virtual bool developerFeaturesAvailable() const = 0;
+    virtual Task<bool> developerFeaturesAvailable() = 0;
     // The pages Safari lists for the device of that name, in menu order, with ids that stay the same for
     // the same page between snapshots; read from Safari's state at the time of the call.
     virtual Task<QList<SafariTarget>> snapshotTargets(QString deviceName) = 0;

@@ -2,6 +2,29 @@
 
 namespace sandlark {
 
+namespace {
+
+// The text up to the given length and line count, with "…" where it was cut; never splits a
+// surrogate pair.
+QString shortened(const QString& text, qsizetype maximumLength, qsizetype maximumLines) {
+    qsizetype end = std::min(text.size(), maximumLength);
+    qsizetype lineBreak = -1;
+    for (qsizetype line = 0; line < maximumLines; ++line) {
+        lineBreak = text.indexOf(QLatin1Char('\n'), lineBreak + 1);
+        if (lineBreak < 0 || lineBreak >= end)
+            break;
+        if (line == maximumLines - 1)
+            end = lineBreak;
+    }
+    if (end == text.size())
+        return text;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
+} // namespace
+
 UpdateAlert::UpdateAlert(Kind kind, std::optional<UpdateManifest> manifest, QString message)
     : m_kind(kind), m_manifest(std::move(manifest)), m_message(std::move(message)) {}
 
@@ -33,9 +56,10 @@ UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformat
     const QString ok = QStringLiteral("OK");
     switch (m_kind) {
     case Kind::available:
-        return UpdateAlertPresentation{QStringLiteral("Sandlark %1 is available").arg(m_manifest->version),
-                                       m_manifest->releaseNotes, QStringLiteral("Download Update"),
-                                       QStringLiteral("Not Now"), m_manifest->downloadURL};
+        return UpdateAlertPresentation{
+            QStringLiteral("Sandlark %1 is available").arg(m_manifest->version),
+            shortened(m_manifest->releaseNotes, maximumReleaseNotesLength, maximumReleaseNotesLines),
+            QStringLiteral("Download Update"), QStringLiteral("Not Now"), m_manifest->downloadURL};
     case Kind::failed:
         return UpdateAlertPresentation{QStringLiteral("Couldn't Check for Updates"), m_message, ok, std::nullopt,
                                        std::nullopt};

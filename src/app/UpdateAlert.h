@@ -9,7 +9,7 @@
 
 namespace sandlark {
 
-// What the update alert shows: its title, its message (plain text, shown verbatim) and its buttons.
+// What the update alert shows: its title, its message (plain text) and its buttons.
 // The default button opens `defaultButtonOpens` in the default browser when set, then dismisses;
 // the cancel button, when there is one, only dismisses.
 struct UpdateAlertPresentation {
@@ -40,7 +40,13 @@ public:
     // "available-<build>", "failed-<message>" or "up-to-date".
     QString id() const;
 
+    // Release notes longer than this many characters, or than this many lines, are cut there with "…":
+    // an alert is no place to read a book, and laying out megabytes of text blocks the window.
+    static constexpr qsizetype maximumReleaseNotesLength = 2000;
+    static constexpr qsizetype maximumReleaseNotesLines = 30;
+
     // `versionInformation` is the running build's text ("Sandlark 1.4.0 (27)"), used when up to date.
+    // The failure message and release notes short enough are shown verbatim.
     UpdateAlertPresentation presentation(const QString& versionInformation) const;
 
     bool operator==(const UpdateAlert&) const = default;

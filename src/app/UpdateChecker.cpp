@@ -43,9 +43,9 @@ private:
 };
 
 UpdateChecker::UpdateChecker(QUrl manifestURL, HttpClient& session, const AppIdentity& identity,
-                             std::chrono::milliseconds timeout, QObject* parent)
+                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, QObject* parent)
     : QObject(parent), m_manifestURL(std::move(manifestURL)), m_session(session), m_identity(identity),
-      m_timeout(timeout) {}
+      m_timeout(timeout), m_deadline(deadline) {}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -69,7 +69,12 @@ Task<void> UpdateChecker::check(bool showAllResults) {
     std::optional<UpdateAlert> alert;
     try {
         UpdateEndpoint::validate(m_manifestURL);
-        const HttpResponse response = co_await m_session.get(m_manifestURL, m_timeout);
+        HttpRequestOptions options(m_timeout);
+        options.deadline = m_deadline;
+        options.maximumBodySize = maximumManifestSize;
+        // Every hop is held to the rule of the configured address: plain HTTP only on loopback.
+        options.checkRedirect = UpdateEndpoint::validate;
+        const HttpResponse response = co_await m_session.get(m_manifestURL, std::move(options));
         alert = outcome(response, showAllResults);
     } catch (const Error& error) {
         if (showAllResults)

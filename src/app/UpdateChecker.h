@@ -22,11 +22,17 @@ class UpdateChecker final : public QObject {
     Q_PROPERTY(std::optional<sandlark::UpdateAlert> presentedAlert READ presentedAlert NOTIFY presentedAlertChanged)
 
 public:
+    // Ends a request that receives nothing for this long.
     static constexpr std::chrono::milliseconds requestTimeout = std::chrono::seconds(12);
+    // Ends a check that has not finished this long after it began, however steadily data arrives.
+    static constexpr std::chrono::milliseconds checkDeadline = std::chrono::seconds(30);
+    // A manifest is a few kilobytes: a larger answer is refused and its transfer ended.
+    static constexpr qint64 maximumManifestSize = 1024 * 1024;
 
-    // `timeout` is the request's; only tests pass another than requestTimeout.
+    // `timeout` is the request's idle timeout and `deadline` the whole check's; only tests pass others.
     UpdateChecker(QUrl manifestURL, HttpClient& session, const AppIdentity& identity,
-                  std::chrono::milliseconds timeout = requestTimeout, QObject* parent = nullptr);
+                  std::chrono::milliseconds timeout = requestTimeout,
+                  std::chrono::milliseconds deadline = checkDeadline, QObject* parent = nullptr);
     ~UpdateChecker() override;
 
     bool isChecking() const { return m_isChecking; }
@@ -69,6 +75,7 @@ private:
     HttpClient& m_session;
     const AppIdentity& m_identity;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
     bool m_isChecking = false;
     std::optional<UpdateAlert> m_presentedAlert;
     bool m_hasPerformedAutomaticCheck = false;

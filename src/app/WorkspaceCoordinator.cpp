@@ -164,16 +164,16 @@ Task<void> WorkspaceCoordinator::runSetupChecks()
         facts = co_await m_preflightProbe.facts(false, std::nullopt);
     } else {
         bool safariRunning = true;
+        bool safariJustStarted = false;
         try {
-            co_await m_safari.ensureSafariRunning();
+            safariJustStarted = co_await m_safari.ensureSafariRunning();
         } catch (...) {
             safariRunning = false;
         }
         if (!safariRunning) {
             facts = co_await m_preflightProbe.facts(true, false);
         } else {
-            co_await sandlark::sleep(m_scheduler, safariSettlePause);
-            const bool developerFeatures = m_safari.developerFeaturesAvailable();
+            const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
             facts = co_await m_preflightProbe.facts(true, developerFeatures);
         }
     }
@@ -187,6 +187,23 @@ Task<void> WorkspaceCoordinator::runSetupChecks()
                   QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
     }
     setIsCheckingSetup(false);
+}
+
+// A running Safari answers at once. One that was just started may not show its menus yet, so it is asked
+// again for a short while; the wait ends early when the task is cancelled.
+Task<bool> WorkspaceCoordinator::safariDeveloperFeatures(bool safariJustStarted)
+{
+    const Scheduler::TimePoint deadline = m_scheduler.now() + safariSettlePause;
+    for (;;) {
+        const bool available = co_await m_safari.developerFeaturesAvailable();
+        const Scheduler::Duration left = deadline - m_scheduler.now();
+        if (available || !safariJustStarted || left <= Scheduler::Duration::zero())
+            co_return available;
+        const bool cancelled = co_await isCancelled();
+        if (cancelled)
+            co_return available;
+        co_await sandlark::sleep(m_scheduler, std::min<Scheduler::Duration>(developMenuPollInterval, left));
+    }
 }
 
 Task<void> WorkspaceCoordinator::performSetupAction(SetupRecoveryAction action)
@@ -333,9 +350,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     m_activeURL = url;
     setUrlInput(url.text());
 
-    co_await m_safari.ensureSafariRunning();
-    co_await sandlark::sleep(m_scheduler, safariSettlePause);
-    if (!m_safari.developerFeaturesAvailable())
+    const bool safariJustStarted = co_await m_safari.ensureSafariRunning();
+    const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
+    if (!developerFeatures)
         throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
     persistProfile();
 
@@ -538,13 +555,14 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     if (m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
         co_return;
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
     // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
     // would offer pages or fail a workspace that is no longer running.
     const bool cancelled = co_await isCancelled();
     if (!snapshot || cancelled || m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
         co_return;
 
-    if (!m_safari.managedInspectorIsPresent()) {
+    if (!inspectorPresent) {
         SafariTargetDecision decision = SafariTargetSelector::decide({}, *snapshot, m_activeURL);
         try {
             moveTo(WorkspacePhase::attachingInspector);

@@ -93,7 +93,9 @@ public:
     static constexpr int targetWaitRounds = 40;
     static constexpr auto targetWaitPause = std::chrono::milliseconds(250);
     static constexpr auto monitorPause = std::chrono::milliseconds(2000);
+    // The longest wait for a freshly started Safari to show its Develop menu, and how often it is asked.
     static constexpr auto safariSettlePause = std::chrono::milliseconds(300);
+    static constexpr auto developMenuPollInterval = std::chrono::milliseconds(50);
     static constexpr auto setupActionPause = std::chrono::milliseconds(500);
 
     // Loads the profile, favorites and recents. Starts no task and runs no command.
@@ -212,6 +214,8 @@ private:
     Task<void> pollTargets(SimulatorDevice device);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
+
+    Task<bool> safariDeveloperFeatures(bool safariJustStarted);
 
     // The steps of a start after the refusals, each failure thrown to startWorkspace.
     Task<void> runStart(SimulatorDevice device);

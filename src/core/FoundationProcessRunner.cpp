@@ -1,6 +1,7 @@
 #include "core/FoundationProcessRunner.h"
 
 #include "core/Error.h"
+#include "core/ProcessSpawnPlatform.h"
 
 #include <QFile>
 
@@ -9,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -68,11 +68,11 @@ struct Pipe {
 // Both ends close on exec, so that programs started meanwhile by other threads never inherit them.
 Pipe makePipe(const QString& program, int capacity = 0) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (!ProcessSpawnPlatform::openPipe(fds))
         throw LaunchError(program, systemReason(errno));
     // Best effort: the system may refuse (a per-user limit), and the default size works, only slower.
     if (capacity > 0)
-        (void)::fcntl(fds[0], F_SETPIPE_SZ, capacity);
+        ProcessSpawnPlatform::requestPipeCapacity(fds[0], capacity);
     return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
@@ -221,8 +221,7 @@ ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command
     SpawnActions actions;
     posix_spawn_file_actions_adddup2(actions.get(), output.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), error.writeEnd.get(), STDERR_FILENO);
-    // Descriptors opened elsewhere in this process without close-on-exec stay ours.
-    posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+    const short descriptorFlags = ProcessSpawnPlatform::keepOnlyStandardDescriptors(actions.get());
 
     // The program starts with default signal handling and nothing blocked, whatever this thread has.
     SpawnAttributes attributes;
@@ -231,7 +230,7 @@ ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command
     posix_spawnattr_setsigmask(attributes.get(), &signals);
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(attributes.get(), &signals);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | descriptorFlags);
 
     pid_t pid = 0;
     const int spawnError =

@@ -5,3 +5,4 @@
 #include "core/LocationRepository.h"
 #include "core/MemoryDefaultsStore.h"
 #include "core/ProfileRepository.h"
+#include "core/RouteRepository.h"

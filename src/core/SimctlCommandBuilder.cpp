@@ -41,4 +41,19 @@ ProcessCommand SimctlCommandBuilder::clearLocation(const QString& deviceID) cons
     return xcrun({QStringLiteral("simctl"), QStringLiteral("location"), deviceID, QStringLiteral("clear")});
 }
 
+ProcessCommand SimctlCommandBuilder::startRoute(const QString& deviceID, const Route& route, std::optional<double> speed,
+                                                std::optional<RouteUpdateSpacing> spacing) const {
+    QStringList arguments{QStringLiteral("simctl"), QStringLiteral("location"), deviceID, QStringLiteral("start")};
+    if (speed)
+        arguments << QStringLiteral("--speed=") + CoordinateFormatter::decimalString(*speed);
+    if (spacing) {
+        const QString option = spacing->kind == RouteUpdateSpacing::Kind::distance ? QStringLiteral("--distance=")
+                                                                                   : QStringLiteral("--interval=");
+        arguments << option + CoordinateFormatter::decimalString(spacing->value);
+    }
+    for (const Coordinate& waypoint : route.waypoints)
+        arguments << CoordinateFormatter::coordinatePair(waypoint);
+    return xcrun(std::move(arguments));
+}
+
 } // namespace sandlark

@@ -2,6 +2,7 @@
 
 #include "core/Coordinate.h"
 #include "core/ProcessCommand.h"
+#include "core/Route.h"
 
 namespace sandlark {
 
@@ -21,7 +22,12 @@ public:
     // `url` is the address's complete text, passed on unchanged.
     ProcessCommand openURL(const QString& deviceID, const QString& url) const;
     ProcessCommand setLocation(const QString& deviceID, const Coordinate& coordinate) const;
+    // Ends a route too.
     ProcessCommand clearLocation(const QString& deviceID) const;
+    // Moves the device along the waypoints: "location", deviceID, "start", then "--speed=<m/s>" and
+    // "--distance=<m>" or "--interval=<s>" when given, then one "<lat>,<lon>" argument per waypoint.
+    ProcessCommand startRoute(const QString& deviceID, const Route& route, std::optional<double> speed,
+                              std::optional<RouteUpdateSpacing> spacing) const;
 
     bool operator==(const SimctlCommandBuilder&) const = default;
 

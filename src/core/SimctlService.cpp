@@ -89,4 +89,8 @@ Task<void> SimctlService::clearLocation(QString deviceID) {
     co_await runIgnoringOutput(m_builder.clearLocation(deviceID));
 }
 
+Task<void> SimctlService::startRoute(QString deviceID, Route route, double speed) {
+    co_await runIgnoringOutput(m_builder.startRoute(deviceID, route, speed, std::nullopt));
+}
+
 } // namespace sandlark

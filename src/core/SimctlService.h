@@ -22,6 +22,7 @@ public:
     Task<void> openURL(QString deviceID, QString url) override;
     Task<void> setLocation(QString deviceID, Coordinate coordinate) override;
     Task<void> clearLocation(QString deviceID) override;
+    Task<void> startRoute(QString deviceID, Route route, double speed) override;
 
 private:
     Task<ProcessResult> run(ProcessCommand command);

@@ -2,6 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Coordinate.h"
+#include "core/Route.h"
 #include "core/SimulatorDevice.h"
 
 #include <QList>
@@ -26,7 +27,10 @@ public:
     // Opens the address (its complete text) in the device's browser.
     virtual Task<void> openURL(QString deviceID, QString url) = 0;
     virtual Task<void> setLocation(QString deviceID, Coordinate coordinate) = 0;
+    // Removes the simulated position; ends a route too.
     virtual Task<void> clearLocation(QString deviceID) = 0;
+    // Moves the device along the route's waypoints at the speed (metres per second), until cleared.
+    virtual Task<void> startRoute(QString deviceID, Route route, double speed) = 0;
 };
 
 } // namespace sandlark

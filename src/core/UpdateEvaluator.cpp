@@ -14,6 +14,8 @@ QString UpdateManifestError::description() const
         return QStringLiteral("The update server returned an invalid build number.");
     case Kind::insecureDownloadURL:
         return QStringLiteral("The update download must use HTTPS.");
+    case Kind::invalidDownloadURL:
+        return QStringLiteral("The update server returned an invalid download address.");
     case Kind::invalidChecksum:
         break;
     }
@@ -87,6 +89,9 @@ void validate(const UpdateManifest& manifest)
         throw UpdateManifestError(UpdateManifestError::Kind::invalidBuild);
     if (!isSecureAddress(manifest.downloadURL))
         throw UpdateManifestError(UpdateManifestError::Kind::insecureDownloadURL);
+    // The address goes to the browser: without a host it would name a file or a relative path.
+    if (manifest.downloadURL.host().isEmpty())
+        throw UpdateManifestError(UpdateManifestError::Kind::invalidDownloadURL);
     if (!isValidChecksum(manifest.sha256))
         throw UpdateManifestError(UpdateManifestError::Kind::invalidChecksum);
 }

@@ -12,7 +12,7 @@ namespace sandlark {
 // A rule of the update manifest that the vendor's document breaks.
 class UpdateManifestError : public Error {
 public:
-    enum class Kind { invalidVersion, invalidBuild, insecureDownloadURL, invalidChecksum };
+    enum class Kind { invalidVersion, invalidBuild, insecureDownloadURL, invalidDownloadURL, invalidChecksum };
 
     explicit UpdateManifestError(Kind kind) : m_kind(kind) {}
 

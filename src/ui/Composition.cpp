@@ -10,7 +10,6 @@
 #include "app/WorkspaceCoordinator.h"
 #include "core/Persistence.h"
 #include "core/SimulatorControl.h"
-#include "platform/geonames/GeonamesPlaceSearch.h"
 #include "platform/qt/NoAccessibility.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtApplicationServices.h"
@@ -26,6 +25,14 @@
 #include "ui/SymbolIcons.h"
 #include "ui/BaseMap.h"
 #include "ui/WorkspaceWindow.h"
+
+#if defined(Q_OS_MACOS)
+#include "platform/macos/MacAccessibility.h"
+#include "platform/macos/MacApplicationServices.h"
+#include "platform/macos/MacPlaceSearch.h"
+#else
+#include "platform/geonames/GeonamesPlaceSearch.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -70,7 +77,7 @@ QString Composition::defaultSimulatedMacStatePath()
     return QDir(folder).filePath(QStringLiteral("simulated-mac.json"));
 }
 
-Composition::Composition(const LaunchOptions& options)
+Composition::Composition(const LaunchOptions& options, Mode mode)
 {
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
@@ -93,10 +100,16 @@ Composition::Composition(const LaunchOptions& options)
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
+#if defined(Q_OS_MACOS)
+    m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
+#else
     m_placeSearch = std::make_unique<GeonamesPlaceSearch>(*m_scheduler);
+#endif
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch});
+    if (mode == Mode::headless)
+        return;
 
     m_bundle = std::make_unique<BuildBundleInfo>();
     m_identity = std::make_unique<AppIdentity>(
@@ -106,11 +119,10 @@ Composition::Composition(const LaunchOptions& options)
     m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
     m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
 
-    m_window = std::make_unique<WorkspaceWindow>(WorkspaceWindow::Services{*m_coordinator, *m_updateChecker,
-                                                                           *m_accessibilityPermission, *m_identity,
-                                                                           *m_desktopOpener, *m_pasteboard,
-                                                                           *m_placeSearch, BaseMap::loadBundled()},
-                                                 m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    m_window = std::make_unique<WorkspaceWindow>(
+        WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
+                                  *m_desktopOpener, *m_pasteboard, *m_placeSearch, BaseMap::loadBundled()},
+        m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
@@ -120,8 +132,13 @@ void Composition::composePlatform(const LaunchOptions& options)
 {
     if (options.platform == LaunchOptions::Platform::host) {
         m_toolsFolder = QStringLiteral("/usr/bin");
+#if defined(Q_OS_MACOS)
+        m_accessibility = std::make_unique<MacAccessibility>();
+        m_applications = std::make_unique<MacApplicationServices>(*m_scheduler);
+#else
         m_accessibility = std::make_unique<NoAccessibility>();
         m_applications = std::make_unique<QtApplicationServices>();
+#endif
         m_systemInfo = std::make_unique<QtSystemInfo>();
         return;
     }

@@ -46,8 +46,12 @@ class Composition {
 public:
     static constexpr auto simulatedMacNotice = "Simulated Mac";
 
-    // Needs the QApplication.
-    explicit Composition(const LaunchOptions& options);
+    // window: everything, the window and the menu-bar item included (needs the QApplication).
+    // headless: the coordinator and its services only, for commands that need no window (needs only a
+    // QCoreApplication); window(), menuBarContent(), updateChecker() and start() are not available.
+    enum class Mode { window, headless };
+
+    explicit Composition(const LaunchOptions& options, Mode mode = Mode::window);
     ~Composition();
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
@@ -58,6 +62,7 @@ public:
     // The folder of the tools used as xcrun, xcodebuild and open.
     const QString& toolsFolder() const { return m_toolsFolder; }
 
+    Scheduler& scheduler() const { return *m_scheduler; }
     WorkspaceCoordinator& coordinator() const { return *m_coordinator; }
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     WorkspaceWindow& window() const { return *m_window; }

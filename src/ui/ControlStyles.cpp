@@ -9,17 +9,39 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace sandlark::ControlStyles {
 
 namespace {
 
+double basePoints()
+{
+    const double points = QApplication::font().pointSizeF();
+    return points > 0 ? points : 10.0;
+}
+
 QFont scaled(double factor, int weight = QFont::Normal)
 {
     QFont font = QApplication::font();
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
-    font.setPointSizeF(points * factor);
+    font.setPointSizeF(basePoints() * factor);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
+}
+
+QFont atCaptionSize(QFont font, int weight = QFont::Normal)
+{
+    font.setPointSizeF(captionPointSize());
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+// A ring of `colour` around the button while it has the keyboard focus.
+QString focusRing(const QString& selector, const QColor& colour, int radius)
+{
+    return QStringLiteral("%1:focus { border: 2px solid %2; border-radius: %3px; }")
+        .arg(selector, colour.name())
+        .arg(radius);
 }
 
 void setIcon(QAbstractButton* button, const QString& symbol)
@@ -42,14 +64,22 @@ QFont headline()
     return scaled(1.0, QFont::DemiBold);
 }
 
+double captionPointSize()
+{
+    // Never above the body text either: some platforms report a "smallest readable" size larger than it.
+    const double smallestReadable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    return std::max(basePoints() * 0.85, std::min(smallestReadable, basePoints()));
+}
+
 QFont caption(int weight)
 {
-    return scaled(0.9, weight);
+    return atCaptionSize(QApplication::font(), weight);
 }
 
 QFont captionTwo()
 {
-    return scaled(0.82);
+    // Never smaller than the caption: secondary text has to stay readable.
+    return caption();
 }
 
 QFont monospacedCaptionTwo()
@@ -100,14 +130,17 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, const Q
         button->setIcon(SymbolIcons::icon(symbol, Qt::white));
         SymbolIcons::tag(button, symbol);
     }
-    const QColor accent = SemanticColors::accent();
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
-                                         " border-radius: 7px; padding: 8px 12px; }"
-                                         "QPushButton:hover { background-color: %2; }"
-                                         "QPushButton:pressed { background-color: %3; }"
-                                         "QPushButton:disabled { background-color: %4; color: %5; }")
-                              .arg(accent.name(), accent.lighter(110).name(), accent.darker(115).name(),
-                                   SemanticColors::withOpacity(SemanticColors::secondary(), 0.25).name(QColor::HexArgb),
+    const QColor fill = SemanticColors::prominentFill();
+    const QColor ink = SemanticColors::prominentText();
+    // The focus ring is drawn in the text colour inside the fill: it reads wherever the text reads.
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid %1;"
+                                         " border-radius: 7px; padding: 6px 10px; }"
+                                         "QPushButton:hover { background-color: %3; border-color: %3; }"
+                                         "QPushButton:pressed { background-color: %4; border-color: %4; }"
+                                         "QPushButton:focus { border-color: %2; }"
+                                         "QPushButton:disabled { background-color: %5; border-color: %5; color: %6; }")
+                              .arg(fill.name(), ink.name(), fill.darker(108).name(), fill.darker(120).name(),
+                                   SemanticColors::withOpacity(SemanticColors::secondary(), 0.15).name(QColor::HexArgb),
                                    SemanticColors::secondary().name()));
     return button;
 }
@@ -128,6 +161,8 @@ QToolButton* borderlessButton(const QString& text, const QString& symbol, const 
     button->setText(text);
     setIcon(button, symbol);
     button->setToolButtonStyle(symbol.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(focusRing(QStringLiteral("QToolButton"), SemanticColors::focusRing(), 4));
     return button;
 }
 
@@ -137,8 +172,10 @@ QPushButton* plainButton(const QString& objectName, QWidget* parent)
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
-                                         "QPushButton:hover { background: palette(midlight); border-radius: 5px; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; background: transparent;"
+                                         " text-align: left; }"
+                                         "QPushButton:hover { background: palette(midlight); border-radius: 5px; }") +
+                          focusRing(QStringLiteral("QPushButton"), SemanticColors::focusRing(), 5));
     return button;
 }
 

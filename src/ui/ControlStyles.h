@@ -13,9 +13,12 @@ namespace sandlark {
 
 // The text styles and the four button styles of the interface, mapped onto Qt Widgets: prominent (filled
 // with the accent colour), bordered (an ordinary push button), borderless (a flat tool button) and plain
-// (no chrome at all). Every label made here shows plain text.
+// (no chrome at all). Every label made here shows plain text; every button shows a clear focus ring.
 namespace ControlStyles {
 
+// The platform's caption size: the smallest text of the interface (secondary lines, details) is never
+// smaller than this, nor than the smallest size the platform calls readable (up to the body text's size).
+double captionPointSize();
 QFont titleTwo(int weight = QFont::Normal);
 QFont headline();
 QFont caption(int weight = QFont::Normal);

@@ -1,36 +1,53 @@
 #include "ui/ElidedLabel.h"
 
+#include "ui/HoverText.h"
+#include "ui/TextExcerpt.h"
+
 #include <QPainter>
 
 namespace sandlark {
 
 namespace {
 
-// A tool tip guesses at rich text: the text goes in escaped, so that it shows exactly as it is.
-QString plainToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
-}
+// Far longer than any line fits; the cut to the width comes after.
+constexpr qsizetype longestLine = 2000;
 
 } // namespace
 
-ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setToolTip(plainToolTip(m_text));
+    setText(text);
 }
 
 void ElidedLabel::setText(const QString& text)
 {
     m_text = text;
-    setToolTip(plainToolTip(text));
+    m_line = oneLineExcerpt(text, longestLine);
+    setToolTip(plainHoverText(text));
     updateGeometry();
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
+void ElidedLabel::setHoverText(const QString& text)
+{
+    setToolTip(plainHoverText(text));
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(m_line, m_elideMode, width());
+}
+
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+    return QSize(fontMetrics().horizontalAdvance(m_line), fontMetrics().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -41,10 +58,9 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(palette().color(foregroundRole()));
     // The text is drawn as it is: never interpreted as markup.
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 } // namespace sandlark

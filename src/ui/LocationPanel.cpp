@@ -37,11 +37,6 @@ void setSymbol(QAbstractButton* button, const QString& symbol)
     SymbolIcons::tag(button, symbol);
 }
 
-QColor secondaryColour()
-{
-    return QColor(0x8e, 0x8e, 0x93);
-}
-
 // The quaternary colour: the text colour, faint.
 QColor quaternaryColour(const QPalette& palette, double opacity)
 {
@@ -50,40 +45,10 @@ QColor quaternaryColour(const QPalette& palette, double opacity)
     return colour;
 }
 
-QFont scaledFont(double factor)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
-
-QFont headlineFont()
-{
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return font;
-}
-
-QFont captionFont()
-{
-    return scaledFont(0.85);
-}
-QFont caption2Font()
-{
-    return scaledFont(0.8);
-}
-
-QFont monospaced(const QFont& sized)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(sized.pointSizeF());
-    return font;
-}
-
 void useSecondaryColour(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, secondaryColour());
+    palette.setColor(QPalette::WindowText, SemanticColors::secondary());
     widget->setPalette(palette);
 }
 
@@ -109,12 +74,8 @@ QLabel* oneLineLabel(QString text, const QString& objectName)
 // A button without chrome whose content is the widgets of its layout; the whole row is clickable.
 QPushButton* plainButton(const QString& objectName)
 {
-    auto* button = new QPushButton;
-    button->setObjectName(objectName);
-    button->setFlat(true);
+    QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
-                                         "QPushButton:hover { background: palette(midlight); border-radius: 5px; }"));
     return button;
 }
 
@@ -282,7 +243,7 @@ QWidget* LocationPanel::makeTitle()
     layout->setSpacing(6);
 
     QLabel* text = plainLabel(QStringLiteral("Simulator Location"), QStringLiteral("locationTitle"));
-    text->setFont(headlineFont());
+    text->setFont(ControlStyles::headline());
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("locationTitleIcon"));
     const QString symbol = QStringLiteral("location.viewfinder");
@@ -317,7 +278,7 @@ QWidget* LocationPanel::makeCoordinateLine()
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_coordinateSummary = plainLabel(QString(), QStringLiteral("locationCoordinateSummary"));
-    m_coordinateSummary->setFont(monospaced(captionFont()));
+    m_coordinateSummary->setFont(ControlStyles::monospacedCaptionTwo());
     useSecondaryColour(m_coordinateSummary);
 
     m_favoriteButton = new QToolButton;
@@ -342,8 +303,8 @@ QWidget* LocationPanel::makeActionRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_setLocationButton = ControlStyles::prominentButton(QStringLiteral("Set Location"), QStringLiteral("location.fill"),
-                                                         QStringLiteral("setLocationButton"));
+    m_setLocationButton = ControlStyles::prominentButton(
+        QStringLiteral("Set Location"), QStringLiteral("location.fill"), QStringLiteral("setLocationButton"));
     connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestSetLocationOnSimulator);
 
@@ -453,7 +414,7 @@ QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
     layout->addWidget(oneLineLabel(completion.title, QStringLiteral("suggestionTitle")));
     if (!completion.subtitle.isEmpty()) {
         QLabel* subtitle = oneLineLabel(completion.subtitle, QStringLiteral("suggestionSubtitle"));
-        subtitle->setFont(caption2Font());
+        subtitle->setFont(ControlStyles::captionTwo());
         useSecondaryColour(subtitle);
         layout->addWidget(subtitle);
     }
@@ -508,7 +469,7 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
     QLabel* name = oneLineLabel(location.name, QStringLiteral("locationName"));
     QLabel* pair =
         plainLabel(CoordinateFormatter::coordinatePair(location.coordinate), QStringLiteral("locationCoordinate"));
-    pair->setFont(monospaced(caption2Font()));
+    pair->setFont(ControlStyles::monospacedCaptionTwo());
     pair->setAttribute(Qt::WA_TransparentForMouseEvents);
     useSecondaryColour(pair);
     content->addWidget(name);

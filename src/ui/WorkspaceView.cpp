@@ -3,14 +3,18 @@
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/TextComparison.h"
+#include "core/URLNormalizer.h"
 #include "platform/qt/QWidgetHostWindow.h"
 #include "ui/ControlStyles.h"
+#include "ui/DevicePicker.h"
 #include "ui/ElidedLabel.h"
+#include "ui/HoverText.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
+#include "ui/TextExcerpt.h"
 
-#include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +32,8 @@ namespace sandlark {
 namespace {
 
 constexpr int symbolSize = 16;
+constexpr double badgeFillOpacity = 0.14;
+constexpr double noticeFillOpacity = 0.12;
 
 QString setupStateSymbol(SetupCheckState state)
 {
@@ -61,6 +68,14 @@ QWidget* row(QWidget* parent, int spacing, QHBoxLayout** layout)
     (*layout)->setContentsMargins(0, 0, 0, 0);
     (*layout)->setSpacing(spacing);
     return widget;
+}
+
+// Outside text on one line of reasonable length; the whole text is the hover help when it was cut.
+void showOneLine(QLabel* label, const QString& text)
+{
+    const QString line = oneLineExcerpt(text, statusLineLength);
+    label->setText(line);
+    label->setToolTip(line == text ? QString() : plainHoverText(text));
 }
 
 void clearLayout(QLayout* layout)
@@ -104,15 +119,36 @@ QColor phaseColor(WorkspacePhase phase)
 
 WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
                              QString platformNotice, QWidget* parent)
-    : QScrollArea(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
+    : QWidget(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
       m_platformNotice(std::move(platformNotice)), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
 {
     setObjectName(QStringLiteral("workspaceView"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMinimumSize(360, 720);
 
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("workspaceScrollArea"));
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setWidget(makeContent());
+
+    // The status stays below the scroll area, so that a failure is never out of sight.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scrollArea, 1);
+    layout->addWidget(makeStatusFooter());
+
+    connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
+    connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
+            &WorkspaceCoordinator::rememberSelectedDevice);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &m_coordinator,
+            &WorkspaceCoordinator::stopWorkspace);
+    render();
+}
+
+QWidget* WorkspaceView::makeContent()
+{
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("workspaceContent"));
     auto* layout = new QVBoxLayout(content);
@@ -135,21 +171,12 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(10);
     layout->addWidget(m_locationPanelSlot);
-
-    layout->addWidget(makeStatusGroup());
     layout->addStretch(1);
 
     // Behind the content: reports the window the view lives in.
     m_windowCapture = m_windowAccessor.makeView(content);
     layout->addWidget(m_windowCapture);
-    setWidget(content);
-
-    connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
-    connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
-            &WorkspaceCoordinator::rememberSelectedDevice);
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &m_coordinator,
-            &WorkspaceCoordinator::stopWorkspace);
-    render();
+    return content;
 }
 
 WorkspaceView::~WorkspaceView()
@@ -179,10 +206,12 @@ QWidget* WorkspaceView::makeHeader()
     if (!m_platformNotice.isEmpty()) {
         QLabel* notice = ControlStyles::label(m_platformNotice, QStringLiteral("platformNotice"));
         notice->setFont(ControlStyles::caption(QFont::DemiBold));
-        const QColor orange(0xc2, 0x6a, 0x00);
-        notice->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %1;"
+        const QColor orange = SemanticColors::orange();
+        notice->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
                                              " border-radius: 4px; padding: 1px 6px; }")
-                                  .arg(orange.name(), SemanticColors::withOpacity(orange, 0.12).name(QColor::HexArgb)));
+                                  .arg(SemanticColors::onTintedFill(orange, noticeFillOpacity).name(),
+                                       SemanticColors::withOpacity(orange, noticeFillOpacity).name(QColor::HexArgb),
+                                       orange.name()));
         nameRow->addWidget(notice);
     }
     nameRow->addStretch(1);
@@ -225,6 +254,8 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     headerLayout->addWidget(m_checkAgainSpinner);
     m_checkAgainButton = ControlStyles::borderlessButton(QStringLiteral("Check Again"), QString(),
                                                          QStringLiteral("checkAgainButton"), header);
+    // Drawn with its bezel, so that it reads as a button and not as a caption.
+    m_checkAgainButton->setAutoRaise(false);
     connect(m_checkAgainButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::requestRunSetupChecks);
     headerLayout->addWidget(m_checkAgainButton);
     layout->addWidget(header);
@@ -297,11 +328,9 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     QHBoxLayout* deviceLayout = nullptr;
     QWidget* deviceRow = row(group, 6, &deviceLayout);
     deviceRow->setObjectName(QStringLiteral("deviceRow"));
-    m_devicePicker = new QComboBox(deviceRow);
+    m_devicePicker = new DevicePicker(deviceRow);
     m_devicePicker->setObjectName(QStringLiteral("devicePicker"));
     m_devicePicker->setAccessibleName(QStringLiteral("Simulator"));
-    m_devicePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_devicePicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_devicePicker, &QComboBox::activated, this, &WorkspaceView::chooseDevice);
     deviceLayout->addWidget(m_devicePicker, 1);
     m_refreshSpinner = new ProgressSpinner(deviceRow);
@@ -319,11 +348,26 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     m_addressField->setPlaceholderText(QStringLiteral("http://localhost:3000"));
     connect(m_addressField, &QLineEdit::textEdited, &m_coordinator, &WorkspaceCoordinator::setUrlInput);
     connect(m_addressField, &QLineEdit::returnPressed, this, &WorkspaceView::submitAddress);
+    m_addressField->installEventFilter(this);
     layout->addWidget(m_addressField);
+    m_addressProblem = ControlStyles::label(QString(), QStringLiteral("addressProblem"), group);
+    m_addressProblem->setFont(ControlStyles::caption());
+    m_addressProblem->setWordWrap(true);
+    ControlStyles::setTextColor(m_addressProblem, SemanticColors::red());
+    m_addressProblem->hide();
+    layout->addWidget(m_addressProblem);
 
     m_startButton = ControlStyles::prominentButton(QStringLiteral("Start Workspace"), QStringLiteral("play.fill"),
                                                    QStringLiteral("startButton"), group);
     m_startButton->setMinimumHeight(34);
+    // During a start or reload the button shows a spinner and the current step.
+    auto* startLayout = new QHBoxLayout(m_startButton);
+    startLayout->setContentsMargins(10, 0, 10, 0);
+    m_startSpinner = new ProgressSpinner(m_startButton);
+    m_startSpinner->setObjectName(QStringLiteral("startSpinner"));
+    m_startSpinner->hide();
+    startLayout->addWidget(m_startSpinner);
+    startLayout->addStretch(1);
     connect(m_startButton, &QPushButton::clicked, &m_coordinator, &WorkspaceCoordinator::requestStartWorkspace);
     layout->addWidget(m_startButton);
 
@@ -357,13 +401,27 @@ QGroupBox* WorkspaceView::makePageChooser()
     return m_pageChooser;
 }
 
-QWidget* WorkspaceView::makeStatusGroup()
+QWidget* WorkspaceView::makeStatusFooter()
 {
-    auto* group = new QWidget;
+    auto* footer = new QFrame;
+    footer->setObjectName(QStringLiteral("statusFooter"));
+    footer->setAutoFillBackground(true);
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->setSpacing(0);
+    auto* divider = new QFrame(footer);
+    divider->setObjectName(QStringLiteral("statusDivider"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    footerLayout->addWidget(divider);
+
+    auto* group = new QWidget(footer);
     group->setObjectName(QStringLiteral("statusGroup"));
     auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(16, 8, 16, 10);
     layout->setSpacing(6);
+    footerLayout->addWidget(group);
 
     QHBoxLayout* statusLayout = nullptr;
     QWidget* statusRow = row(group, 8, &statusLayout);
@@ -389,14 +447,14 @@ QWidget* WorkspaceView::makeStatusGroup()
     m_recoveryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ControlStyles::setTextColor(m_recoveryLabel, SemanticColors::secondary());
     recoveryLayout->addWidget(m_recoveryLabel);
-    m_recoveryButton = new QPushButton(m_recoveryBlock);
-    m_recoveryButton->setObjectName(QStringLiteral("recoveryButton"));
+    m_recoveryButton =
+        ControlStyles::borderedButton(QString(), QString(), QStringLiteral("recoveryButton"), m_recoveryBlock);
     m_recoveryButton->setFont(ControlStyles::caption());
     m_recoveryButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_recoveryButton, &QPushButton::clicked, this, &WorkspaceView::performRecovery);
     recoveryLayout->addWidget(m_recoveryButton, 0, Qt::AlignLeft);
     layout->addWidget(m_recoveryBlock);
-    return group;
+    return footer;
 }
 
 void WorkspaceView::render()
@@ -418,7 +476,8 @@ void WorkspaceView::renderHeader()
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
     m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
                                                " padding: 4px 8px; }")
-                                    .arg(colour.name(), SemanticColors::withOpacity(colour, 0.14).name(QColor::HexArgb))
+                                    .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
+                                         SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
                                     .arg(radius));
 }
 
@@ -460,14 +519,23 @@ void WorkspaceView::rebuildSetupRows()
 void WorkspaceView::renderDevices()
 {
     const QList<SimulatorDevice>& devices = m_coordinator.devices();
-    if (m_shownDevices != devices) {
+    const bool refreshing = m_coordinator.isRefreshingDevices();
+    // An empty list means "none" only once a refresh has ended (or the first look ended without one).
+    m_sawRefresh = m_sawRefresh || refreshing;
+    m_devicesListed =
+        m_devicesListed || (m_sawRefresh && !refreshing) || (m_firstAppearance && m_firstAppearance->isDone());
+    const bool loading = devices.isEmpty() && !m_devicesListed;
+    if (m_shownDevices != devices || m_devicePicker->property("loading").toBool() != loading) {
         m_shownDevices = devices;
         const QSignalBlocker blocker(m_devicePicker);
         m_devicePicker->clear();
+        m_devicePicker->setProperty("loading", loading);
         if (devices.isEmpty())
-            m_devicePicker->addItem(QStringLiteral("No available simulators"), QVariant());
+            m_devicePicker->addEntry(loading ? QStringLiteral("Loading simulators…")
+                                             : QStringLiteral("No available simulators"),
+                                     QVariant());
         for (const SimulatorDevice& device : devices)
-            m_devicePicker->addItem(device.displayName(), device.udid);
+            m_devicePicker->addEntry(device.displayName(), device.udid);
     }
     const std::optional<QString>& selected = m_coordinator.selectedDeviceID();
     // The single "No available simulators" entry stands for the absent selection.
@@ -476,21 +544,80 @@ void WorkspaceView::renderDevices()
         const QSignalBlocker blocker(m_devicePicker);
         m_devicePicker->setCurrentIndex(index);
     }
-    const bool refreshing = m_coordinator.isRefreshingDevices();
+    m_devicePicker->showCurrentHoverText();
     m_refreshButton->setEnabled(!refreshing);
     m_refreshButton->setVisible(!refreshing);
     m_refreshSpinner->setVisible(refreshing);
 
-    if (m_addressField->text() != m_coordinator.urlInput())
+    if (m_addressField->text() != m_coordinator.urlInput()) {
         m_addressField->setText(m_coordinator.urlInput());
+        // Not being edited: show where the address starts (its scheme and host), not where it ends.
+        if (!m_addressField->hasFocus())
+            m_addressField->setCursorPosition(0);
+    }
+    m_addressField->setToolTip(plainHoverText(m_coordinator.urlInput()));
+    renderAddressProblem();
+}
+
+void WorkspaceView::renderAddressProblem()
+{
+    const QString& text = m_coordinator.urlInput();
+    std::optional<QString> problem;
+    try {
+        URLNormalizer::normalize(text);
+    } catch (const URLNormalizationError& error) {
+        // An empty field is no problem until a start or reload refused it (the status line then says so).
+        if (!text.trimmed().isEmpty() || m_coordinator.statusMessage() == error.description())
+            problem = error.description();
+    }
+    m_addressProblem->setVisible(problem.has_value());
+    if (problem)
+        showOneLine(m_addressProblem, *problem);
 }
 
 void WorkspaceView::renderWorkspaceButtons()
 {
+    QWidget* focusedBefore = QApplication::focusWidget();
     m_startButton->setEnabled(m_coordinator.canStart() && m_coordinator.phase() != WorkspacePhase::running);
     m_reloadButton->setEnabled(m_coordinator.canReload());
     m_retileButton->setEnabled(m_coordinator.canRetile());
     m_stopButton->setEnabled(m_coordinator.canStop());
+    keepFocusOnWorkspaceButtons(focusedBefore);
+    renderStartProgress();
+}
+
+void WorkspaceView::keepFocusOnWorkspaceButtons(QWidget* focusedBefore)
+{
+    // A button that turns disabled while it has the focus hands it to the next control in the window (the
+    // place search, far below); the focus stays in the workspace controls instead.
+    const QList<QWidget*> buttons{m_startButton, m_stopButton, m_reloadButton, m_retileButton};
+    if (!buttons.contains(focusedBefore) || focusedBefore->isEnabled())
+        return;
+    for (QWidget* button : buttons) {
+        if (button->isEnabled()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_addressField->setFocus(Qt::OtherFocusReason);
+}
+
+void WorkspaceView::renderStartProgress()
+{
+    const bool working = isWorking(m_coordinator.phase());
+    m_startSpinner->setVisible(working);
+    const QString title = QStringLiteral("Start Workspace");
+    if (!working) {
+        m_startButton->setText(title);
+        m_startButton->setIcon(SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white));
+        m_startButton->setToolTip({});
+        return;
+    }
+    const QString step = oneLineExcerpt(m_coordinator.statusMessage(), statusLineLength);
+    const int room = m_startButton->width() - 2 * (m_startSpinner->width() + 24);
+    m_startButton->setText(m_startButton->fontMetrics().elidedText(step, Qt::ElideRight, std::max(room, 40)));
+    m_startButton->setIcon({});
+    m_startButton->setToolTip(plainHoverText(m_coordinator.statusMessage()));
 }
 
 void WorkspaceView::renderPageChooser()
@@ -531,12 +658,12 @@ void WorkspaceView::renderStatus()
 {
     const std::optional<QString>& recovery = m_coordinator.recoveryMessage();
     m_statusSpinner->setVisible(isWorking(m_coordinator.phase()) || m_coordinator.isLocationWorking());
-    m_statusLabel->setText(m_coordinator.statusMessage());
+    showOneLine(m_statusLabel, m_coordinator.statusMessage());
     ControlStyles::setTextColor(m_statusLabel, recovery ? SemanticColors::red() : SemanticColors::secondary());
     m_recoveryBlock->setVisible(recovery.has_value());
     if (!recovery)
         return;
-    m_recoveryLabel->setText(*recovery);
+    showOneLine(m_recoveryLabel, *recovery);
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
         m_recoveryButton->setText(QStringLiteral("Open Accessibility Settings"));
@@ -596,9 +723,17 @@ void WorkspaceView::performRecovery()
     }
 }
 
+bool WorkspaceView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the user leaves the address field it shows the start of the address again.
+    if (watched == m_addressField && event->type() == QEvent::FocusOut)
+        m_addressField->setCursorPosition(0);
+    return QWidget::eventFilter(watched, event);
+}
+
 void WorkspaceView::showEvent(QShowEvent* event)
 {
-    QScrollArea::showEvent(event);
+    QWidget::showEvent(event);
     m_windowAccessor.updateView(*m_windowCapture);
     if (!m_hasAppeared) {
         m_hasAppeared = true;
@@ -608,7 +743,7 @@ void WorkspaceView::showEvent(QShowEvent* event)
 
 void WorkspaceView::hideEvent(QHideEvent* event)
 {
-    QScrollArea::hideEvent(event);
+    QWidget::hideEvent(event);
     // Minimizing hides the window spontaneously: that is not the view going away.
     if (!event->spontaneous() && m_firstAppearance && !m_firstAppearance->isDone())
         m_firstAppearance->cancel();

@@ -7,22 +7,24 @@
 #include "core/WorkspaceState.h"
 #include "ui/WindowCaptureView.h"
 
-#include <QScrollArea>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace sandlark {
 
 class AccessibilityPermission;
+class DevicePicker;
+class ElidedLabel;
 class ProgressSpinner;
 class QWidgetHostWindow;
 class WorkspaceCoordinator;
@@ -35,15 +37,19 @@ RecoveryButton recoveryButtonFor(const QString& recoveryMessage);
 // The badge colour of a phase: secondary while idle, green while running, red when failed, blue otherwise.
 QColor phaseColor(WorkspacePhase phase);
 
+// The status and recovery lines show outside text cut to one line of at most this many characters.
+constexpr qsizetype statusLineLength = 120;
+
 // The control panel of the workspace window: the header with the phase, the setup checks with their
 // buttons, the device picker, the page address and the workspace buttons, the chooser of Safari pages, the
-// slot of the location panel, and the status and recovery lines. Every control reads the coordinator's
-// published state and calls one coordinator operation; the view holds no workflow of its own.
+// slot of the location panel, all in one scroll area; below it, always in sight, a footer with the status
+// and recovery lines. Every control reads the coordinator's published state and calls one coordinator
+// operation; the view holds no workflow of its own.
 //
 // When first shown it runs the setup checks and then the device refresh (cancelled if the view is hidden
 // before they end). It persists the device choice whenever the selection changes, hands the window it lives
 // in to the coordinator as the control window, and stops the workspace when the application quits.
-class WorkspaceView final : public QScrollArea {
+class WorkspaceView final : public QWidget {
     Q_OBJECT
 
 public:
@@ -58,9 +64,13 @@ public:
     // The first look at the Mac (setup checks, then device refresh), once started by the first showing.
     const std::optional<TaskHandle>& firstAppearanceTask() const { return m_firstAppearance; }
 
+    // The scroll area holding everything above the status footer.
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+
     QSize sizeHint() const override { return QSize(430, 860); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -69,7 +79,8 @@ private:
     QGroupBox* makeSetupGroup();
     QGroupBox* makeWorkspaceGroup();
     QGroupBox* makePageChooser();
-    QWidget* makeStatusGroup();
+    QWidget* makeContent();
+    QWidget* makeStatusFooter();
 
     void render();
     void renderHeader();
@@ -80,6 +91,9 @@ private:
     void renderWorkspaceButtons();
     void renderPageChooser();
     void renderStatus();
+    void renderAddressProblem();
+    void renderStartProgress();
+    void keepFocusOnWorkspaceButtons(QWidget* focusedBefore);
 
     void submitAddress();
     void chooseDevice(int index);
@@ -99,17 +113,20 @@ private:
     QWidget* m_setupRows = nullptr;
     QVBoxLayout* m_setupRowsLayout = nullptr;
     QList<QPushButton*> m_setupRowButtons;
-    QComboBox* m_devicePicker = nullptr;
+    DevicePicker* m_devicePicker = nullptr;
     QToolButton* m_refreshButton = nullptr;
     ProgressSpinner* m_refreshSpinner = nullptr;
     QLineEdit* m_addressField = nullptr;
+    QLabel* m_addressProblem = nullptr;
     QPushButton* m_startButton = nullptr;
+    ProgressSpinner* m_startSpinner = nullptr;
     QPushButton* m_reloadButton = nullptr;
     QPushButton* m_retileButton = nullptr;
     QPushButton* m_stopButton = nullptr;
     QGroupBox* m_pageChooser = nullptr;
     QVBoxLayout* m_pageRowsLayout = nullptr;
     QWidget* m_locationPanelSlot = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
     ProgressSpinner* m_statusSpinner = nullptr;
     QLabel* m_statusLabel = nullptr;
     QWidget* m_recoveryBlock = nullptr;
@@ -126,6 +143,9 @@ private:
     // The control window handed to the coordinator, which keeps it weakly.
     std::shared_ptr<QWidgetHostWindow> m_hostWindow;
     bool m_hasAppeared = false;
+    // Whether a device refresh has run and ended: until then an empty device list is still loading.
+    bool m_sawRefresh = false;
+    bool m_devicesListed = false;
     std::optional<TaskHandle> m_firstAppearance;
     // Last: its task ends before anything it uses.
     TaskScope m_scope;

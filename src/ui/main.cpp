@@ -1,14 +1,25 @@
+#include "app/AppIdentity.h"
+#include "app/BuildBundleInfo.h"
 #include "app/WorkspaceCoordinator.h"
+#include "control/ControlSocketPath.h"
+#include "control/InstanceLock.h"
+#include "ui/CommandLine.h"
+#include "ui/CommandSession.h"
 #include "ui/Composition.h"
-#include "ui/LaunchOptions.h"
+#include "ui/HeadlessCommands.h"
+#include "ui/LinkConfirmation.h"
+#include "ui/RemoteControl.h"
 #include "ui/SymbolIcons.h"
 #include "ui/WindowScreenshot.h"
 #include "ui/WorkspaceView.h"
 #include "ui/WorkspaceWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -25,32 +36,111 @@ bool hasDisplay()
 #endif
 }
 
+// Help, version and usage errors: printed before any application object exists, so without a display.
+std::optional<int> answerWithoutApplication(const CommandLine& line)
+{
+    if (!line.errors.isEmpty()) {
+        QTextStream err(stderr);
+        for (const QString& error : line.errors)
+            err << "sandlark: " << error << '\n';
+        err << CommandLine::usage();
+        return 2;
+    }
+    if (line.action == CommandLine::Action::help) {
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    }
+    if (line.action == CommandLine::Action::version) {
+        const BuildBundleInfo bundle;
+        QTextStream(stdout) << AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation() << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Sandlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
+}
+
+// Opens a window on the same platform without waiting for it; its output is not this command's.
+bool launchWindow(const CommandLine& line)
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(line.windowArguments());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+// A command (or a second launch handing its link or its wish for the window to the first one): needs
+// no display.
+int runCommand(int argc, char** argv, const CommandLine& line, const QString& socketPath)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CommandSession::Environment environment;
+    environment.socketPath = socketPath;
+    environment.launchInstance = [&line] { return launchWindow(line); };
+    environment.runHeadless = [options = line.launch](ControlRequest request,
+                                                      ControlCommandHandler::Progress progress) {
+        return runWithoutWindow(options, std::move(request), std::move(progress));
+    };
+    CommandSession session(line, environment, out, err);
+    QObject::connect(&session, &CommandSession::finished, &application,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    QTimer::singleShot(0, &session, &CommandSession::run);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const CommandLine line = CommandLine::parse(programArguments(argc, argv));
+    if (const std::optional<int> status = answerWithoutApplication(line))
+        return *status;
+    const QString socketPath = ControlSocketPath::resolve();
+    if (line.action == CommandLine::Action::command)
+        return runCommand(argc, argv, line, socketPath);
+    const LaunchOptions& options = line.launch;
+
+    // One window per user: a second launch hands its link (or its wish to see the window) to the first.
+    InstanceLock instanceLock(socketPath);
+    if (!options.screenshotPath && !instanceLock.tryLock()) {
+        CommandLine forward = line;
+        forward.action = CommandLine::Action::command;
+        if (!forward.request)
+            forward.request = ControlRequest{ControlCommand::show, {}, {}, {}, {}, {}};
+        return runCommand(argc, argv, forward, socketPath);
+    }
+
     // A screenshot needs no screen: without a display it is drawn off screen.
-    if (wantsScreenshot(argc, argv) && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (options.screenshotPath && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Sandlark"));
-    QApplication::setApplicationName(QStringLiteral("Sandlark"));
+    nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Sandlark"));
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());
-
-    const LaunchOptions options = LaunchOptions::parse(QApplication::arguments().mid(1));
-    if (!options.errors.isEmpty()) {
-        QTextStream err(stderr);
-        for (const QString& error : options.errors)
-            err << "sandlark: " << error << '\n';
-        err << LaunchOptions::usage();
-        return 2;
-    }
 
     Composition composition(options);
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     composition.start(!options.screenshotPath && !offscreen);
+
+    std::optional<RemoteControl> remoteControl;
+    if (!options.screenshotPath) {
+        remoteControl.emplace(composition);
+        if (!remoteControl->listen(socketPath))
+            QTextStream(stderr) << "sandlark: commands cannot reach this window: " << remoteControl->errorString()
+                                << '\n';
+        if (line.request && line.request->command == ControlCommand::link)
+            remoteControl->openUrl(QUrl(*line.request->url));
+    }
 
     if (options.screenshotPath) {
         WorkspaceView& view = composition.window().view();

@@ -1,4 +1,5 @@
 #include "app/AXSupport.h"
+#include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationServices.h"
 #include "support/FakeScreenList.h"
@@ -9,6 +10,8 @@
 namespace sandlark {
 namespace {
 
+using testing::AccessibilityBackend;
+using testing::AccessibilityBackendKind;
 using testing::FakeAccessibility;
 using testing::FakeApplicationServices;
 using testing::FakeScreenList;
@@ -18,12 +21,14 @@ Screen screenWithMaxY(double maxY)
     return Screen{QStringLiteral("Primary"), Rect{0, 0, 1512, maxY}, Rect{0, 0, 1512, maxY - 25}};
 }
 
-class AXSupportTest : public ::testing::Test {
+class AXSupportTest : public ::testing::TestWithParam<AccessibilityBackendKind> {
 protected:
-    FakeAccessibility accessibility;
+    // First, so that everything holding element handles goes before it.
+    AccessibilityBackend backend{GetParam()};
+    FakeAccessibility& accessibility = backend.desktop();
     FakeApplicationServices applications;
     FakeScreenList screens;
-    AXSupport support{accessibility, applications, screens};
+    AXSupport support{backend.api(), applications, screens};
 };
 
 struct LabelCase {
@@ -33,7 +38,7 @@ struct LabelCase {
     QString label;
 };
 
-TEST_F(AXSupportTest, LabelIsTheTitleElseTheDescription)
+TEST_P(AXSupportTest, LabelIsTheTitleElseTheDescription)
 {
     const QList<LabelCase> cases{
         {"title only", QStringLiteral("Develop"), std::nullopt, QStringLiteral("Develop")},
@@ -57,7 +62,7 @@ TEST_F(AXSupportTest, LabelIsTheTitleElseTheDescription)
     }
 }
 
-TEST_F(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty)
+TEST_P(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty)
 {
     const AccessibilityElement element = accessibility.createElement(QStringLiteral("Item"));
     const AccessibilityElement child = accessibility.createElement(QStringLiteral("Child"));
@@ -75,7 +80,7 @@ TEST_F(AXSupportTest, ReadsOfTheWrongTypeOrWithoutPermissionAreEmpty)
     EXPECT_EQ(support.label(element), QString());
 }
 
-TEST_F(AXSupportTest, ApplicationIsTheFirstRunningProcessWithTheIdentifier)
+TEST_P(AXSupportTest, ApplicationIsTheFirstRunningProcessWithTheIdentifier)
 {
     const AccessibilityElement first = accessibility.createElement(QStringLiteral("Safari"));
     const AccessibilityElement second = accessibility.createElement(QStringLiteral("Safari 2"));
@@ -97,7 +102,7 @@ struct FlipCase {
     Rect frame;
 };
 
-TEST_F(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates)
+TEST_P(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates)
 {
     const QList<FlipCase> cases{
         {"no screen: height 0", {}, Point{10, 20}, Size{100, 50}, Rect{10, -70, 100, 50}},
@@ -126,7 +131,7 @@ TEST_F(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates)
     }
 }
 
-TEST_F(AXSupportTest, FrameIsAbsentWithoutBothValues)
+TEST_P(AXSupportTest, FrameIsAbsentWithoutBothValues)
 {
     const AccessibilityElement noSize = accessibility.createElement();
     accessibility.setAttribute(noSize, QStringLiteral("AXPosition"), Point{1, 2});
@@ -141,7 +146,7 @@ TEST_F(AXSupportTest, FrameIsAbsentWithoutBothValues)
     EXPECT_FALSE(support.frame(wrongTypes));
 }
 
-TEST_F(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition)
+TEST_P(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition)
 {
     screens.setScreens({screenWithMaxY(1000)});
     const AccessibilityElement window = accessibility.createWindow(QStringLiteral("Window"), {0, 0}, {10, 10});
@@ -152,7 +157,7 @@ TEST_F(AXSupportTest, SetFrameFailsWhenTheSizeIsRefusedButStillSetsThePosition)
     EXPECT_EQ(accessibility.attribute(window, QStringLiteral("AXSize")), AccessibilityValue(Size{10, 10}));
 }
 
-TEST_F(AXSupportTest, SetFrameTriesTheSizeEvenWhenThePositionIsRefused)
+TEST_P(AXSupportTest, SetFrameTriesTheSizeEvenWhenThePositionIsRefused)
 {
     const AccessibilityElement window = accessibility.createWindow(QStringLiteral("Window"), {0, 0}, {10, 10});
     accessibility.refuseWrites(window, QStringLiteral("AXPosition"));
@@ -179,7 +184,7 @@ protected:
     QList<AccessibilityElement> chain;
 };
 
-TEST_F(ChainTest, FirstDescendantLooksAsDeepAsItsLimit)
+TEST_P(ChainTest, FirstDescendantLooksAsDeepAsItsLimit)
 {
     struct Case {
         int maxDepth;
@@ -198,7 +203,7 @@ TEST_F(ChainTest, FirstDescendantLooksAsDeepAsItsLimit)
     }
 }
 
-TEST_F(AXSupportTest, FirstDescendantIsDepthFirstPreOrder)
+TEST_P(AXSupportTest, FirstDescendantIsDepthFirstPreOrder)
 {
     const AccessibilityElement root = accessibility.createElement(QStringLiteral("root"));
     const AccessibilityElement left = accessibility.createElement(QStringLiteral("left"));
@@ -213,7 +218,7 @@ TEST_F(AXSupportTest, FirstDescendantIsDepthFirstPreOrder)
     EXPECT_EQ(found, deepMatch);
 }
 
-TEST_F(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit)
+TEST_P(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit)
 {
     const QSet<QString> labels{QStringLiteral("level0"), QStringLiteral("level3")};
     EXPECT_TRUE(support.containsLabels(labels, chain[0], 3));
@@ -222,7 +227,7 @@ TEST_F(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit)
     EXPECT_FALSE(support.containsLabels({QStringLiteral("Level0"), QStringLiteral("level1")}, chain[0], 6));
 }
 
-TEST_F(AXSupportTest, ContainsLabelsNeedsTwoDistinctLabels)
+TEST_P(AXSupportTest, ContainsLabelsNeedsTwoDistinctLabels)
 {
     const AccessibilityElement window = accessibility.createElement();
     accessibility.setChildren(window, {accessibility.createElement(QStringLiteral("Console")),
@@ -238,7 +243,7 @@ struct InspectorCase {
     bool isInspector;
 };
 
-TEST_F(AXSupportTest, RecognisesWebInspectorWindows)
+TEST_P(AXSupportTest, RecognisesWebInspectorWindows)
 {
     const QList<InspectorCase> cases{
         {"titled, any case", QStringLiteral("WEB Inspector — example.com"), {}, 1, true},
@@ -265,6 +270,11 @@ TEST_F(AXSupportTest, RecognisesWebInspectorWindows)
         EXPECT_EQ(support.isWebInspectorWindow(window), c.isInspector) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChainTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),
+                         testing::accessibilityBackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AXSupportTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),
+                         testing::accessibilityBackendName);
 
 } // namespace
 } // namespace sandlark

@@ -1,5 +1,6 @@
 #include "app/AXWorkspaceArranger.h"
 #include "app/WorkspaceAutomationError.h"
+#include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationServices.h"
 #include "support/FakeHostWindow.h"
@@ -11,6 +12,8 @@
 namespace sandlark {
 namespace {
 
+using testing::AccessibilityBackend;
+using testing::AccessibilityBackendKind;
 using testing::FakeAccessibility;
 using testing::FakeApplicationServices;
 using testing::FakeHostWindow;
@@ -23,7 +26,7 @@ const ColumnRatios defaultRatios{0.25, 0.3, 0.45};
 const Screen laptop{QStringLiteral("Built-in"), Rect{0, 0, 1512, 982}, Rect{0, 0, 1512, 957}};
 const Screen external{QStringLiteral("External"), Rect{1512, 0, 2560, 1440}, Rect{1512, 0, 2560, 1415}};
 
-class AXWorkspaceArrangerTest : public ::testing::Test {
+class AXWorkspaceArrangerTest : public ::testing::TestWithParam<AccessibilityBackendKind> {
 protected:
     void SetUp() override
     {
@@ -60,11 +63,13 @@ protected:
         EXPECT_EQ(accessibility.setCount(inspector, QStringLiteral("AXPosition")), 0);
     }
 
-    FakeAccessibility accessibility;
+    // First, so that everything holding element handles goes before it.
+    AccessibilityBackend backend{GetParam()};
+    FakeAccessibility& accessibility = backend.desktop();
     FakeApplicationServices applications;
     FakeScreenList screens;
-    AXSupport support{accessibility, applications, screens};
-    AXWorkspaceArranger arranger{accessibility, applications, screens};
+    AXSupport support{backend.api(), applications, screens};
+    AXWorkspaceArranger arranger{backend.api(), applications, screens};
     std::shared_ptr<FakeHostWindow> control = std::make_shared<FakeHostWindow>(Rect{100, 200, 700, 500}, laptop);
     AccessibilityElement simulatorApp;
     AccessibilityElement ipadWindow;
@@ -72,7 +77,7 @@ protected:
     AccessibilityElement inspector;
 };
 
-TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen)
+TEST_P(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen)
 {
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
 
@@ -87,7 +92,7 @@ TEST_F(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWi
     EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
 }
 
-TEST_F(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
+TEST_P(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
 {
     arranger.tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(ipadWindow), (Rect{382, 0, 448, 957}));
@@ -102,7 +107,7 @@ struct ScreenCase {
     double controlsX;
 };
 
-TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenThenTheFirst)
+TEST_P(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenThenTheFirst)
 {
     const QList<ScreenCase> cases{
         {"control window's screen", external, laptop, {laptop, external}, 1512},
@@ -121,7 +126,7 @@ TEST_F(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenT
     }
 }
 
-TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
+TEST_P(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
 {
     accessibility.setTrusted(false);
     EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), inspector), Kind::accessibilityPermissionMissing);
@@ -146,7 +151,7 @@ TEST_F(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
     expectNothingMoved();
 }
 
-TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
+TEST_P(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
 {
     screens.setScreens({});
     control->setScreen(std::nullopt);
@@ -155,7 +160,7 @@ TEST_F(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
     expectNothingMoved();
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFirstFrame)
+TEST_P(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFirstFrame)
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     const std::optional<Rect> inspectorBefore = frameOf(inspector);
@@ -170,7 +175,7 @@ TEST_F(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFir
     EXPECT_EQ(frameOf(inspector), inspectorBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
+TEST_P(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
 {
     const AccessibilityElement newInspector =
         accessibility.createWindow(QStringLiteral("Web Inspector — second"), {30, 40}, {300, 200});
@@ -187,7 +192,7 @@ TEST_F(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
     EXPECT_EQ(frameOf(newInspector), newBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers)
+TEST_P(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers)
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
@@ -204,7 +209,7 @@ TEST_F(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresT
     EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{1, 1}));
 }
 
-TEST_F(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
+TEST_P(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
 {
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     control->close();
@@ -212,7 +217,7 @@ TEST_F(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillRefer
     EXPECT_EQ(control->frameChanges().size(), 1);
 }
 
-TEST_F(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
+TEST_P(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
 {
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXPosition"));
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXSize"));
@@ -220,7 +225,7 @@ TEST_F(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
     EXPECT_EQ(frameOf(inspector), (Rect{838, 0, 674, 957}));
 }
 
-TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
+TEST_P(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
@@ -229,11 +234,14 @@ TEST_F(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
     EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
 }
 
-TEST_F(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
+TEST_P(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
 {
     arranger.tile(nullptr, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(iphoneWindow), (Rect{382, 0, 448, 957}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AXWorkspaceArrangerTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),
+                         testing::accessibilityBackendName);
 
 } // namespace
 } // namespace sandlark

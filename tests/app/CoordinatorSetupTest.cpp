@@ -69,9 +69,69 @@ TEST_F(CoordinatorSetupTest, AsksTheProbeWithWhatTrustAndSafariTell)
         EXPECT_EQ(made.setupChecks().size(), 7);
         EXPECT_EQ(rowState(made.setupChecks(), SetupRequirementID::accessibility), c.accessibilityRow);
         EXPECT_EQ(rowState(made.setupChecks(), SetupRequirementID::safariDeveloperFeatures), c.safariRow);
-        EXPECT_EQ(scheduler.now() - began, c.trusted && c.safariStarts ? Scheduler::Duration(300ms) : 0ms);
+        // A freshly started Safari without a Develop menu is given the whole settle pause to show one.
+        EXPECT_EQ(scheduler.now() - began,
+                  c.trusted && c.safariStarts && !c.developerFeatures ? Scheduler::Duration(300ms) : 0ms);
         EXPECT_FALSE(made.isCheckingSetup());
     }
+}
+
+// The settle pause exists for a freshly started Safari only: a running Safari is asked once, at once; a
+// started one is asked again until its Develop menu shows, for at most 300 ms.
+struct SettleCase {
+    const char* name;
+    bool alreadyRunning;
+    bool developerFeatures;
+    std::chrono::milliseconds menuDelay;
+    bool expectedAvailable;
+    std::chrono::milliseconds expectedWait;
+};
+
+const QList<SettleCase> settleCases{
+    {"running, Develop shown", true, true, 0ms, true, 0ms},
+    {"running, no Develop menu", true, false, 0ms, false, 0ms},
+    {"started, Develop shown at once", false, true, 0ms, true, 0ms},
+    {"started, Develop shown after 120 ms", false, true, 120ms, true, 150ms},
+    {"started, Develop shown too late", false, true, 900ms, false, 300ms},
+    {"started, no Develop menu", false, false, 0ms, false, 300ms},
+};
+
+TEST_F(CoordinatorSetupTest, TheSettlePauseFollowsOnlyAnActualSafariStart)
+{
+    for (const SettleCase& c : settleCases) {
+        SCOPED_TRACE(c.name);
+        FakeSafari localSafari(scheduler);
+        localSafari.setRunning(c.alreadyRunning);
+        localSafari.setDeveloperFeaturesAvailable(c.developerFeatures);
+        localSafari.setDevelopMenuDelayAfterStart(c.menuDelay);
+        FakeProbe localProbe(scheduler);
+        WorkspaceCoordinator made(simulator, localSafari, arranger, localProbe, profiles, locations,
+                                  {scheduler, accessibility, applications, places, &fixedNow});
+
+        const auto began = scheduler.now();
+        run(made.runSetupChecks());
+
+        EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(c.expectedWait));
+        EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, c.expectedAvailable}}));
+        EXPECT_EQ(localSafari.developerFeatureQueries(), c.alreadyRunning ? 1 : 1 + int(c.expectedWait / 50ms));
+    }
+}
+
+TEST_F(CoordinatorSetupTest, ACancelledCheckStopsWaitingForTheDevelopMenu)
+{
+    FakeSafari localSafari(scheduler);
+    localSafari.setDeveloperFeaturesAvailable(false);
+    FakeProbe localProbe(scheduler);
+    WorkspaceCoordinator made(simulator, localSafari, arranger, localProbe, profiles, locations,
+                              {scheduler, accessibility, applications, places, &fixedNow});
+    const auto began = scheduler.now();
+    TaskScope scope;
+    TaskHandle check = scope.spawn(made.runSetupChecks());
+    scheduler.advance(60ms);
+    check.cancel();
+    scheduler.runUntil([&check] { return check.isDone(); });
+    EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(60ms));
+    EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, false}}));
 }
 
 TEST_F(CoordinatorSetupTest, ReportsTheOutcomeOnTheStatusLines)
@@ -194,8 +254,8 @@ TEST_F(CoordinatorSetupTest, RecoveryActionsOpenWhatTheyNameThenCheckAgain)
         EXPECT_EQ(localAccessibility.promptCount(), c.expectedPrompts);
         EXPECT_EQ(localSafari.activations(), c.expectedSafariActivations);
         EXPECT_EQ(localProbe.calls().size(), 1) << "checks again";
-        const bool checkPausesForSafari = localAccessibility.isProcessTrusted();
-        EXPECT_EQ(scheduler.now() - began, checkPausesForSafari ? Scheduler::Duration(800ms) : 500ms);
+        // Only the pause after the action: the Safari started by the check shows its Develop menu at once.
+        EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(500ms));
     }
 }
 

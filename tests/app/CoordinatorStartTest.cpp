@@ -48,8 +48,8 @@ TEST_F(CoordinatorStartTest, AStartRunsEveryPhaseWithItsStatusLineAndEndsTiledAn
     EXPECT_EQ(made.knownTargets(), QList<SafariTarget>{examplePage});
     EXPECT_TRUE(made.candidateTargets().isEmpty());
     EXPECT_TRUE(made.isMonitoring());
-    // The two 0.3-second pauses (the setup check's and the start's), nothing more.
-    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(600ms));
+    // No fixed pause at all: the Safari that the setup check started shows its Develop menu at once.
+    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(0ms));
 
     const WorkspaceProfile stored = profiles.load();
     EXPECT_EQ(stored.pageURL, "http://example.com") << "stored as shown, with the scheme added";
@@ -254,13 +254,26 @@ TEST_F(CoordinatorStartTest, WithoutTrustTheAddressIsNotRead)
     EXPECT_EQ(safari.callCount("ensureSafariRunning"), 1) << "only the setup check's";
 }
 
+TEST_F(CoordinatorStartTest, OnlyTheSafariStartedByTheCheckIsWaitedFor)
+{
+    WorkspaceCoordinator& made = prepare();
+    safari.setDevelopMenuDelayAfterStart(120ms);
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running);
+    // The check asks every 50 ms until the menu shows; the start finds Safari running and asks once.
+    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(150ms));
+    EXPECT_EQ(safari.developerFeatureQueries(), 4 + 1);
+}
+
 TEST_F(CoordinatorStartTest, NoNewPageMeansFortyRoundsOfWaiting)
 {
     WorkspaceCoordinator& made = prepare();
     simulator.setOnOpenURL({});
     run(made.startWorkspace());
     EXPECT_EQ(safari.callCount("snapshotTargets"), 41) << "one before opening, then forty rounds";
-    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(600ms + 40 * 250ms));
+    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(40 * 250ms));
     EXPECT_EQ(made.phase(), Phase::failed);
 }
 
@@ -290,7 +303,7 @@ TEST_F(CoordinatorStartTest, APageThatAppearsLaterInTheWaitIsAttached)
 
     EXPECT_EQ(made.phase(), Phase::running);
     EXPECT_EQ(safari.callCount("snapshotTargets"), 6);
-    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(600ms + 4 * 250ms));
+    EXPECT_EQ(scheduler.elapsed(), Scheduler::Duration(4 * 250ms));
 }
 
 TEST_F(CoordinatorStartTest, OfTwoNewPagesTheOneNamingTheHostIsAttached)

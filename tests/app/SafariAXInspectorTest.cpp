@@ -1,5 +1,6 @@
 #include "app/SafariAXInspector.h"
 #include "app/WorkspaceAutomationError.h"
+#include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationServices.h"
 #include "support/FakeScreenList.h"
@@ -14,6 +15,8 @@ namespace sandlark {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AccessibilityBackend;
+using testing::AccessibilityBackendKind;
 using testing::FakeAccessibility;
 using testing::FakeApplicationServices;
 using testing::FakeScreenList;
@@ -26,7 +29,7 @@ const QString cancel = QStringLiteral("AXCancel");
 
 // Safari with a menu bar File | Develop; below Develop: a menu with "Open Page With", the device items
 // "iPhone 16 Pro" and "iPhone 16", each with a submenu of pages and Safari's per-device settings.
-class SafariAXInspectorTest : public ::testing::Test {
+class SafariAXInspectorTest : public ::testing::TestWithParam<AccessibilityBackendKind> {
 protected:
     void SetUp() override
     {
@@ -127,11 +130,13 @@ protected:
         static_cast<void>(ignored);
     }
 
+    // First, so that everything holding element handles goes before it.
+    AccessibilityBackend backend{GetParam()};
+    FakeAccessibility& accessibility = backend.desktop();
     ManualScheduler scheduler;
-    FakeAccessibility accessibility;
     FakeApplicationServices applications;
     FakeScreenList screens;
-    SafariAXInspector inspector{accessibility, applications, screens, scheduler};
+    SafariAXInspector inspector{backend.api(), applications, screens, scheduler};
     AccessibilityElement safari;
     AccessibilityElement menuBar;
     AccessibilityElement develop;
@@ -144,18 +149,18 @@ protected:
     std::vector<TimerRegistration> registrations;
 };
 
-TEST_F(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded)
+TEST_P(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOnlyWhenNeeded)
 {
-    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_FALSE(runSync(scheduler, inspector.ensureSafariRunning())) << "running already";
     EXPECT_TRUE(applications.launches().isEmpty());
 
     applications.removeRunningApplications(safariBundle);
-    runSync(scheduler, inspector.ensureSafariRunning());
+    EXPECT_TRUE(runSync(scheduler, inspector.ensureSafariRunning())) << "started";
     EXPECT_EQ(applications.launches(),
               (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
 }
 
-TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
+TEST_P(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
 {
     applications.removeRunningApplications(safariBundle);
     applications.setLaunchFailure(QStringLiteral("The application “Safari” could not be found."));
@@ -169,14 +174,14 @@ TEST_F(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
     }
 }
 
-TEST_F(SafariAXInspectorTest, ActivateSafariBringsTheFirstSafariForwardWithAllWindows)
+TEST_P(SafariAXInspectorTest, ActivateSafariBringsTheFirstSafariForwardWithAllWindows)
 {
     applications.addRunningApplication({12, safariBundle});
     inspector.activateSafari();
     EXPECT_EQ(applications.activations(), (QList<FakeApplicationServices::Activation>{{{11, safariBundle}, true}}));
 }
 
-TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
+TEST_P(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
 {
     applications.removeRunningApplications(safariBundle);
     inspector.activateSafari();
@@ -184,25 +189,25 @@ TEST_F(SafariAXInspectorTest, ActivateSafariDoesNothingWhenSafariIsNotRunning)
     EXPECT_TRUE(applications.launches().isEmpty());
 }
 
-TEST_F(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop)
+TEST_P(SafariAXInspectorTest, DeveloperFeaturesAreAvailableWhenTheMenuBarShowsDevelop)
 {
-    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+    EXPECT_TRUE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("DEVELOP"));
-    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+    EXPECT_TRUE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Developer"));
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     accessibility.setAttribute(develop, QStringLiteral("AXTitle"), QStringLiteral("Develop"));
     accessibility.removeAttribute(safari, QStringLiteral("AXMenuBar"));
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     applications.removeRunningApplications(safariBundle);
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 }
 
-TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
+TEST_P(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
 {
     const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iPhone 16 Pro")));
 
@@ -214,7 +219,7 @@ TEST_F(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
     EXPECT_EQ(scheduler.elapsed(), 240ms);
 }
 
-TEST_F(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
+TEST_P(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
 {
     const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iphone 16")));
     EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
@@ -222,7 +227,7 @@ TEST_F(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
     EXPECT_EQ(targets.size(), 2);
 }
 
-TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
+TEST_P(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
 {
     struct Case {
         const char* name;
@@ -247,7 +252,7 @@ TEST_F(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
     }
 }
 
-TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
+TEST_P(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
 {
     for (const QString& name : {QStringLiteral("iPad Air"), QString()}) {
         accessibility.clearPerformedActions();
@@ -262,7 +267,7 @@ TEST_F(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
     }
 }
 
-TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopItem)
+TEST_P(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopItem)
 {
     // Develop → menu → group → group → group → device item at depth 5 is found; one level deeper is not.
     for (const auto& [extraGroups, found] : {std::pair{3, true}, std::pair{4, false}}) {
@@ -282,7 +287,7 @@ TEST_F(SafariAXInspectorTest, TheDeviceItemIsSearchedFiveLevelsBelowTheDevelopIt
     }
 }
 
-TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndless)
+TEST_P(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndless)
 {
     const AccessibilityElement loop = accessibility.createElement(QStringLiteral("Loop"));
     accessibility.setChildren(
@@ -296,26 +301,26 @@ TEST_F(SafariAXInspectorTest, ASubmenuThatListsItselfDoesNotMakeTheSnapshotEndle
     EXPECT_EQ(targets.last().title, QStringLiteral("Inside"));
 }
 
-TEST_F(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow)
+TEST_P(SafariAXInspectorTest, AttachOpensTheInspectorAndManagesItsWindow)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
     EXPECT_FALSE(inspector.managedInspectorWindow());
-    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+    EXPECT_FALSE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
 
     ASSERT_EQ(openedWindows.size(), 1);
     EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
     // Safari closes the menu itself after the press.
     EXPECT_EQ(accessibility.actionsOn(develop), QStringList{press});
     EXPECT_EQ(scheduler.elapsed(), 240ms);
 
     closeWindow(openedWindows.first());
-    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+    EXPECT_FALSE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 }
 
-TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress)
+TEST_P(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePress)
 {
     struct Case {
         const char* name;
@@ -342,7 +347,7 @@ TEST_F(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePre
     }
 }
 
-TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
+TEST_P(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
 {
     const ManualScheduler::Duration start = scheduler.elapsed();
     EXPECT_EQ(failureOf(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro"))),
@@ -351,7 +356,7 @@ TEST_F(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
     EXPECT_FALSE(inspector.managedInspectorWindow());
 }
 
-TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
+TEST_P(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
 {
     // Safari's inspector shows up a second after the press, and is recognised by its tabs alone.
     accessibility.setActionHandler(homePage, press, [this] {
@@ -364,11 +369,11 @@ TEST_F(SafariAXInspectorTest, AttachEndsAsSoonAsTheWindowAppears)
         return true;
     });
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
     EXPECT_EQ(scheduler.elapsed(), 240ms + 5 * 200ms);
 }
 
-TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
+TEST_P(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     pressOpensInspector(docsPage, QStringLiteral("Web Inspector — Docs"));
@@ -382,7 +387,7 @@ TEST_F(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
     EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows[1]);
 }
 
-TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
+TEST_P(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
@@ -401,7 +406,7 @@ TEST_F(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
     EXPECT_TRUE(accessibility.actionsOn(closeButtons.first()).isEmpty());
 }
 
-TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
+TEST_P(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
     TaskScope scope([](std::exception_ptr) { ADD_FAILURE() << "the attach failed"; });
@@ -410,8 +415,11 @@ TEST_F(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
     scheduler.runUntil([&handle] { return handle.isDone(); });
 
     EXPECT_EQ(scheduler.elapsed(), 240ms);
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SafariAXInspectorTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),
+                         testing::accessibilityBackendName);
 
 } // namespace
 } // namespace sandlark

@@ -32,6 +32,37 @@ TEST(UpdateAlertTest, AvailableOffersTheDownload) {
                                        QString("Not Now"), manifest.downloadURL}));
 }
 
+TEST(UpdateAlertTest, LongReleaseNotesAreCutToAReadableLengthWithAnEllipsis) {
+    constexpr qsizetype length = UpdateAlert::maximumReleaseNotesLength;
+    const QString ellipsis(QChar(0x2026));
+    QString hundredLines;
+    for (int i = 0; i < 100; ++i)
+        hundredLines += QStringLiteral("line %1\n").arg(i);
+    QString thirtyLines;
+    for (int i = 0; i < 30; ++i)
+        thirtyLines += QStringLiteral("line %1\n").arg(i);
+    const QString smiley = QStringLiteral("\U0001F600");
+    const struct {
+        const char* name;
+        QString notes;
+        QString shown;
+    } cases[] = {
+        {"short", "Faster.", "Faster."},
+        {"exactly the limit", QString(length, 'a'), QString(length, 'a')},
+        {"one past the limit", QString(length + 1, 'a'), QString(length, 'a') + ellipsis},
+        {"twenty megabytes", QString(20 << 20, 'a'), QString(length, 'a') + ellipsis},
+        {"a hundred short lines", hundredLines, thirtyLines.chopped(1) + ellipsis},
+        {"thirty lines", thirtyLines.chopped(1), thirtyLines.chopped(1)},
+        {"a pair of surrogates across the limit", QString(length - 1, 'a') + smiley + "b",
+         QString(length - 1, 'a') + ellipsis},
+    };
+    for (const auto& c : cases) {
+        UpdateManifest longNotes = manifest;
+        longNotes.releaseNotes = c.notes;
+        EXPECT_EQ(UpdateAlert::available(longNotes).presentation("Sandlark 1.4.0 (27)").message, c.shown) << c.name;
+    }
+}
+
 TEST(UpdateAlertTest, FailedShowsItsMessageVerbatim) {
     EXPECT_EQ(UpdateAlert::failed("The request timed out.").presentation("Sandlark 1.4.0 (27)"),
               (UpdateAlertPresentation{"Couldn't Check for Updates", "The request timed out.", "OK", std::nullopt,

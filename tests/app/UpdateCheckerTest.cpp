@@ -80,11 +80,12 @@ void processEventsUntil(const std::function<bool()>& done, std::chrono::millisec
 // Records the request and answers at once with a prepared response.
 class RecordingHttpClient final : public HttpClient {
 public:
-    Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout) override {
-        requests.append({url, timeout});
+    Task<HttpResponse> get(QUrl url, sandlark::HttpRequestOptions options) override
+    {
+        requests.append({url, std::move(options)});
         co_return HttpResponse{404, {}};
     }
-    QList<std::pair<QUrl, std::chrono::milliseconds>> requests;
+    QList<std::pair<QUrl, sandlark::HttpRequestOptions>> requests;
 };
 
 class UpdateCheckerTest : public ::testing::Test {
@@ -205,6 +206,81 @@ TEST_F(UpdateCheckerTest, AServerThatNeverAnswersTimesOut) {
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+TEST_F(UpdateCheckerTest, AnAnswerPastOneMegabyteIsRefusedAndItsTransferEnded) {
+    constexpr qint64 limit = UpdateChecker::maximumManifestSize;
+    const QByteArray manifest = document(manifestWithBuild(60));
+    const QByteArray exactlyAtTheLimit = manifest + QByteArray(limit - manifest.size(), ' ');
+    const QString tooLarge = QtHttpClient::tooLargeDescription(limit);
+    const struct {
+        const char* name;
+        Response response;
+        std::optional<UpdateAlert> manual;
+    } cases[] = {
+        {"endless body", Response::endless(QByteArray(1000, 'x')), UpdateAlert::failed(tooLarge)},
+        {"one byte past the limit", Response::ok(exactlyAtTheLimit + ' '), UpdateAlert::failed(tooLarge)},
+        {"exactly at the limit", Response::ok(exactlyAtTheLimit), UpdateAlert::available(manifestWithBuild(60))},
+    };
+    for (const auto& c : cases) {
+        TestHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.setResponse("/updates.json", c.response);
+        UpdateChecker checker(server.url("/updates.json"), m_client, m_identity);
+        runOnEventLoop(checker.check(true), 20s);
+        EXPECT_EQ(checker.presentedAlert(), c.manual) << c.name;
+        // The endless answer stopped soon after the limit: the client hung up instead of keeping it all.
+        EXPECT_LT(server.bytesSent(), 16 * limit) << c.name;
+    }
+}
+
+TEST_F(UpdateCheckerTest, AnAnswerThatTricklesInEndsByTheCheckDeadline) {
+    const QByteArray body = document(manifestWithBuild(60));
+    m_server.setResponse("/updates.json", Response::trickling(body, 20ms));
+    QElapsedTimer clock;
+    clock.start();
+    // Each byte comes well within the idle timeout; the whole body would take several seconds.
+    UpdateChecker checker(m_server.url("/updates.json"), m_client, m_identity, 5s, 300ms);
+    runOnEventLoop(checker.check(true), 20s);
+    EXPECT_EQ(checker.presentedAlert(), UpdateAlert::failed(timedOut));
+    EXPECT_FALSE(checker.isChecking());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(m_server.bytesSent(), body.size() + 200) << "the body never finished";
+}
+
+TEST_F(UpdateCheckerTest, EveryRedirectHopIsHeldToTheEndpointRule) {
+    const QUrl elsewhere("http://sandlark.example/updates.json");
+    const sandlark::UpdateEndpointError refusal(sandlark::UpdateEndpointError::Kind::insecureAddress,
+                                                elsewhere.toString());
+    m_server.setResponse("/moved", Response::ok(document(manifestWithBuild(60))));
+    m_server.setResponse("/hop", Response::redirect(elsewhere));
+    const struct {
+        QUrl target;
+        std::optional<UpdateAlert> manual;
+    } cases[] = {
+        {elsewhere, UpdateAlert::failed(refusal.description())},
+        {m_server.url("/hop"), UpdateAlert::failed(refusal.description())},
+        {m_server.url("/moved"), UpdateAlert::available(manifestWithBuild(60))},
+    };
+    for (const auto& c : cases) {
+        m_server.setResponse("/updates.json", Response::redirect(c.target));
+        const Outcomes outcomes = checkBoth(m_server.url("/updates.json"));
+        EXPECT_EQ(outcomes.manual, c.manual) << c.target.toString().toStdString();
+        EXPECT_EQ(outcomes.automatic,
+                  c.manual == UpdateAlert::available(manifestWithBuild(60)) ? c.manual : std::nullopt);
+    }
+}
+
+TEST_F(UpdateCheckerTest, ADownloadAddressWithoutAHostIsNeverOffered) {
+    const sandlark::UpdateManifestError invalid(sandlark::UpdateManifestError::Kind::invalidDownloadURL);
+    for (const char* address : {"https:relative/x.dmg", "https:///etc/passwd"}) {
+        UpdateManifest hostless = manifestWithBuild(60);
+        hostless.downloadURL = QUrl(QString::fromLatin1(address));
+        m_server.setResponse("/updates.json", Response::ok(document(hostless)));
+        const Outcomes outcomes = checkBoth(m_server.url("/updates.json"));
+        EXPECT_EQ(outcomes.manual, UpdateAlert::failed(invalid.description())) << address;
+        EXPECT_EQ(outcomes.automatic, std::nullopt) << address;
+    }
+}
+
 TEST_F(UpdateCheckerTest, AValidManifestOverTrustedHttpsIsOffered) {
     startTlsServer();
     m_tlsServer->setResponse("/updates.json", Response::ok(document(manifestWithBuild(60))));
@@ -253,7 +329,10 @@ TEST_F(UpdateCheckerTest, TheRequestGoesToTheManifestAddressWithATwelveSecondTim
     runOnEventLoop(checker.check(true));
     ASSERT_EQ(client.requests.size(), 1);
     EXPECT_EQ(client.requests[0].first, endpoint);
-    EXPECT_EQ(client.requests[0].second, 12s);
+    EXPECT_EQ(client.requests[0].second.idleTimeout, 12s);
+    EXPECT_EQ(client.requests[0].second.deadline, 30s);
+    EXPECT_EQ(client.requests[0].second.maximumBodySize, 1024 * 1024);
+    EXPECT_TRUE(client.requests[0].second.checkRedirect);
     EXPECT_EQ(checker.presentedAlert(), UpdateAlert::failed(serverUnavailable));
 }
 

@@ -40,6 +40,18 @@ TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument) {
          xcrun,
          {"simctl", "location", "ABC", "set", "1.5,-0.0"}},
         {"location clear", builder.clearLocation("ABC"), xcrun, {"simctl", "location", "ABC", "clear"}},
+        {"route with speed",
+         builder.startRoute("ABC", Route{{{37.7749, -122.4194}, {37.8, -122.4}}}, 1.4, std::nullopt),
+         xcrun,
+         {"simctl", "location", "ABC", "start", "--speed=1.4", "37.7749,-122.4194", "37.8,-122.4"}},
+        {"route with speed and distance",
+         builder.startRoute("ABC", Route{{{1, 2}, {3, 4}}}, 14, RouteUpdateSpacing::distance(25)),
+         xcrun,
+         {"simctl", "location", "ABC", "start", "--speed=14.0", "--distance=25.0", "1.0,2.0", "3.0,4.0"}},
+        {"route with interval only",
+         builder.startRoute("ABC", Route{{{1, 2}, {-3.5, 4}, {5, -6}}}, std::nullopt, RouteUpdateSpacing::interval(0.5)),
+         xcrun,
+         {"simctl", "location", "ABC", "start", "--interval=0.5", "1.0,2.0", "-3.5,4.0", "5.0,-6.0"}},
         {"spaces stay one argument", builder.boot("My Device  1"), xcrun, {"simctl", "boot", "My Device  1"}},
     };
     for (const auto& c : cases) {

@@ -75,6 +75,8 @@ QList<Operation> operations(const SimctlCommandBuilder& builder) {
          },
          builder.setLocation(id, Coordinate{37.7749, -122.4194})},
         {"clearLocation", [id](SimctlService& s) { return s.clearLocation(id); }, builder.clearLocation(id)},
+        {"startRoute", [id](SimctlService& s) { return s.startRoute(id, Route{{{1, 2}, {3, 4}}}, 1.4); },
+         builder.startRoute(id, Route{{{1, 2}, {3, 4}}}, 1.4, std::nullopt)},
     };
 }
 

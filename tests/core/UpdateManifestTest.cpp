@@ -181,6 +181,10 @@ TEST(UpdateEvaluator, ValidatesVersionBuildAddressAndChecksumInThatOrder)
         {manifest("1.2.3", 5, "ftp://example.com/a.dmg"), K::insecureDownloadURL},
         {manifest("1.2.3", 5, "example.com/a.dmg"), K::insecureDownloadURL},
         {manifest("1.2.3", 5, "HTTPS://EXAMPLE.COM/A.DMG"), std::nullopt},
+        {manifest("1.2.3", 5, "https:relative/x.dmg"), K::invalidDownloadURL},
+        {manifest("1.2.3", 5, "https:///etc/passwd"), K::invalidDownloadURL},
+        {manifest("1.2.3", 5, "https:/etc/passwd"), K::invalidDownloadURL},
+        {manifest("1.2.3", 5, "https://user@/x.dmg", "bad"), K::invalidDownloadURL},
         {manifest("1.2.3", 5, "https://example.com", upper), std::nullopt},
         {manifest("1.2.3", 5, "https://example.com", checksum.chopped(1)), K::invalidChecksum},
         {manifest("1.2.3", 5, "https://example.com", checksum + "0"), K::invalidChecksum},
@@ -240,6 +244,7 @@ TEST(UpdateManifestError, CarriesItsDescriptionAndNoRecoverySuggestion)
         {K::invalidVersion, "The update server returned an invalid version."},
         {K::invalidBuild, "The update server returned an invalid build number."},
         {K::insecureDownloadURL, "The update download must use HTTPS."},
+        {K::invalidDownloadURL, "The update server returned an invalid download address."},
         {K::invalidChecksum, "The update server returned an invalid SHA-256 checksum."},
     };
     for (const auto& c : cases) {

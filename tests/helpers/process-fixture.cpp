@@ -61,7 +61,7 @@ void writePatterns(long outBytes, long errBytes) {
 }
 
 void listDescriptors() {
-    DIR* directory = ::opendir("/proc/self/fd");
+    DIR* directory = ::opendir("/dev/fd");
     if (!directory)
         std::exit(121);
     std::string text;

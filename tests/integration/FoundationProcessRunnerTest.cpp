@@ -283,14 +283,17 @@ TEST_F(FoundationProcessRunnerTest, ProgramsThatNeverExitBlockNoOtherRun) {
 }
 
 TEST_F(FoundationProcessRunnerTest, ThousandsOfRunsLeaveNoDescriptorOrChildBehind) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "descriptors and children are counted through /proc";
+#endif
     // Warm up once, so that lazily opened descriptors (the pool's, Qt's) are counted on both sides.
-    (void)run(ProcessCommand(QUrl::fromLocalFile("/bin/true"), {}));
+    (void)run(ProcessCommand(QUrl::fromLocalFile("/usr/bin/true"), {}));
     const int descriptors = openDescriptorCount();
     const int children = childProcessCount();
     EXPECT_EQ(children, 0);
 
     const int launchFailures =
-        runOnEventLoop(runMany(&runner, ProcessCommand(QUrl::fromLocalFile("/bin/true"), {}),
+        runOnEventLoop(runMany(&runner, ProcessCommand(QUrl::fromLocalFile("/usr/bin/true"), {}),
                                ProcessCommand(QUrl::fromLocalFile("/no/such/program"), {}), 2000));
     EXPECT_EQ(launchFailures, 200);
     EXPECT_EQ(openDescriptorCount(), descriptors);

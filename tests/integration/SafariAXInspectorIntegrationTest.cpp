@@ -61,17 +61,17 @@ TEST_F(SafariAXInspectorIntegrationTest, ListsTheDevicesPagesAndLeavesTheMenuClo
 TEST_F(SafariAXInspectorIntegrationTest, AttachesTheInspectorAndMovesItToANewPage)
 {
     runSync(scheduler, inspector.attach(target(QStringLiteral("example.com/docs/intro")), device));
-    ASSERT_TRUE(inspector.managedInspectorIsPresent());
+    ASSERT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
     ASSERT_EQ(state().inspectorWindows.size(), 1);
     EXPECT_EQ(state().inspectorWindows[0].pageId, docsPage);
 
     runSync(scheduler, inspector.attach(target(QStringLiteral("The Shop")), device));
     ASSERT_EQ(state().inspectorWindows.size(), 1) << "the previous inspector was closed";
     EXPECT_EQ(state().inspectorWindows[0].pageId, shopPage);
-    EXPECT_TRUE(inspector.managedInspectorIsPresent());
+    EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 
     ASSERT_TRUE(user.closeInspectorWindow(state().inspectorWindows[0].id));
-    EXPECT_FALSE(inspector.managedInspectorIsPresent());
+    EXPECT_FALSE(runSync(scheduler, inspector.managedInspectorIsPresent()));
 }
 
 TEST_F(SafariAXInspectorIntegrationTest, AttachingTheSamePageAgainKeepsItsInspectorAfterTheWait)
@@ -102,7 +102,7 @@ TEST_F(SafariAXInspectorIntegrationTest, ReportsWhatKeepsTheMenuFromOpening)
     EXPECT_FALSE(state().developMenuOpen);
 
     change([](SimulatedMacState& s) { s.safariDeveloperFeatures = false; });
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
     EXPECT_EQ(failureOf(snapshotOnly(device)), Kind::safariDeveloperFeaturesMissing);
 
     ASSERT_TRUE(user.quitSafari());
@@ -115,11 +115,11 @@ TEST_F(SafariAXInspectorIntegrationTest, ReportsWhatKeepsTheMenuFromOpening)
 TEST_F(SafariAXInspectorIntegrationTest, StartsSafariInTheBackgroundWhenItIsNotRunning)
 {
     ASSERT_TRUE(user.quitSafari());
-    EXPECT_FALSE(inspector.developerFeaturesAvailable());
+    EXPECT_FALSE(runSync(scheduler, inspector.developerFeaturesAvailable()));
     runSync(scheduler, inspector.ensureSafariRunning());
     EXPECT_TRUE(state().safariRunning);
     EXPECT_TRUE(state().frontmostApplication.isEmpty());
-    EXPECT_TRUE(inspector.developerFeaturesAvailable());
+    EXPECT_TRUE(runSync(scheduler, inspector.developerFeaturesAvailable()));
 
     inspector.activateSafari();
     EXPECT_EQ(state().frontmostApplication, QStringLiteral("com.apple.Safari"));

@@ -4,6 +4,8 @@ namespace sandlark::testing {
 
 AccessibilityElement FakeAccessibility::handle(quint64 id) const
 {
+    if (m_makeHandle)
+        return m_makeHandle(id);
     return AccessibilityElement(std::make_shared<const quint64>(id), id);
 }
 

@@ -20,11 +20,16 @@ namespace sandlark::testing {
 class FakeAccessibility final : public AccessibilityApi {
 public:
     using ActionHandler = std::function<bool()>;
+    // Makes the handle of the element with that identifier (its hash). By default a plain object; a fake
+    // of the system's runtime makes its own element objects instead.
+    using HandleFactory = std::function<AccessibilityElement(quint64 identifier)>;
     struct PerformedAction {
         quint64 element = 0;
         QString action;
         bool operator==(const PerformedAction&) const = default;
     };
+
+    explicit FakeAccessibility(HandleFactory makeHandle = {}) : m_makeHandle(std::move(makeHandle)) {}
 
     // A new element; the title and description are set only when not empty.
     AccessibilityElement createElement(const QString& title = {}, const QString& description = {});
@@ -80,6 +85,7 @@ private:
     Node* node(const AccessibilityElement& element);
     const Node* node(const AccessibilityElement& element) const;
 
+    HandleFactory m_makeHandle;
     std::map<quint64, Node> m_nodes;
     QHash<qint64, AccessibilityElement> m_applications;
     QList<PerformedAction> m_performed;

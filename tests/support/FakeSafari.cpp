@@ -36,9 +36,26 @@ Task<void> FakeSafari::perform(Operation operation, QString line)
         std::rethrow_exception(failure->second);
 }
 
-Task<void> FakeSafari::ensureSafariRunning()
+Task<bool> FakeSafari::ensureSafariRunning()
 {
     co_await perform(Operation::ensureSafariRunning, QStringLiteral("ensureSafariRunning"));
+    if (m_running)
+        co_return false;
+    m_running = true;
+    m_startedAt = m_scheduler.now();
+    co_return true;
+}
+
+Task<bool> FakeSafari::developerFeaturesAvailable()
+{
+    ++m_developerFeatureQueries;
+    const bool menuShown = !m_startedAt || m_scheduler.now() - *m_startedAt >= m_developMenuDelay;
+    co_return m_developerFeatures&& menuShown;
+}
+
+Task<bool> FakeSafari::managedInspectorIsPresent()
+{
+    co_return m_inspectorWindow&& m_inspectorPresent;
 }
 
 Task<QList<SafariTarget>> FakeSafari::snapshotTargets(QString deviceName)

@@ -25,6 +25,11 @@ public:
     void addPage(const QString& deviceName, const SafariTarget& page) { m_pages[deviceName].append(page); }
     QList<SafariTarget> pages(const QString& deviceName) const;
     void setDeveloperFeaturesAvailable(bool available) { m_developerFeatures = available; }
+    // Whether Safari runs already (it does not at first: the first ensureSafariRunning() starts it).
+    void setRunning(bool running) { m_running = running; }
+    // A Safari started by ensureSafariRunning() shows its Develop menu only this long after the start.
+    void setDevelopMenuDelayAfterStart(Scheduler::Duration delay) { m_developMenuDelay = delay; }
+    int developerFeatureQueries() const { return m_developerFeatureQueries; }
 
     // Every later call of the operation throws this error (none: it succeeds again).
     void setFailure(Operation operation, std::exception_ptr error);
@@ -50,9 +55,9 @@ public:
 
     // SafariInspecting
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_inspectorWindow; }
-    bool managedInspectorIsPresent() const override { return m_inspectorWindow && m_inspectorPresent; }
-    Task<void> ensureSafariRunning() override;
-    bool developerFeaturesAvailable() const override { return m_developerFeatures; }
+    Task<bool> managedInspectorIsPresent() override;
+    Task<bool> ensureSafariRunning() override;
+    Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
     Task<void> attach(SafariTarget target, QString deviceName) override;
     void activateSafari() override { ++m_activations; }
@@ -63,6 +68,10 @@ private:
     Scheduler& m_scheduler;
     std::map<QString, QList<SafariTarget>> m_pages;
     bool m_developerFeatures = true;
+    bool m_running = false;
+    Scheduler::Duration m_developMenuDelay{};
+    std::optional<Scheduler::TimePoint> m_startedAt;
+    int m_developerFeatureQueries = 0;
     std::map<Operation, std::exception_ptr> m_failures;
     std::map<Operation, Scheduler::Duration> m_delays;
     std::function<void(int)> m_onSnapshot;

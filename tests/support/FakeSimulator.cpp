@@ -62,4 +62,12 @@ Task<void> FakeSimulator::clearLocation(QString deviceID)
     co_await perform(Operation::clearLocation, QStringLiteral("clearLocation ") + deviceID);
 }
 
+Task<void> FakeSimulator::startRoute(QString deviceID, Route route, double speed)
+{
+    QStringList line{QStringLiteral("startRoute"), deviceID, CoordinateFormatter::decimalString(speed)};
+    for (const Coordinate& waypoint : route.waypoints)
+        line << CoordinateFormatter::coordinatePair(waypoint);
+    co_await perform(Operation::startRoute, line.join(QLatin1Char(' ')));
+}
+
 } // namespace sandlark::testing

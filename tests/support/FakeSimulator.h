@@ -24,7 +24,8 @@ public:
         launchSimulator,
         openURL,
         setLocation,
-        clearLocation
+        clearLocation,
+        startRoute
     };
 
     explicit FakeSimulator(Scheduler& scheduler) : m_scheduler(scheduler) {}
@@ -58,6 +59,8 @@ public:
     Task<void> openURL(QString deviceID, QString url) override;
     Task<void> setLocation(QString deviceID, Coordinate coordinate) override;
     Task<void> clearLocation(QString deviceID) override;
+    // Recorded as "startRoute <udid> <speed> <lat>,<lon> <lat>,<lon> ...".
+    Task<void> startRoute(QString deviceID, Route route, double speed) override;
 
 private:
     // Records the call, takes its time and throws its scripted failure.

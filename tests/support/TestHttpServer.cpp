@@ -5,6 +5,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace sandlark::testing {
 
@@ -35,22 +36,44 @@ std::optional<QString> requestPath(const QByteArray& head) {
     return QString::fromLatin1(parts[1]);
 }
 
+TestHttpServer::Response makeResponse(int status, QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body,
+                                      bool answers) {
+    TestHttpServer::Response response;
+    response.status = status;
+    response.headers = std::move(headers);
+    response.body = std::move(body);
+    response.answers = answers;
+    return response;
+}
+
 } // namespace
 
 TestHttpServer::Response TestHttpServer::Response::ok(QByteArray body) {
-    return Response{200, {{"Content-Type", "application/json"}}, std::move(body), true};
+    return makeResponse(200, {{"Content-Type", "application/json"}}, std::move(body), true);
 }
 
 TestHttpServer::Response TestHttpServer::Response::withStatus(int status, QByteArray body) {
-    return Response{status, {{"Content-Type", "text/plain"}}, std::move(body), true};
+    return makeResponse(status, {{"Content-Type", "text/plain"}}, std::move(body), true);
 }
 
 TestHttpServer::Response TestHttpServer::Response::redirect(const QUrl& location) {
-    return Response{302, {{"Location", location.toEncoded()}}, {}, true};
+    return makeResponse(302, {{"Location", location.toEncoded()}}, {}, true);
 }
 
 TestHttpServer::Response TestHttpServer::Response::silent() {
-    return Response{0, {}, {}, false};
+    return makeResponse(0, {}, {}, false);
+}
+
+TestHttpServer::Response TestHttpServer::Response::endless(QByteArray chunk) {
+    Response response = makeResponse(200, {{"Content-Type", "application/json"}}, std::move(chunk), true);
+    response.repeatsBody = true;
+    return response;
+}
+
+TestHttpServer::Response TestHttpServer::Response::trickling(QByteArray body, std::chrono::milliseconds interval) {
+    Response response = makeResponse(200, {{"Content-Type", "application/json"}}, std::move(body), true);
+    response.byteInterval = interval;
+    return response;
 }
 
 TestHttpServer::TestHttpServer() : m_server(std::make_unique<QTcpServer>()) {
@@ -124,10 +147,47 @@ void TestHttpServer::answer(QTcpSocket* socket, const Response& response) {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         text += name + ": " + value + "\r\n";
-    text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!response.repeatsBody)
+        text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n";
+    if (response.repeatsBody) {
+        m_bytesSent += socket->write(text);
+        keepSending(socket, response.body);
+        return;
+    }
+    if (response.byteInterval) {
+        m_bytesSent += socket->write(text);
+        trickle(socket, response.body, *response.byteInterval);
+        return;
+    }
     text += response.body;
-    socket->write(text);
+    m_bytesSent += socket->write(text);
     socket->disconnectFromHost();
+}
+
+// Tops the socket's buffer up whenever it drains, so that only the client's reading sets the pace.
+void TestHttpServer::keepSending(QTcpSocket* socket, const QByteArray& chunk) {
+    const QByteArray block = chunk.repeated(std::max<qsizetype>(1, 64 * 1024 / std::max<qsizetype>(1, chunk.size())));
+    auto topUp = [this, socket, block] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * block.size())
+            m_bytesSent += socket->write(block);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
+void TestHttpServer::trickle(QTcpSocket* socket, const QByteArray& body, std::chrono::milliseconds interval) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        m_bytesSent += socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(interval);
 }
 
 } // namespace sandlark::testing

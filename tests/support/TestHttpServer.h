@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -28,11 +29,19 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool answers = true; // false: the connection stays open and silent
+        // Endless: after the head, `body` is sent again and again until the client hangs up.
+        bool repeatsBody = false;
+        // Set: the body goes out one byte at a time, one byte per interval.
+        std::optional<std::chrono::milliseconds> byteInterval;
 
         static Response ok(QByteArray body);
         static Response withStatus(int status, QByteArray body = {});
         static Response redirect(const QUrl& location);
         static Response silent();
+        // A 200 answer whose body never ends (no length announced).
+        static Response endless(QByteArray chunk);
+        // A 200 answer that announces `body`'s length and then sends it one byte per interval.
+        static Response trickling(QByteArray body, std::chrono::milliseconds interval);
     };
 
     // A plain HTTP server.
@@ -48,17 +57,22 @@ public:
     void setResponse(const QString& path, Response response);
     // The raw head (request line and headers) of every request received, oldest first.
     const QList<QByteArray>& requestHeads() const { return m_requestHeads; }
+    // Bytes written to clients so far, heads included.
+    qint64 bytesSent() const { return m_bytesSent; }
 
 private:
     void acceptPending();
     void readRequest(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Response& response);
+    void keepSending(QTcpSocket* socket, const QByteArray& chunk);
+    void trickle(QTcpSocket* socket, const QByteArray& body, std::chrono::milliseconds interval);
 
     bool m_tls = false;
     std::unique_ptr<QTcpServer> m_server;
     QHash<QString, Response> m_responses;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QByteArray> m_requestHeads;
+    qint64 m_bytesSent = 0;
 };
 
 } // namespace sandlark::testing

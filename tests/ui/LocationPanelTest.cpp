@@ -32,8 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using Op = FakeSimulator::Operation;
 
-const SimulatorDevice phone = simulatorDevice(QStringLiteral("UDID-PHONE"), QStringLiteral("iPhone 16 Pro"),
-                                              QStringLiteral("Booted"));
+const SimulatorDevice phone =
+    simulatorDevice(QStringLiteral("UDID-PHONE"), QStringLiteral("iPhone 16 Pro"), QStringLiteral("Booted"));
 
 constexpr Coordinate tokyo{35.6762, 139.6503};
 
@@ -350,18 +350,19 @@ TEST_F(LocationPanelTest, ControlsShowTheirNamedSymbols)
               SymbolIcons::pixmap(QStringLiteral("location.viewfinder"), SemanticColors::primary(), size).toImage());
 }
 
-// Prominent: filled with the accent colour while it can be pressed, and visibly not while disabled.
+// Prominent: filled with the accent (deepened until its text reads) while it can be pressed, and visibly not
+// while disabled.
 TEST_F(LocationPanelTest, SetLocationIsFilledWithTheAccentOnlyWhileEnabled)
 {
     makePanel();
     auto* button = child<QPushButton>(QStringLiteral("setLocationButton"));
     const auto fill = [button] { return button->grab().toImage().pixelColor(8, button->height() / 2); };
     ASSERT_FALSE(button->isEnabled());
-    EXPECT_NE(fill(), SemanticColors::accent());
+    EXPECT_NE(fill(), SemanticColors::prominentFill());
 
     coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
     ASSERT_TRUE(button->isEnabled());
-    EXPECT_EQ(fill(), SemanticColors::accent());
+    EXPECT_EQ(fill(), SemanticColors::prominentFill());
 }
 
 TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)

@@ -6,7 +6,7 @@
 
 namespace sandlark::testing {
 
-Task<HttpResponse> DelayedHttpClient::get(QUrl, std::chrono::milliseconds)
+Task<HttpResponse> DelayedHttpClient::get(QUrl, HttpRequestOptions)
 {
     ++requests;
     co_await sleepIgnoringCancellation(m_scheduler, delay);

@@ -35,7 +35,7 @@ public:
 class DelayedHttpClient final : public HttpClient {
 public:
     explicit DelayedHttpClient(Scheduler& scheduler) : m_scheduler(scheduler) {}
-    Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout) override;
+    Task<HttpResponse> get(QUrl url, HttpRequestOptions options) override;
 
     HttpResponse response{200, QByteArray("{}")};
     std::chrono::milliseconds delay{1000};

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -16,6 +17,35 @@ namespace sandlark::testing {
 namespace {
 
 using WorkspaceViewTest = WorkspaceUiFixture;
+
+// What a tool tip shows: its markup read as a browser reads it, plain text as it is.
+QString shownHoverText(const QWidget* widget)
+{
+    const QString tip = widget->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    return shown.toPlainText();
+}
+
+// Whether the widget is shown and lies wholly inside the window's area.
+bool wholeInWindow(const QWidget* widget, const QWidget* window)
+{
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return widget->isVisibleTo(window) && window->rect().contains(area) && !area.isEmpty();
+}
+
+void failStartWith(WorkspaceUiFixture& fixture, const QString& description, const QString& recovery)
+{
+    fixture.simulator.fail(FakeSimulator::Operation::boot, TestError(description, recovery));
+    fixture.coordinator->setUrlInput(QStringLiteral("example.com"));
+    fixture.coordinator->requestStartWorkspace();
+    fixture.scheduler.runUntil([&fixture] { return fixture.coordinator->phase() == WorkspacePhase::failed; },
+                               std::chrono::seconds(60));
+    fixture.settle();
+}
 
 TEST_F(WorkspaceViewTest, FirstAppearanceChecksTheMacThenRefreshesTheDevices)
 {
@@ -185,13 +215,7 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("targetId").toString(), second.id);
     // The title's hover text shows the page title as it is, never as markup.
-    const QString tip = find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle")->toolTip();
-    QTextDocument shownTip;
-    if (Qt::mightBeRichText(tip))
-        shownTip.setHtml(tip);
-    else
-        shownTip.setPlainText(tip);
-    EXPECT_EQ(shownTip.toPlainText(), first.title);
+    EXPECT_EQ(shownHoverText(find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle")), first.title);
 
     QTest::mouseClick(row, Qt::LeftButton);
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
@@ -207,7 +231,7 @@ TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
     EXPECT_FALSE(shown("recoveryBlock"));
     simulator.fail(FakeSimulator::Operation::boot,
                    TestError(QStringLiteral("Safari is not ready"),
-                               QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
+                             QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile.")));
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
@@ -223,6 +247,50 @@ TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
     EXPECT_EQ(button->text(), "Open Safari");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(safari.activations(), 1);
+}
+
+TEST_F(WorkspaceViewTest, TheStatusFooterStaysInSightAtTheSmallestWindowSize)
+{
+    showWindow();
+    window->resize(window->minimumSizeHint());
+    settle();
+    failStartWith(*this, QStringLiteral("Could not boot the device"),
+                  QStringLiteral("Open Safari's Develop menu once manually, then click Re-tile."));
+    QWidget* footer = find<QWidget>("statusFooter");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_FALSE(window->view().scrollArea()->isAncestorOf(footer)) << "the footer does not scroll away";
+    for (const char* name : {"statusLabel", "recoveryLabel", "recoveryButton"})
+        EXPECT_TRUE(wholeInWindow(find<QWidget>(name), window.get())) << name;
+    // The page above scrolls; the footer does not take its room.
+    EXPECT_GT(window->view().scrollArea()->viewport()->height(), window->height() / 2);
+}
+
+TEST_F(WorkspaceViewTest, HugeOutsideTextInTheStatusLinesIsCutToOneLineWithTheWholeTextAsHoverHelp)
+{
+    showWindow();
+    QStringList lines;
+    for (int line = 0; line < 500; ++line)
+        lines.append(QStringLiteral("A very long page title, line %1").arg(line));
+    const QString title = lines.join(QLatin1Char('\n'));
+    const QString recovery = QStringLiteral("Check the page.\n") + title;
+    failStartWith(*this, title, recovery);
+
+    for (const auto& [name, full] : {std::pair{"statusLabel", title}, std::pair{"recoveryLabel", recovery}}) {
+        const QLabel* label = find<QLabel>(name);
+        EXPECT_FALSE(label->text().contains(QLatin1Char('\n'))) << name;
+        EXPECT_LE(label->text().size(), statusLineLength) << name;
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << name;
+        EXPECT_EQ(shownHoverText(label), full) << name;
+    }
+    EXPECT_TRUE(labelText("recoveryLabel").startsWith(QStringLiteral("Check the page. A very long page title")));
+    EXPECT_LT(find<QWidget>("statusFooter")->height(), window->minimumSizeHint().height() / 4);
+    EXPECT_TRUE(wholeInWindow(find<QWidget>("statusLabel"), window.get()));
+
+    // A short line is shown whole and needs no hover help.
+    coordinator->stopWorkspace();
+    settle();
+    EXPECT_EQ(labelText("statusLabel"), "Stopped; external apps were left running");
+    EXPECT_TRUE(find<QLabel>("statusLabel")->toolTip().isEmpty());
 }
 
 TEST(RecoveryButtonChoice, AccessibilityComesFirstThenSafariOrDevelop)

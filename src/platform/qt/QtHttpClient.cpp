@@ -32,12 +32,38 @@ HttpResponse readResponse(QNetworkReply& reply, bool cancelledByTask) {
     return HttpResponse{status.isValid() ? status.toInt() : 0, reply.readAll()};
 }
 
-// Waits for one reply. It owns the reply (aborting it when destroyed early) and the connection to its
-// `finished` signal, so a frame destroyed while waiting is never resumed. The signal only posts the
-// resumption to the scheduler.
+// What Qt keeps of a limited body before it stops reading from the connection.
+constexpr qint64 readBufferSize = 64 * 1024;
+
+bool isLessSafe(const QUrl& from, const QUrl& to) {
+    return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+}
+
+// Waits for one reply. It owns the reply (aborting it when destroyed early) and the connections to its
+// signals, so a frame destroyed while waiting is never resumed. The `finished` signal only posts the
+// resumption to the scheduler. The request's limits (deadline, body size, redirect check) end the
+// transfer at once; the reason is kept and thrown when the frame resumes.
 class ReplyAwaiter {
 public:
-    ReplyAwaiter(Scheduler& scheduler, QNetworkReply* reply) : m_scheduler(scheduler), m_reply(reply) {}
+    ReplyAwaiter(Scheduler& scheduler, QNetworkReply* reply, HttpRequestOptions options)
+        : m_scheduler(scheduler), m_reply(reply), m_options(std::move(options)), m_address(reply->request().url())
+    {
+        m_connections.append(
+            QObject::connect(reply, &QNetworkReply::redirected, [this](const QUrl& target) { checkRedirect(target); }));
+        if (m_options.maximumBodySize) {
+            // The body is taken out of the reply as it comes, and Qt's own buffer stays small: past it
+            // Qt stops reading from the connection.
+            reply->setReadBufferSize(readBufferSize);
+            m_connections.append(QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { checkLength(); }));
+            m_connections.append(QObject::connect(reply, &QNetworkReply::readyRead, [this] { takeBody(); }));
+        }
+        if (m_options.deadline) {
+            m_deadline = m_scheduler.after(*m_options.deadline, [this] {
+                failWith(std::make_exception_ptr(HttpError(QtHttpClient::timedOutDescription())));
+            });
+        }
+    }
     ReplyAwaiter(const ReplyAwaiter&) = delete;
     ReplyAwaiter& operator=(const ReplyAwaiter&) = delete;
     ~ReplyAwaiter() {
@@ -61,28 +87,93 @@ public:
         m_guard = std::make_shared<detail::ResumeGuard>(caller);
         std::weak_ptr<detail::ResumeGuard> weak = m_guard;
         Scheduler* scheduler = &m_scheduler;
-        m_finished = QObject::connect(m_reply.get(), &QNetworkReply::finished, [scheduler, weak] {
+        m_connections.append(QObject::connect(m_reply.get(), &QNetworkReply::finished, [scheduler, weak] {
             scheduler->post([weak] { detail::ResumeGuard::resume(weak); });
-        });
+        }));
         m_callback = m_cancellation->addCallback([this] { cancelReply(); });
         return true;
     }
 
     HttpResponse await_resume() {
         unregister();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         if (!m_reply)
             throw HttpError(QStringLiteral("The request was abandoned."));
-        return readResponse(*m_reply, m_cancelledByTask);
+        HttpResponse response = readResponse(*m_reply, m_cancelledByTask);
+        if (m_options.maximumBodySize) {
+            response.body.prepend(std::exchange(m_body, {}));
+            if (response.body.size() > *m_options.maximumBodySize)
+                failTooLarge();
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+        }
+        return response;
     }
 
 private:
-    void cancelReply() {
+    void checkRedirect(const QUrl& target)
+    {
+        // Judged against the hop it leaves (the reply's own address may already be the target's).
+        const QUrl absolute = m_address.resolved(target);
+        if (isLessSafe(m_address, absolute)) {
+            failWith(std::make_exception_ptr(HttpError(QStringLiteral("Insecure redirect"))));
+            return;
+        }
+        if (m_options.checkRedirect) {
+            try {
+                m_options.checkRedirect(absolute);
+            } catch (const Error&) {
+                failWith(std::current_exception());
+                return;
+            }
+        }
+        m_address = absolute;
+        Q_EMIT m_reply->redirectAllowed();
+    }
+
+    // A body announced too large is not awaited.
+    void checkLength()
+    {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > *m_options.maximumBodySize)
+            failTooLarge();
+    }
+
+    void takeBody()
+    {
+        if (m_failure)
+            return;
+        m_body += m_reply->readAll();
+        if (m_body.size() > *m_options.maximumBodySize)
+            failTooLarge();
+    }
+
+    void failTooLarge()
+    {
+        failWith(std::make_exception_ptr(HttpError(QtHttpClient::tooLargeDescription(*m_options.maximumBodySize))));
+    }
+
+    void failWith(std::exception_ptr failure)
+    {
+        if (m_failure || !m_reply)
+            return;
+        m_failure = std::move(failure);
+        m_deadline = {};
+        m_reply->abort();
+    }
+
+    void cancelReply()
+    {
         m_cancelledByTask = true;
         m_reply->abort();
     }
 
-    void unregister() {
-        QObject::disconnect(m_finished);
+    void unregister()
+    {
+        for (const QMetaObject::Connection& connection : std::exchange(m_connections, {}))
+            QObject::disconnect(connection);
+        m_deadline = {};
         if (m_callback && m_cancellation)
             m_cancellation->removeCallback(std::exchange(m_callback, 0));
         m_guard.reset();
@@ -90,10 +181,17 @@ private:
 
     Scheduler& m_scheduler;
     QPointer<QNetworkReply> m_reply;
+    HttpRequestOptions m_options;
+    // Where the request is now: the first address, then each redirect followed.
+    QUrl m_address;
     std::shared_ptr<CancellationState> m_cancellation;
     std::shared_ptr<detail::ResumeGuard> m_guard;
-    QMetaObject::Connection m_finished;
+    QList<QMetaObject::Connection> m_connections;
+    TimerRegistration m_deadline;
     CancellationState::CallbackId m_callback = 0;
+    std::exception_ptr m_failure;
+    // What has been taken out of the reply so far (only for a body with a limit).
+    QByteArray m_body;
     bool m_cancelledByTask = false;
 };
 
@@ -103,7 +201,7 @@ QtHttpClient::QtHttpClient(Scheduler& scheduler, QList<QSslCertificate> addition
     : m_scheduler(scheduler), m_additionalTrustedCertificates(std::move(additionalTrustedCertificates)),
       m_manager(std::make_unique<QNetworkAccessManager>()) {
     m_manager->setAutoDeleteReplies(false);
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 QtHttpClient::~QtHttpClient() = default;
@@ -112,16 +210,21 @@ QString QtHttpClient::timedOutDescription() {
     return QStringLiteral("The request timed out.");
 }
 
-Task<HttpResponse> QtHttpClient::get(QUrl url, std::chrono::milliseconds timeout) {
+QString QtHttpClient::tooLargeDescription(qint64 maximumBodySize) {
+    return QStringLiteral("The server\u2019s answer is larger than %1 bytes.").arg(maximumBodySize);
+}
+
+Task<HttpResponse> QtHttpClient::get(QUrl url, HttpRequestOptions options) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every hop is judged by the awaiter: never less safe, and whatever the caller's check says.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // Intermediate caches are asked to revalidate too.
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
     // Zero would mean no timeout at all.
-    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, INT_MAX);
+    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(options.idleTimeout.count(), 1, INT_MAX);
     request.setTransferTimeout(static_cast<int>(milliseconds));
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -130,7 +233,7 @@ Task<HttpResponse> QtHttpClient::get(QUrl url, std::chrono::milliseconds timeout
         tls.addCaCertificates(m_additionalTrustedCertificates);
     request.setSslConfiguration(tls);
 
-    ReplyAwaiter reply(m_scheduler, m_manager->get(request));
+    ReplyAwaiter reply(m_scheduler, m_manager->get(request), std::move(options));
     HttpResponse response = co_await reply;
     co_return response;
 }

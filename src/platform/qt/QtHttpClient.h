@@ -13,8 +13,9 @@ namespace sandlark {
 
 // HttpClient over QNetworkAccessManager. Every request goes to the network (no cache is read or
 // written), follows only redirects that keep the connection at least as safe (never from HTTPS to
-// plain HTTP), fails on any TLS error and ends once `timeout` passes without data. The coroutine
-// resumes from the scheduler's queue, never inside a signal of the reply.
+// plain HTTP) and that the caller's check accepts, fails on any TLS error, and ends once the idle
+// timeout passes without data, once its deadline passes, or once the body grows past its limit. The
+// coroutine resumes from the scheduler's queue, never inside a signal of the reply.
 class QtHttpClient final : public HttpClient {
 public:
     // `additionalTrustedCertificates` are trusted beside the system's authorities (a test server's
@@ -22,10 +23,13 @@ public:
     explicit QtHttpClient(Scheduler& scheduler, QList<QSslCertificate> additionalTrustedCertificates = {});
     ~QtHttpClient() override;
 
-    Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout) override;
+    Task<HttpResponse> get(QUrl url, HttpRequestOptions options) override;
 
-    // The description of a request that ended because no data came for too long.
+    // The description of a request that ended because no data came for too long, or because its
+    // deadline passed.
     static QString timedOutDescription();
+    // The description of a request whose body grew past its limit.
+    static QString tooLargeDescription(qint64 maximumBodySize);
 
 private:
     Scheduler& m_scheduler;

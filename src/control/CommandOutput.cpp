@@ -1,0 +1,95 @@
+#include "control/CommandOutput.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace sandlark {
+
+namespace {
+
+QString deviceLine(const QJsonObject& device)
+{
+    return QStringLiteral("%1  (%2)")
+        .arg(device.value(QLatin1String("displayName")).toString(), device.value(QLatin1String("udid")).toString());
+}
+
+void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
+{
+    lines << report.value(QLatin1String("status")).toString();
+    const QJsonValue recovery = report.value(QLatin1String("recovery"));
+    if (recovery.isString())
+        lines << recovery.toString();
+    for (const QJsonValue candidate : report.value(QLatin1String("candidates")).toArray())
+        lines << QStringLiteral("  ") + deviceLine(candidate.toObject());
+}
+
+void appendDevices(const QJsonObject& report, QStringList& lines)
+{
+    const QJsonArray devices = report.value(QLatin1String("devices")).toArray();
+    if (devices.isEmpty())
+        lines << QStringLiteral("No available simulators");
+    for (const QJsonValue value : devices) {
+        const QJsonObject device = value.toObject();
+        const bool selected = device.value(QLatin1String("selected")).toBool();
+        lines << (selected ? QStringLiteral("* ") : QStringLiteral("  ")) + deviceLine(device);
+    }
+}
+
+void appendChecks(const QJsonObject& report, QStringList& lines)
+{
+    for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
+        const QJsonObject check = value.toObject();
+        QString line =
+            QStringLiteral("%1  %2: %3")
+                .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
+                     check.value(QLatin1String("title")).toString(), check.value(QLatin1String("detail")).toString());
+        if (check.value(QLatin1String("actionTitle")).isString())
+            line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
+        lines << line;
+    }
+    lines << (report.value(QLatin1String("ready")).toBool() ? QStringLiteral("Setup ready")
+                                                            : QStringLiteral("Setup incomplete"));
+}
+
+void appendStatus(const QJsonObject& report, QStringList& lines)
+{
+    lines << QStringLiteral("Phase: %1").arg(report.value(QLatin1String("phaseName")).toString());
+    const QJsonValue device = report.value(QLatin1String("device"));
+    lines
+        << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
+    const QJsonValue address = report.value(QLatin1String("address"));
+    lines << QStringLiteral("Address: %1").arg(address.isString() ? address.toString() : QStringLiteral("none"));
+    const QJsonValue location = report.value(QLatin1String("location"));
+    if (location.isObject())
+        lines << QStringLiteral("Location: %1").arg(location.toObject().value(QLatin1String("name")).toString());
+    lines << QStringLiteral("Status: %1").arg(report.value(QLatin1String("status")).toString());
+    const QJsonValue recovery = report.value(QLatin1String("recovery"));
+    if (recovery.isString())
+        lines << QStringLiteral("Recovery: %1").arg(recovery.toString());
+}
+
+} // namespace
+
+QString CommandOutput::text(ControlCommand command, const QJsonObject& report)
+{
+    QStringList lines;
+    if (report.contains(QLatin1String("error")))
+        appendStatusAndRecovery(report, lines);
+    else if (command == ControlCommand::devices && report.contains(QLatin1String("devices")))
+        appendDevices(report, lines);
+    else if (command == ControlCommand::check && report.contains(QLatin1String("checks")))
+        appendChecks(report, lines);
+    else if (command == ControlCommand::status)
+        appendStatus(report, lines);
+    else
+        appendStatusAndRecovery(report, lines);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString CommandOutput::json(const QJsonObject& report)
+{
+    return QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented));
+}
+
+} // namespace sandlark

@@ -1,0 +1,313 @@
+#include "control/ControlCommandHandler.h"
+
+#include "app/WorkspaceCoordinator.h"
+#include "control/DeviceMatch.h"
+#include "control/SignalWait.h"
+#include "control/WorkspaceReport.h"
+#include "core/URLNormalizer.h"
+
+namespace sandlark {
+
+namespace {
+
+// Disconnects when the command's frame ends, however it ends.
+class ScopedConnection {
+public:
+    explicit ScopedConnection(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    ~ScopedConnection() { QObject::disconnect(m_connection); }
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// Ends a command's turn when its frame ends, so that a frame destroyed while waiting frees the turn too.
+class TurnGuard {
+public:
+    explicit TurnGuard(std::function<void()> end) : m_end(std::move(end)) {}
+    TurnGuard(const TurnGuard&) = delete;
+    TurnGuard& operator=(const TurnGuard&) = delete;
+    ~TurnGuard() { m_end(); }
+
+private:
+    std::function<void()> m_end;
+};
+
+bool changesTheWorkspace(ControlCommand command)
+{
+    return command == ControlCommand::start || command == ControlCommand::reload || command == ControlCommand::stop ||
+           command == ControlCommand::locationSet || command == ControlCommand::locationClear ||
+           command == ControlCommand::locationRoute;
+}
+
+ControlReply refusal(const QString& code, const Error& error)
+{
+    return ControlReply::failure(WorkspaceReport::failure(code, error));
+}
+
+ControlReply refusal(const QString& code, const QString& status, const std::optional<QString>& recovery = {})
+{
+    return ControlReply::failure(WorkspaceReport::failure(code, status, recovery));
+}
+
+} // namespace
+
+ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler,
+                                             WindowActions window, QObject* parent)
+    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window))
+{
+}
+
+Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progress progress)
+{
+    const ScopedConnection statusLines(
+        connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress] {
+            if (progress)
+                progress(m_coordinator.statusMessage());
+        }));
+    switch (request.command) {
+    case ControlCommand::status:
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    case ControlCommand::devices: {
+        ControlReply reply = co_await devices();
+        co_return reply;
+    }
+    case ControlCommand::check: {
+        ControlReply reply = co_await check();
+        co_return reply;
+    }
+    case ControlCommand::link:
+        co_return link(request);
+    case ControlCommand::show:
+        co_return show();
+    default:
+        break;
+    }
+    Q_ASSERT(changesTheWorkspace(request.command));
+    ControlReply reply = co_await runInTurn(std::move(request));
+    co_return reply;
+}
+
+Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request)
+{
+    const quint64 turn = m_nextTurn++;
+    const TurnGuard guard([this, turn] { endTurn(turn); });
+    auto myTurn =
+        waitFor(m_scheduler, this, &ControlCommandHandler::turnEnded, [this, turn] { return m_currentTurn == turn; });
+    co_await myTurn;
+    switch (request.command) {
+    case ControlCommand::start: {
+        ControlReply reply = co_await start(std::move(request));
+        co_return reply;
+    }
+    case ControlCommand::reload: {
+        ControlReply reply = co_await reload(std::move(request));
+        co_return reply;
+    }
+    case ControlCommand::stop:
+        m_coordinator.stopWorkspace();
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    case ControlCommand::locationSet: {
+        ControlReply reply = co_await setLocation(std::move(request));
+        co_return reply;
+    }
+    case ControlCommand::locationClear: {
+        ControlReply reply = co_await clearLocation(std::move(request));
+        co_return reply;
+    }
+    case ControlCommand::locationRoute:
+        co_return refusal(QStringLiteral("routesUnavailable"),
+                          QStringLiteral("Routes are not available in this version of Sandlark."));
+    default:
+        co_return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
+    }
+}
+
+void ControlCommandHandler::endTurn(quint64 turn)
+{
+    if (turn != m_currentTurn) {
+        // A command that never got its turn (its frame was destroyed while waiting).
+        m_abandonedTurns.insert(turn);
+        return;
+    }
+    ++m_currentTurn;
+    while (m_abandonedTurns.erase(m_currentTurn) > 0)
+        ++m_currentTurn;
+    Q_EMIT turnEnded();
+}
+
+Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
+{
+    std::optional<WebURL> address;
+    if (request.url) {
+        try {
+            address = URLNormalizer::normalize(*request.url);
+        } catch (const URLNormalizationError& error) {
+            co_return refusal(QStringLiteral("invalidAddress"), error);
+        }
+    }
+    co_await knowDevices();
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    if (address)
+        m_coordinator.setUrlInput(address->text());
+    // The start would take the rows of a check still under way (none, just after launch) as they are.
+    co_await setupChecked();
+
+    // A start refused before it began (setup incomplete, no device) leaves the phase where it was.
+    bool began = false;
+    const ScopedConnection watch(connect(&m_coordinator, &WorkspaceCoordinator::phaseChanged, this, [this, &began] {
+        began = began || m_coordinator.phase() == WorkspacePhase::preflight;
+    }));
+    co_await m_coordinator.startWorkspace();
+    co_await settle();
+    const bool running = began && m_coordinator.phase() == WorkspacePhase::running;
+    co_return running ? ControlReply::success(WorkspaceReport::status(m_coordinator, true))
+                      : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+}
+
+Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
+{
+    std::optional<WebURL> address;
+    if (request.url) {
+        try {
+            address = URLNormalizer::normalize(*request.url);
+        } catch (const URLNormalizationError& error) {
+            co_return refusal(QStringLiteral("invalidAddress"), error);
+        }
+    }
+    if (m_coordinator.phase() != WorkspacePhase::running)
+        co_return refusal(QStringLiteral("notRunning"), QStringLiteral("The workspace is not running."),
+                          QStringLiteral("Start it with: sandlark start"));
+    if (address)
+        m_coordinator.setUrlInput(address->text());
+    co_await m_coordinator.reloadPage();
+    co_await settle();
+    const bool running = m_coordinator.phase() == WorkspacePhase::running;
+    co_return running ? ControlReply::success(WorkspaceReport::status(m_coordinator, true))
+                      : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+}
+
+Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
+{
+    co_await knowDevices();
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
+    if (!device)
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    const Coordinate coordinate = *request.coordinate;
+    m_coordinator.selectLocation(coordinate, CoordinateFormatter::coordinatePair(coordinate), true);
+    co_await m_coordinator.setLocationOnSimulator();
+    const bool set = m_coordinator.statusMessage() == QStringLiteral("Set location on ") + device->name;
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, set ? 0 : 1, WorkspaceReport::status(m_coordinator, set)};
+}
+
+Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
+{
+    co_await knowDevices();
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
+    if (!device)
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    co_await m_coordinator.clearLocationOnSimulator();
+    const bool cleared = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, cleared ? 0 : 1, WorkspaceReport::status(m_coordinator, cleared)};
+}
+
+Task<ControlReply> ControlCommandHandler::devices()
+{
+    const bool wasFailed = m_coordinator.phase() == WorkspacePhase::failed;
+    co_await knowDevices();
+    // A failed listing goes to the status line and the failed phase; the list stays as it was.
+    if (m_coordinator.devices().isEmpty() && !wasFailed && m_coordinator.phase() == WorkspacePhase::failed)
+        co_return ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+    co_return ControlReply::success(WorkspaceReport::devices(m_coordinator));
+}
+
+Task<void> ControlCommandHandler::setupChecked()
+{
+    auto checked = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
+                           [this] { return !m_coordinator.isCheckingSetup(); });
+    co_await checked;
+}
+
+Task<ControlReply> ControlCommandHandler::check()
+{
+    // A check already under way is awaited, not repeated.
+    if (m_coordinator.isCheckingSetup())
+        co_await setupChecked();
+    else
+        co_await m_coordinator.runSetupChecks();
+    const QJsonObject report = WorkspaceReport::checks(m_coordinator);
+    co_return allRequirementsSatisfied(m_coordinator.setupChecks()) ? ControlReply::success(report)
+                                                                    : ControlReply::failure(report);
+}
+
+ControlReply ControlCommandHandler::link(const ControlRequest& request)
+{
+    const std::optional<WorkspaceLink> parsed = WorkspaceLink::parse(request.url.value_or(QString()));
+    if (!parsed)
+        return refusal(QStringLiteral("invalidLink"), QStringLiteral("This is not a Sandlark start link."),
+                       QStringLiteral("Use %1").arg(WorkspaceLink::expectedForm()));
+    if (!m_window.confirmLink)
+        return refusal(QStringLiteral("noWindow"), QStringLiteral("Links open in the Sandlark window."));
+    m_window.confirmLink(*parsed);
+    return ControlReply::success(
+        {{QStringLiteral("ok"), true},
+         {QStringLiteral("status"), QStringLiteral("The Sandlark window asks before it starts.")}});
+}
+
+ControlReply ControlCommandHandler::show()
+{
+    if (m_window.show)
+        m_window.show();
+    return ControlReply::success(
+        {{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Sandlark is already running.")}});
+}
+
+Task<void> ControlCommandHandler::knowDevices()
+{
+    if (m_coordinator.isRefreshingDevices()) {
+        auto refreshed = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
+                                 [this] { return !m_coordinator.isRefreshingDevices(); });
+        co_await refreshed;
+    }
+    if (m_coordinator.devices().isEmpty())
+        co_await m_coordinator.refreshDevices();
+}
+
+Task<void> ControlCommandHandler::settle()
+{
+    auto settled = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
+                           [this] { return !isWorking(m_coordinator.phase()); });
+    co_await settled;
+}
+
+void ControlCommandHandler::selectRequestedDevice(const ControlRequest& request)
+{
+    if (!request.device)
+        return;
+    const SimulatorDevice device = DeviceMatch::find(m_coordinator.devices(), *request.device);
+    if (m_coordinator.selectedDeviceID() != device.udid) {
+        m_coordinator.setSelectedDeviceID(device.udid);
+        m_coordinator.rememberSelectedDevice();
+    }
+}
+
+} // namespace sandlark

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "control/ControlReply.h"
+#include "control/ControlRequest.h"
+#include "control/WorkspaceLink.h"
+#include "core/Async.h"
+
+#include <QObject>
+
+#include <functional>
+#include <set>
+
+namespace sandlark {
+
+class WorkspaceCoordinator;
+
+// Carries out the commands of the command line on the workspace coordinator, in the running window or
+// without one (check and devices). Commands that change the workspace (start, reload, stop, location)
+// run one after another in the order they arrive; questions (status, devices, check) answer at once.
+//
+// A command never fails: every outcome is a reply. Refusals that need no workspace (an address the
+// normalizer refuses, a device that cannot be matched, nothing running to reload) are answered before
+// the coordinator is touched.
+class ControlCommandHandler final : public QObject {
+    Q_OBJECT
+
+public:
+    // The status lines shown while a command runs.
+    using Progress = std::function<void(const QString& status)>;
+
+    // What only the window can do.
+    struct WindowActions {
+        // Asks the user before starting as the link says.
+        std::function<void(const WorkspaceLink& link)> confirmLink;
+        // Brings the window forward.
+        std::function<void()> show;
+    };
+
+    // The coordinator must outlive the handler.
+    ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler, WindowActions window = {},
+                          QObject* parent = nullptr);
+
+    Task<ControlReply> execute(ControlRequest request, Progress progress);
+
+Q_SIGNALS:
+    // The command whose turn it was has finished.
+    void turnEnded();
+
+private:
+    Task<ControlReply> runInTurn(ControlRequest request);
+    Task<ControlReply> start(ControlRequest request);
+    Task<ControlReply> reload(ControlRequest request);
+    Task<ControlReply> setLocation(ControlRequest request);
+    Task<ControlReply> clearLocation(ControlRequest request);
+    Task<ControlReply> devices();
+    Task<ControlReply> check();
+    ControlReply link(const ControlRequest& request);
+    ControlReply show();
+
+    // Waits for a device refresh in flight, and refreshes when no device is known yet.
+    Task<void> knowDevices();
+    // Waits for a setup check under way.
+    Task<void> setupChecked();
+    // Waits while a run is under way (a pending page choice included).
+    Task<void> settle();
+    // Selects the device the request names (refusal: a DeviceMatchError).
+    void selectRequestedDevice(const ControlRequest& request);
+    void endTurn(quint64 turn);
+
+    WorkspaceCoordinator& m_coordinator;
+    Scheduler& m_scheduler;
+    WindowActions m_window;
+    quint64 m_nextTurn = 0;
+    quint64 m_currentTurn = 0;
+    std::set<quint64> m_abandonedTurns;
+};
+
+} // namespace sandlark

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Coordinate.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace sandlark {
+
+// What a client asks the running instance to do.
+enum class ControlCommand {
+    start,
+    reload,
+    stop,
+    status,
+    devices,
+    check,
+    locationSet,
+    locationClear,
+    locationRoute,
+    // A sandlark:// link handed on by a second launch: the window asks before it starts.
+    link,
+    // A second launch without a command: bring the window forward.
+    show,
+};
+
+// "start", "location-set", ... as the messages name them.
+QString rawValue(ControlCommand command);
+std::optional<ControlCommand> controlCommandFromRawValue(const QString& rawValue);
+
+// One command with its arguments. Which members a command uses: start (device, url), reload (url),
+// location set (coordinate, device), location clear (device), location route (file, speed, device),
+// link (url: the whole link). The others take none.
+struct ControlRequest {
+    ControlCommand command = ControlCommand::status;
+    // A UDID or a device name.
+    std::optional<QString> device;
+    // As typed: the instance normalizes it as the address field does.
+    std::optional<QString> url;
+    std::optional<Coordinate> coordinate;
+    std::optional<QString> file;
+    // Metres per second.
+    std::optional<double> speed;
+
+    bool operator==(const ControlRequest&) const = default;
+};
+
+// The message, "version" included.
+QJsonObject toJson(const ControlRequest& request);
+// Checks the version, the command and every member's type and range; unknown members are ignored.
+// Throws ControlProtocolError.
+ControlRequest controlRequestFromJson(const QJsonObject& message);
+
+// Whether the coordinate is on the globe: latitude -90 to 90, longitude -180 to 180, both finite.
+bool isValidCoordinate(const Coordinate& coordinate);
+
+} // namespace sandlark

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace sandlark {
+
+namespace ControlSocketPath {
+
+// Names another socket (tests, a second installation side by side).
+inline constexpr auto variable = "SANDLARK_CONTROL_SOCKET";
+
+// The control socket of this user: the variable's value when set, otherwise "sandlark-control" in the
+// user's runtime folder (only the user can enter it). Needs no application object.
+QString resolve(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+} // namespace ControlSocketPath
+
+} // namespace sandlark

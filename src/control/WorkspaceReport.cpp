@@ -1,0 +1,142 @@
+#include "control/WorkspaceReport.h"
+
+#include "app/WorkspaceCoordinator.h"
+#include "control/DeviceMatch.h"
+
+#include <QJsonArray>
+
+namespace sandlark {
+
+namespace {
+
+QJsonValue optionalText(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QString rawValue(SetupCheckState state)
+{
+    switch (state) {
+    case SetupCheckState::passed:
+        return QStringLiteral("passed");
+    case SetupCheckState::failed:
+        return QStringLiteral("failed");
+    case SetupCheckState::blocked:
+        return QStringLiteral("blocked");
+    }
+    return {};
+}
+
+QString rawValue(SetupRecoveryAction action)
+{
+    switch (action) {
+    case SetupRecoveryAction::none:
+        return {};
+    case SetupRecoveryAction::openSoftwareUpdate:
+        return QStringLiteral("openSoftwareUpdate");
+    case SetupRecoveryAction::openXcodeDownload:
+        return QStringLiteral("openXcodeDownload");
+    case SetupRecoveryAction::openXcode:
+        return QStringLiteral("openXcode");
+    case SetupRecoveryAction::requestAccessibility:
+        return QStringLiteral("requestAccessibility");
+    case SetupRecoveryAction::openSafari:
+        return QStringLiteral("openSafari");
+    }
+    return {};
+}
+
+std::optional<QString> address(const WorkspaceCoordinator& coordinator)
+{
+    if (coordinator.activeURL())
+        return coordinator.activeURL()->text();
+    if (coordinator.urlInput().trimmed().isEmpty())
+        return std::nullopt;
+    return coordinator.urlInput();
+}
+
+QJsonValue location(const WorkspaceCoordinator& coordinator)
+{
+    if (!coordinator.selectedCoordinate())
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("latitude"), coordinator.selectedCoordinate()->latitude},
+                       {QStringLiteral("longitude"), coordinator.selectedCoordinate()->longitude},
+                       {QStringLiteral("name"), coordinator.selectedLocationName()}};
+}
+
+} // namespace
+
+QJsonObject WorkspaceReport::device(const SimulatorDevice& device)
+{
+    return {{QStringLiteral("udid"), device.udid},
+            {QStringLiteral("name"), device.name},
+            {QStringLiteral("state"), device.state},
+            {QStringLiteral("runtime"), device.runtimeDisplayName()},
+            {QStringLiteral("runtimeIdentifier"), device.runtimeIdentifier},
+            {QStringLiteral("booted"), device.isBooted()},
+            {QStringLiteral("displayName"), device.displayName()}};
+}
+
+QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, bool ok)
+{
+    const std::optional<SimulatorDevice> selected = coordinator.selectedDevice();
+    return {{QStringLiteral("ok"), ok},
+            {QStringLiteral("phase"), rawValue(coordinator.phase())},
+            {QStringLiteral("phaseName"), displayName(coordinator.phase())},
+            {QStringLiteral("device"), selected ? QJsonValue(device(*selected)) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("address"), optionalText(address(coordinator))},
+            {QStringLiteral("status"), coordinator.statusMessage()},
+            {QStringLiteral("recovery"), optionalText(coordinator.recoveryMessage())},
+            {QStringLiteral("location"), location(coordinator)}};
+}
+
+QJsonObject WorkspaceReport::devices(const WorkspaceCoordinator& coordinator)
+{
+    const std::optional<SimulatorDevice> selected = coordinator.selectedDevice();
+    QJsonArray list;
+    for (const SimulatorDevice& listed : coordinator.devices()) {
+        QJsonObject entry = device(listed);
+        entry.insert(QStringLiteral("selected"), selected && selected->udid == listed.udid);
+        list.append(entry);
+    }
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("devices"), list}};
+}
+
+QJsonObject WorkspaceReport::checks(const WorkspaceCoordinator& coordinator)
+{
+    QJsonArray rows;
+    for (const SetupCheck& check : coordinator.setupChecks()) {
+        const QString action = rawValue(check.recoveryAction);
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), sandlark::rawValue(check.id)},
+            {QStringLiteral("title"), check.title},
+            {QStringLiteral("detail"), check.detail},
+            {QStringLiteral("state"), rawValue(check.state)},
+            {QStringLiteral("action"), action.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(action)},
+            {QStringLiteral("actionTitle"), optionalText(buttonTitle(check.recoveryAction))}});
+    }
+    const bool ready = allRequirementsSatisfied(coordinator.setupChecks());
+    return {{QStringLiteral("ok"), ready}, {QStringLiteral("ready"), ready}, {QStringLiteral("checks"), rows}};
+}
+
+QJsonObject WorkspaceReport::failure(const QString& code, const QString& status, const std::optional<QString>& recovery)
+{
+    return {{QStringLiteral("ok"), false},
+            {QStringLiteral("error"), code},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("recovery"), optionalText(recovery)}};
+}
+
+QJsonObject WorkspaceReport::failure(const QString& code, const Error& error)
+{
+    QJsonObject report = failure(code, error.description(), error.recoverySuggestion());
+    if (const auto* unmatched = dynamic_cast<const DeviceMatchError*>(&error)) {
+        QJsonArray candidates;
+        for (const SimulatorDevice& candidate : unmatched->candidates())
+            candidates.append(device(candidate));
+        report.insert(QStringLiteral("candidates"), candidates);
+    }
+    return report;
+}
+
+} // namespace sandlark

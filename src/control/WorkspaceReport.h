@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Error.h"
+#include "core/SimulatorDevice.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace sandlark {
+
+class WorkspaceCoordinator;
+
+// The outcome of a command as one JSON object with named members, the same for every version of the
+// protocol so that scripts can rely on it. Every report has "ok"; the rest by kind:
+// - status: "phase" (raw value), "phaseName", "device" (or null), "address" (or null), "status",
+//   "recovery" (or null), "location" (or null: "latitude", "longitude", "name");
+// - devices: "devices", each "udid", "name", "state", "runtime", "runtimeIdentifier", "booted",
+//   "displayName", "selected";
+// - checks: "ready", "checks", each "id", "title", "detail", "state" (passed, failed, blocked),
+//   "action" and "actionTitle" (or null);
+// - failures before the workspace was touched: "error" (a code), "status", "recovery", and for a
+//   device that cannot be matched "candidates" (devices).
+namespace WorkspaceReport {
+
+QJsonObject device(const SimulatorDevice& device);
+QJsonObject status(const WorkspaceCoordinator& coordinator, bool ok);
+QJsonObject devices(const WorkspaceCoordinator& coordinator);
+QJsonObject checks(const WorkspaceCoordinator& coordinator);
+QJsonObject failure(const QString& code, const Error& error);
+QJsonObject failure(const QString& code, const QString& status, const std::optional<QString>& recovery);
+
+} // namespace WorkspaceReport
+
+} // namespace sandlark

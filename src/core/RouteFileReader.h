@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Route.h"
+#include "core/RouteFileError.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Readers of route files. Each returns the waypoints in file order, or throws a RouteFileError that
+// names the problem and where it is. Every waypoint is checked to be in range, and a route needs two.
+namespace sandlark::RouteFileReader {
+
+// Larger files are refused before they are read.
+inline constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
+// GPX 1.0 or 1.1: the points of every track (all segments, in order); without a track, those of the
+// routes; without either, the waypoints.
+Route readGpx(const QByteArray& bytes);
+// A GeoJSON LineString: the geometry itself, a Feature holding one, or the first such Feature of a
+// FeatureCollection. Positions are longitude first; an altitude is ignored.
+Route readGeoJson(const QByteArray& bytes);
+// By the file's extension (.gpx; .geojson or .json), else by its first character ('<' or '{').
+Route read(const QByteArray& bytes, const QString& fileName);
+// Reads the file and then its route. Blocks on the file: call it off the UI thread.
+Route readFile(const QString& path);
+
+} // namespace sandlark::RouteFileReader

@@ -1,0 +1,238 @@
+#include "control/ControlCommandHandler.h"
+
+#include "app/CoordinatorFixture.h"
+
+#include <QJsonArray>
+
+namespace sandlark::testing {
+namespace {
+
+Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into)
+{
+    ControlReply reply = co_await handler->execute(std::move(request), {});
+    into->emplace(std::move(reply));
+}
+
+class ControlCommandHandlerTest : public CoordinatorFixture {
+public:
+    ControlRequest request(ControlCommand command, std::optional<QString> device = {},
+                           std::optional<QString> url = {}) const
+    {
+        return ControlRequest{command, std::move(device), std::move(url), {}, {}, {}};
+    }
+
+    ControlReply execute(ControlCommandHandler& handler, ControlRequest sent)
+    {
+        return runSync(scheduler, handler.execute(std::move(sent), [this](const QString& line) { progress << line; }));
+    }
+
+    QStringList progress;
+};
+
+TEST_F(ControlCommandHandlerTest, StartsOnTheNamedDeviceAndReportsTheStatusLinesOnTheWay)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    const ControlReply reply = execute(handler, request(ControlCommand::start, "ipad air", " example.com/docs "));
+
+    EXPECT_EQ(reply.kind, ControlReply::Kind::result);
+    EXPECT_EQ(reply.exitCode, 0);
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
+    EXPECT_EQ(coordinator.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(coordinator.urlInput(), "http://example.com/docs");
+    EXPECT_EQ(reply.result.value("phase"), "running");
+    EXPECT_EQ(reply.result.value("device").toObject().value("udid"), tablet.udid);
+    EXPECT_EQ(reply.result.value("address"), "http://example.com/docs");
+    EXPECT_TRUE(progress.contains("Preparing iPad Air")) << progress.join(" | ").toStdString();
+    EXPECT_EQ(progress.last(), coordinator.statusMessage());
+}
+
+TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspace)
+{
+    simulator.setDevices({phone, tablet, simulatorDevice("UDID-PHONE-2", "iPhone 16 Pro")});
+    WorkspaceCoordinator& coordinator = makeCoordinator();
+    run(coordinator.refreshDevices());
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    simulator.clearCalls();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    struct Case {
+        ControlRequest request;
+        QString error;
+        QString status;
+        qsizetype candidates;
+    };
+    const Case cases[] = {
+        {request(ControlCommand::start, {}, "ftp://files.example.com"), "invalidAddress",
+         "The ftp URL scheme is not supported.", 0},
+        {request(ControlCommand::start, {}, "   "), "invalidAddress", "Enter a webpage URL.", 0},
+        {request(ControlCommand::start, "Pixel 9"), "unknownDevice",
+         "No simulator device is named \"Pixel 9\" or has that UDID.", 3},
+        {request(ControlCommand::start, "iPhone 16 Pro"), "unknownDevice",
+         "2 simulator devices are named \"iPhone 16 Pro\".", 2},
+        {request(ControlCommand::reload), "notRunning", "The workspace is not running.", 0},
+        {request(ControlCommand::locationRoute), "routesUnavailable",
+         "Routes are not available in this version of Sandlark.", 0},
+    };
+    for (const Case& testCase : cases) {
+        const ControlReply reply = execute(handler, testCase.request);
+        EXPECT_EQ(reply.exitCode, 1) << testCase.status.toStdString();
+        EXPECT_EQ(reply.result.value("error"), testCase.error);
+        EXPECT_EQ(reply.result.value("status"), testCase.status);
+        EXPECT_EQ(reply.result.value("candidates").toArray().size(), testCase.candidates)
+            << testCase.status.toStdString();
+    }
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+    EXPECT_EQ(coordinator.urlInput(), "example.com");
+    EXPECT_EQ(coordinator.selectedDeviceID(), phone.udid);
+    EXPECT_TRUE(simulator.calls().isEmpty()) << simulator.calls().join(" | ").toStdString();
+}
+
+TEST_F(ControlCommandHandlerTest, TheAmbiguityNamesEachCandidateByItsUdid)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    simulator.setDevices({phone, simulatorDevice("UDID-PHONE-2", "iPhone 16 Pro")});
+    run(coordinator.refreshDevices());
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    const ControlReply reply = execute(handler, request(ControlCommand::start, "iPhone 16 Pro"));
+
+    EXPECT_EQ(reply.result.value("recovery"), "Choose one by its UDID: UDID-PHONE (iPhone 16 Pro — iOS 18.2); "
+                                              "UDID-PHONE-2 (iPhone 16 Pro — iOS 18.2)");
+    const ControlReply byUdid = execute(handler, request(ControlCommand::start, "udid-phone-2", "example.com"));
+    EXPECT_EQ(byUdid.exitCode, 0) << byUdid.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.selectedDeviceID(), "UDID-PHONE-2");
+}
+
+TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne)
+{
+    WorkspaceCoordinator& coordinator = startRunning();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    // Refused while running: the phase stays running, but this start did not happen.
+    SetupFacts noXcode = FakeProbe::readyMac();
+    noXcode.xcodeVersion.reset();
+    probe.setFacts(noXcode);
+    const ControlReply refused = execute(handler, request(ControlCommand::start));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
+    EXPECT_EQ(refused.result.value("status"), "Complete the setup items above before starting");
+
+    probe.setFacts(FakeProbe::readyMac());
+    simulator.fail(FakeSimulator::Operation::boot, TestError("The device would not boot.", "Erase it."));
+    const ControlReply failed = execute(handler, request(ControlCommand::start));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.result.value("phase"), "failed");
+    EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
+    EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
+}
+
+TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    std::optional<ControlReply> first;
+    std::optional<ControlReply> second;
+    std::optional<ControlReply> status;
+    std::exception_ptr escaped;
+    TaskScope scope([&escaped](std::exception_ptr error) { escaped = error; });
+    scope.spawn(keep(&handler, request(ControlCommand::start, "iPhone 16 Pro"), &first));
+    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second));
+    scope.spawn(keep(&handler, request(ControlCommand::status), &status));
+
+    // A question answers at once, while the first start is still under way.
+    ASSERT_TRUE(status.has_value());
+    EXPECT_FALSE(first.has_value());
+    scheduler.runUntil([&] { return first && second; });
+    ASSERT_FALSE(escaped);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->exitCode, 0);
+    EXPECT_EQ(first->result.value("device").toObject().value("name"), "iPhone 16 Pro");
+    EXPECT_EQ(second->exitCode, 0);
+    EXPECT_EQ(second->result.value("device").toObject().value("name"), "iPad Air");
+    // The second start began only after the first had ended: it stopped the running workspace first.
+    const qsizetype firstBoot = simulator.calls().indexOf("boot UDID-PHONE");
+    const qsizetype secondBoot = simulator.calls().indexOf("boot UDID-TABLET");
+    ASSERT_GE(firstBoot, 0);
+    EXPECT_GT(secondBoot, simulator.calls().indexOf(QStringLiteral("openURL UDID-PHONE http://example.com")));
+}
+
+TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
+{
+    simulator.setDevices({phone, tablet});
+    SetupFacts noXcode = FakeProbe::readyMac();
+    noXcode.xcodeVersion.reset();
+    probe.setFacts(noXcode);
+    WorkspaceCoordinator& coordinator = makeCoordinator();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    const ControlReply check = execute(handler, request(ControlCommand::check));
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.result.value("ready"), false);
+    const QJsonArray rows = check.result.value("checks").toArray();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[2].toObject().value("id"), "xcode");
+    EXPECT_EQ(rows[2].toObject().value("state"), "failed");
+    EXPECT_EQ(rows[2].toObject().value("actionTitle"), "Get Xcode");
+    EXPECT_EQ(rows[0].toObject().value("action"), QJsonValue::Null);
+
+    probe.setFacts(FakeProbe::readyMac());
+    EXPECT_EQ(execute(handler, request(ControlCommand::check)).exitCode, 0);
+
+    // No list yet: the devices are listed first.
+    const ControlReply devices = execute(handler, request(ControlCommand::devices));
+    EXPECT_EQ(devices.exitCode, 0);
+    const QJsonArray listed = devices.result.value("devices").toArray();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].toObject().value("displayName"), phone.displayName());
+    EXPECT_EQ(listed[0].toObject().value("selected"), true);
+    EXPECT_EQ(listed[1].toObject().value("booted"), true);
+    EXPECT_EQ(listed[1].toObject().value("selected"), false);
+}
+
+TEST_F(ControlCommandHandlerTest, SetsAndClearsTheLocationOfTheNamedDevice)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    ControlRequest set = request(ControlCommand::locationSet, "iPad Air");
+    set.coordinate = Coordinate{48.8584, 2.2945};
+
+    const ControlReply reply = execute(handler, set);
+    EXPECT_EQ(reply.exitCode, 0);
+    EXPECT_EQ(reply.result.value("status"), "Set location on iPad Air");
+    EXPECT_TRUE(simulator.calls().contains("setLocation UDID-TABLET 48.8584,2.2945"))
+        << simulator.calls().join(" | ").toStdString();
+    EXPECT_EQ(reply.result.value("location").toObject().value("latitude"), 48.8584);
+
+    simulator.fail(FakeSimulator::Operation::clearLocation, TestError("No such device."));
+    const ControlReply failed = execute(handler, request(ControlCommand::locationClear));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.result.value("status"), "No such device.");
+    simulator.succeed(FakeSimulator::Operation::clearLocation);
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
+    EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
+}
+
+TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    std::optional<WorkspaceLink> asked;
+    ControlCommandHandler handler(coordinator, scheduler,
+                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}});
+    ControlRequest link = request(ControlCommand::link);
+    link.url = QStringLiteral("sandlark://start?url=example.org&device=iPad%20Air");
+
+    const ControlReply reply = execute(handler, link);
+    EXPECT_EQ(reply.exitCode, 0);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->url, "example.org");
+    EXPECT_EQ(asked->device, "iPad Air");
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+
+    link.url = QStringLiteral("sandlark://stop");
+    EXPECT_EQ(execute(handler, link).result.value("error"), "invalidLink");
+}
+
+} // namespace
+} // namespace sandlark::testing
