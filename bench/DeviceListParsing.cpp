@@ -1,4 +1,6 @@
-// Parsing and sorting a device list of about 1 MB (about 2,000 devices), as simctl prints it.
+// Parsing and sorting a device list as simctl prints it: 1.28 MB (2,000 records) and ten times that
+// (20,000 records, 12.8 MB) in the same run, so that their ratio shows how the cost grows with the list.
+// Run with --benchmark_repetitions to see the spread; the target is 10x at most 11 times 1x.
 #include "core/SimulatorDeviceParser.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +45,8 @@ QByteArray deviceList(int runtimes, int devicesPerRuntime) {
 }
 
 void BM_ParseAndSortDeviceList(benchmark::State& state) {
-    const QByteArray json = deviceList(20, 100);
+    const int scale = int(state.range(0));
+    const QByteArray json = deviceList(20 * scale, 100);
     std::size_t kept = 0;
     for (auto _ : state) {
         const QList<SimulatorDevice> devices = SimulatorDeviceParser::availableIOSDevices(json);
@@ -51,10 +54,10 @@ void BM_ParseAndSortDeviceList(benchmark::State& state) {
         benchmark::DoNotOptimize(devices.data());
     }
     state.counters["bytes"] = double(json.size());
-    state.counters["records"] = 2000;
+    state.counters["records"] = 2000.0 * scale;
     state.counters["kept"] = double(kept);
 }
-BENCHMARK(BM_ParseAndSortDeviceList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndSortDeviceList)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,18 +7,22 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <vector>
 
 namespace sandlark {
 
 SimulatorDeviceParseError::SimulatorDeviceParseError(QString readerDescription)
-    : m_description(std::move(readerDescription)) {}
+    : m_description(std::move(readerDescription))
+{
+}
 
 namespace SimulatorDeviceParser {
 namespace {
 
 const QLatin1String iOSRuntimeMarker("CoreSimulator.SimRuntime.iOS");
 
-QString typeName(const QJsonValue& value) {
+QString typeName(const QJsonValue& value)
+{
     switch (value.type()) {
     case QJsonValue::Null:
         return QStringLiteral("null");
@@ -38,34 +42,40 @@ QString typeName(const QJsonValue& value) {
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void failMissing(const QString& path, const QString& key) {
+[[noreturn]] void failMissing(const QString& path, const QString& key)
+{
     throw SimulatorDeviceParseError(QStringLiteral("No value for the key \"%1\" at %2.").arg(key, path));
 }
 
-[[noreturn]] void failType(const QString& path, const QString& expected, const QJsonValue& found) {
+[[noreturn]] void failType(const QString& path, const QString& expected, const QJsonValue& found)
+{
     throw SimulatorDeviceParseError(
         QStringLiteral("Expected %1 at %2 but found %3 instead.").arg(expected, path, typeName(found)));
 }
 
-QString memberPath(const QString& path, const QString& key) {
+QString memberPath(const QString& path, const QString& key)
+{
     return path + QLatin1Char('.') + key;
 }
 
-QJsonValue required(const QJsonObject& object, const QString& path, const QString& key) {
+QJsonValue required(const QJsonObject& object, const QString& path, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
         failMissing(path, key);
     return value;
 }
 
-QString requiredString(const QJsonObject& object, const QString& path, const QString& key) {
+QString requiredString(const QJsonObject& object, const QString& path, const QString& key)
+{
     const QJsonValue value = required(object, path, key);
     if (!value.isString())
         failType(memberPath(path, key), QStringLiteral("a string"), value);
     return value.toString();
 }
 
-std::optional<QString> optionalString(const QJsonObject& object, const QString& path, const QString& key) {
+std::optional<QString> optionalString(const QJsonObject& object, const QString& path, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -74,7 +84,8 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
     return value.toString();
 }
 
-std::optional<bool> optionalBool(const QJsonObject& object, const QString& path, const QString& key) {
+std::optional<bool> optionalBool(const QJsonObject& object, const QString& path, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -83,7 +94,8 @@ std::optional<bool> optionalBool(const QJsonObject& object, const QString& path,
     return value.toBool();
 }
 
-QJsonObject readDocument(const QByteArray& data) {
+QJsonObject readDocument(const QByteArray& data)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -96,7 +108,8 @@ QJsonObject readDocument(const QByteArray& data) {
 }
 
 // Reads one record in full (every record is checked, kept or not, so that a bad one fails the whole).
-std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const QString& path) {
+std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString& runtime, const QString& path)
+{
     if (!value.isObject())
         failType(path, QStringLiteral("an object"), value);
     const QJsonObject record = value.toObject();
@@ -113,32 +126,36 @@ std::optional<SimulatorDevice> readRecord(const QJsonValue& value, const QString
     return device;
 }
 
-// Plain string comparison by code point (UTF-16 code unit order differs above the surrogates).
-int compareCodePoints(const QString& left, const QString& right) {
-    const QList<uint> a = left.toUcs4();
-    const QList<uint> b = right.toUcs4();
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())   ? -1
-           : std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end()) ? 1
-                                                                                  : 0;
+// A device with its name's sort key, made once per device for the sort.
+struct SortEntry {
+    SimulatorDevice device;
+    NameSortKey name;
+};
+
+bool entryComesBefore(const SortEntry& left, const SortEntry& right)
+{
+    if (left.device.isBooted() != right.device.isBooted())
+        return left.device.isBooted();
+    if (const int order = left.name.compare(right.name))
+        return order < 0;
+    return compareCodePoints(left.device.runtimeIdentifier, right.device.runtimeIdentifier) > 0;
 }
 
 } // namespace
 
-bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right) {
-    if (left.isBooted() != right.isBooted())
-        return left.isBooted();
-    if (const int order = localizedStandardCompare(left.name, right.name))
-        return order < 0;
-    return compareCodePoints(left.runtimeIdentifier, right.runtimeIdentifier) > 0;
+bool comesBefore(const SimulatorDevice& left, const SimulatorDevice& right)
+{
+    return entryComesBefore({left, NameSortKey(left.name)}, {right, NameSortKey(right.name)});
 }
 
-QList<SimulatorDevice> availableIOSDevices(const QByteArray& data) {
+QList<SimulatorDevice> availableIOSDevices(const QByteArray& data)
+{
     const QJsonObject top = readDocument(data);
     const QJsonValue devices = required(top, QStringLiteral("the top level"), QStringLiteral("devices"));
     if (!devices.isObject())
         failType(QStringLiteral("devices"), QStringLiteral("an object"), devices);
 
-    QList<SimulatorDevice> result;
+    std::vector<SortEntry> entries;
     const QJsonObject runtimes = devices.toObject();
     for (auto runtime = runtimes.begin(); runtime != runtimes.end(); ++runtime) {
         const QString runtimePath = QStringLiteral("devices[\"%1\"]").arg(runtime.key());
@@ -147,11 +164,17 @@ QList<SimulatorDevice> availableIOSDevices(const QByteArray& data) {
         const QJsonArray records = runtime.value().toArray();
         for (qsizetype index = 0; index < records.size(); ++index) {
             const QString path = runtimePath + QStringLiteral("[%1]").arg(index);
-            if (std::optional<SimulatorDevice> device = readRecord(records.at(index), runtime.key(), path))
-                result.append(std::move(*device));
+            if (std::optional<SimulatorDevice> device = readRecord(records.at(index), runtime.key(), path)) {
+                NameSortKey name(device->name);
+                entries.push_back({std::move(*device), std::move(name)});
+            }
         }
     }
-    std::stable_sort(result.begin(), result.end(), comesBefore);
+    std::stable_sort(entries.begin(), entries.end(), entryComesBefore);
+    QList<SimulatorDevice> result;
+    result.reserve(qsizetype(entries.size()));
+    for (SortEntry& entry : entries)
+        result.append(std::move(entry.device));
     return result;
 }
 

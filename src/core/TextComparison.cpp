@@ -1,66 +1,103 @@
 #include "core/TextComparison.h"
 
+#include <algorithm>
+
 namespace sandlark {
 namespace {
 
-qsizetype digitRunEnd(const QString& text, qsizetype from)
+// The weight of a run of digits among characters: where the digit zero sorts, which no character that
+// is not a digit shares.
+constexpr char32_t numberWeight = U'0';
+
+int sign(int value)
 {
-    while (from < text.size() && text.at(from).isDigit())
-        ++from;
-    return from;
+    return (value > 0) - (value < 0);
 }
 
-// Compares two runs of decimal digits by value: leading zeros aside, a longer run is larger.
-int compareDigitRuns(QStringView left, QStringView right)
-{
-    auto stripZeros = [](QStringView run) {
-        qsizetype i = 0;
-        while (i + 1 < run.size() && run.at(i) == QLatin1Char('0'))
-            ++i;
-        return run.mid(i);
-    };
-    const QStringView a = stripZeros(left);
-    const QStringView b = stripZeros(right);
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const int da = a.at(i).digitValue();
-        const int db = b.at(i).digitValue();
-        if (da != db)
-            return da < db ? -1 : 1;
+// The code points of a text, one after another (a lone surrogate stands for itself).
+class CodePoints {
+public:
+    explicit CodePoints(QStringView text) : m_text(text) {}
+    bool hasNext() const { return m_at < m_text.size(); }
+    char32_t peekNext() const
+    {
+        const QChar unit = m_text[m_at];
+        if (unit.isHighSurrogate() && m_at + 1 < m_text.size() && m_text[m_at + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(unit, m_text[m_at + 1]);
+        return unit.unicode();
     }
-    return 0;
-}
+    char32_t next()
+    {
+        const char32_t c = peekNext();
+        m_at += QChar::requiresSurrogates(c) ? 2 : 1;
+        return c;
+    }
 
-int sign(int value) { return (value > 0) - (value < 0); }
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
 
 } // namespace
 
-int localizedStandardCompare(const QString& left, const QString& right)
+NameSortKey::NameSortKey(const QString& name) : m_name(name)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < left.size() && j < right.size()) {
-        if (left.at(i).isDigit() && right.at(j).isDigit()) {
-            const qsizetype endI = digitRunEnd(left, i);
-            const qsizetype endJ = digitRunEnd(right, j);
-            if (const int order = compareDigitRuns(QStringView(left).mid(i, endI - i),
-                                                   QStringView(right).mid(j, endJ - j)))
-                return order;
-            i = endI;
-            j = endJ;
+    m_weights.reserve(std::size_t(name.size()) + 4);
+    CodePoints it(name);
+    while (it.hasNext()) {
+        const char32_t c = it.next();
+        if (!QChar::isDigit(c)) {
+            m_weights.push_back(QChar::toCaseFolded(c));
             continue;
         }
-        const int order = QStringView(left).mid(i, 1).compare(QStringView(right).mid(j, 1), Qt::CaseInsensitive);
-        if (order != 0)
-            return sign(order);
-        ++i;
-        ++j;
+        m_weights.push_back(numberWeight);
+        const std::size_t countAt = m_weights.size();
+        m_weights.push_back(0);
+        for (int value = QChar::digitValue(c);; value = QChar::digitValue(it.next())) {
+            // Leading zeros do not count: "007" weighs as "7".
+            if (value != 0 || m_weights.size() > countAt + 1)
+                m_weights.push_back(char32_t(value));
+            if (!it.hasNext() || !QChar::isDigit(it.peekNext()))
+                break;
+        }
+        m_weights[countAt] = char32_t(m_weights.size() - countAt - 1);
     }
-    if (i < left.size() || j < right.size())
-        return i < left.size() ? 1 : -1;
+}
+
+int NameSortKey::compare(const NameSortKey& other) const
+{
+    const auto [mine, theirs] =
+        std::mismatch(m_weights.begin(), m_weights.end(), other.m_weights.begin(), other.m_weights.end());
+    if (mine != m_weights.end() && theirs != other.m_weights.end())
+        return *mine < *theirs ? -1 : 1;
+    if (mine != m_weights.end())
+        return 1;
+    if (theirs != other.m_weights.end())
+        return -1;
     // Equal but for case or leading zeros: still a definite order.
-    return sign(left.compare(right));
+    return sign(QStringView(m_name).compare(QStringView(other.m_name)));
+}
+
+int localizedStandardCompare(const QString& left, const QString& right)
+{
+    return NameSortKey(left).compare(NameSortKey(right));
+}
+
+int compareCodePoints(QStringView left, QStringView right)
+{
+    const auto [a, b] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (a == left.end() || b == right.end())
+        return a != left.end() ? 1 : (b != right.end() ? -1 : 0);
+    // At the first difference, surrogates (the code points above U+FFFF) sort after U+E000..U+FFFF.
+    const auto codePointRank = [](QChar unit) {
+        const char16_t u = unit.unicode();
+        if (u >= 0xE000)
+            return int(u) - 0x800;
+        if (u >= 0xD800)
+            return int(u) + 0x2000;
+        return int(u);
+    };
+    return codePointRank(*a) < codePointRank(*b) ? -1 : 1;
 }
 
 bool localizedCaseInsensitiveContains(const QString& text, const QString& part)

@@ -151,6 +151,15 @@ bool raise(SimulatedMacState& state, const SimulatedNode& node) {
 
 SimulatedAccessibility::SimulatedAccessibility(SimulatedMacStore store) : m_store(std::move(store)) {}
 
+std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::currentView() const {
+    SimulatedMacState state = m_store.read();
+    const std::lock_guard<std::mutex> guard(m_viewMutex);
+    // Cheap while nothing changed: the store hands out copies that share the parsed state's lists.
+    if (!m_view || !(m_view->state == state))
+        m_view = std::make_shared<const View>(std::move(state));
+    return m_view;
+}
+
 QString SimulatedAccessibility::keyOf(const AccessibilityElement& element) {
     if (element.isNull())
         return {};
@@ -185,8 +194,7 @@ bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt) {
 
 AccessibilityElement SimulatedAccessibility::applicationElement(qint64 processIdentifier) {
     try {
-        const SimulatedMacState state = m_store.read();
-        const QString key = SimulatedDesktop(state).applicationKey(processIdentifier);
+        const QString key = currentView()->desktop.applicationKey(processIdentifier);
         // Like the platform, a handle is made for any process; one that does not run answers nothing.
         return elementFor(key.isEmpty() ? QStringLiteral("process/") + QString::number(processIdentifier) : key);
     } catch (const SimulatedStateError&) {
@@ -197,11 +205,10 @@ AccessibilityElement SimulatedAccessibility::applicationElement(qint64 processId
 std::optional<AccessibilityValue> SimulatedAccessibility::copyAttributeValue(const AccessibilityElement& element,
                                                                              const QString& attribute) {
     try {
-        const SimulatedMacState state = m_store.read();
-        if (!state.accessibilityTrusted)
+        const std::shared_ptr<const View> view = currentView();
+        if (!view->state.accessibilityTrusted)
             return std::nullopt;
-        const SimulatedDesktop desktop(state);
-        const SimulatedNode* node = desktop.node(keyOf(element));
+        const SimulatedNode* node = view->desktop.node(keyOf(element));
         return node ? attributeOf(*node, attribute) : std::nullopt;
     } catch (const SimulatedStateError&) {
         return std::nullopt;
@@ -223,14 +230,14 @@ bool SimulatedAccessibility::setAttributeValue(const AccessibilityElement& eleme
             if (!geometry.position)
                 return false;
             if (attribute == QLatin1String("AXPosition") && std::holds_alternative<Point>(value)) {
-                *geometry.position = std::get<Point>(value);
+                *geometry.position = clampedToSimulatedRange(std::get<Point>(value));
                 return true;
             }
             if (attribute == QLatin1String("AXSize") && std::holds_alternative<Size>(value)) {
                 const Size size = std::get<Size>(value);
-                if (size.width <= 0 || size.height <= 0)
+                if (!(size.width > 0) || !(size.height > 0))
                     return false;
-                *geometry.size = size;
+                *geometry.size = clampedToSimulatedRange(size);
                 return true;
             }
             return false;

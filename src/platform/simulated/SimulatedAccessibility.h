@@ -1,15 +1,20 @@
 #pragma once
 
 #include "platform/AccessibilityApi.h"
+#include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedMacStore.h"
+
+#include <memory>
+#include <mutex>
 
 namespace sandlark {
 
 // The accessibility interface of the simulated Mac: Safari's menu bar with its Develop menu (one item per
 // booted device, whose submenu lists the device's pages among Safari's settings and groups), Web Inspector
-// windows with close buttons, and the Simulator's device windows. Every call reads the state file afresh;
-// actions and frame changes are written back. Without trust every read gives none and every write or action
-// fails; an unreadable state file looks like a Mac where nothing runs.
+// windows with close buttons, and the Simulator's device windows. Every call sees the state file as it is
+// now (the desktop built from it is kept until the state changes); actions and frame changes are written
+// back. Without trust every read gives none and every write or action fails; an unreadable state file looks
+// like a Mac where nothing runs. Safe to call from any thread.
 class SimulatedAccessibility : public AccessibilityApi {
 public:
     explicit SimulatedAccessibility(SimulatedMacStore store);
@@ -29,7 +34,21 @@ public:
     static AccessibilityElement elementFor(const QString& key);
 
 private:
+    // A state and the desktop built from it, kept together because the desktop refers to the state.
+    struct View {
+        explicit View(SimulatedMacState viewed) : state(std::move(viewed)) {}
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
+        SimulatedMacState state;
+        SimulatedDesktop desktop{state};
+    };
+
+    // The desktop as the state file shows it now. Throws SimulatedStateError.
+    std::shared_ptr<const View> currentView() const;
+
     mutable SimulatedMacStore m_store;
+    mutable std::mutex m_viewMutex;
+    mutable std::shared_ptr<const View> m_view;
 };
 
 } // namespace sandlark

@@ -5,7 +5,36 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace sandlark {
+
+namespace {
+
+double clampedCoordinate(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, -simulatedGeometryLimit, simulatedGeometryLimit);
+}
+
+double clampedLength(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, simulatedGeometryLimit);
+}
+
+} // namespace
+
+Point clampedToSimulatedRange(Point point) {
+    return {clampedCoordinate(point.x), clampedCoordinate(point.y)};
+}
+
+Size clampedToSimulatedRange(Size size) {
+    return {clampedLength(size.width), clampedLength(size.height)};
+}
+
+Rect clampedToSimulatedRange(Rect rect) {
+    return {clampedCoordinate(rect.x), clampedCoordinate(rect.y), clampedLength(rect.width),
+            clampedLength(rect.height)};
+}
 
 namespace {
 
@@ -113,11 +142,13 @@ private:
         const Reader r = child(value, key);
         r.read("x", target.x);
         r.read("y", target.y);
+        target = clampedToSimulatedRange(target);
     }
     void convert(const QJsonValue& value, const char* key, Size& target) const {
         const Reader r = child(value, key);
         r.read("width", target.width);
         r.read("height", target.height);
+        target = clampedToSimulatedRange(target);
     }
     void convert(const QJsonValue& value, const char* key, Rect& target) const {
         const Reader r = child(value, key);
@@ -125,6 +156,7 @@ private:
         r.read("y", target.y);
         r.read("width", target.width);
         r.read("height", target.height);
+        target = clampedToSimulatedRange(target);
     }
     void convert(const QJsonValue& value, const char* key, SimulatedScreen& target) const {
         const Reader r = child(value, key);
@@ -395,10 +427,12 @@ QString SimulatedMacState::runtimeDisplayName(const QString& runtimeIdentifier) 
 }
 
 void SimulatedMacState::settle(qint64 nowMs) {
-    for (SimulatedDevice& candidate : devices) {
+    // Reads through the const view so that a state shared with a cached copy is copied only when it changes.
+    for (qsizetype i = 0; i < std::as_const(devices).size(); ++i) {
+        const SimulatedDevice& candidate = std::as_const(devices)[i];
         if (candidate.state == QLatin1String("Booting") && candidate.bootCompletesAtMs <= nowMs) {
-            candidate.state = QStringLiteral("Booted");
-            candidate.bootCompletesAtMs = 0;
+            devices[i].state = QStringLiteral("Booted");
+            devices[i].bootCompletesAtMs = 0;
         }
     }
 }

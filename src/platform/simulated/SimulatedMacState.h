@@ -23,6 +23,14 @@ private:
     QString m_detail;
 };
 
+// Window and screen geometry stays within this many points of the origin (sizes between 0 and it), whatever
+// a state file or a caller gives, so that no conversion to whole pixels later can overflow. Not a number
+// counts as 0.
+inline constexpr double simulatedGeometryLimit = 1.0e6;
+Point clampedToSimulatedRange(Point point);
+Size clampedToSimulatedRange(Size size);
+Rect clampedToSimulatedRange(Rect rect);
+
 struct SimulatedRuntime {
     QString identifier; // com.apple.CoreSimulator.SimRuntime.iOS-18-2
     QString name;       // iOS 18.2

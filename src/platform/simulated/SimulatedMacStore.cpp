@@ -3,24 +3,32 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sandlark {
 
 namespace {
 
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // An exclusive advisory lock on a file beside the state. flock waits without polling and the system
 // releases it when a holder dies, so a crashed run never leaves a stale lock behind.
 class FileLock {
 public:
-    explicit FileLock(const QString& path) {
+    explicit FileLock(const QString& path)
+    {
         m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_descriptor < 0)
             fail(path);
@@ -33,7 +41,8 @@ public:
             fail(path);
         }
     }
-    ~FileLock() {
+    ~FileLock()
+    {
         ::flock(m_descriptor, LOCK_UN);
         ::close(m_descriptor);
     }
@@ -41,65 +50,153 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    [[noreturn]] static void fail(const QString& path) {
-        throw SimulatedStateError(QStringLiteral("The simulated Mac's state lock %1 cannot be taken: %2")
-                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    [[noreturn]] static void fail(const QString& path)
+    {
+        throw SimulatedStateError(
+            QStringLiteral("The simulated Mac's state lock %1 cannot be taken: %2").arg(path, systemReason()));
     }
     int m_descriptor = -1;
 };
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor() { ::close(m_descriptor); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+[[noreturn]] void failUnreadable(const QString& path, const QString& reason)
+{
+    throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 cannot be read: %2").arg(path, reason));
+}
+
+// The whole file, or none when there is no file. Only a regular file of bounded size is read: the open
+// never waits (a FIFO without a writer would block it) and nothing is read before the type is known.
+std::optional<QByteArray> readStateFile(const QString& path)
+{
+    const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        failUnreadable(path, systemReason());
+    }
+    const Descriptor file(opened);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        failUnreadable(path, systemReason());
+    if (!S_ISREG(info.st_mode))
+        failUnreadable(path, QStringLiteral("it is not a regular file."));
+    if (info.st_size > SimulatedMacStore::maximumFileBytes)
+        failUnreadable(path, QStringLiteral("it is larger than %1 bytes.").arg(SimulatedMacStore::maximumFileBytes));
+
+    QByteArray contents(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype length = 0;
+    for (;;) {
+        const ssize_t count = ::read(file.get(), contents.data() + length, size_t(contents.size() - length));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failUnreadable(path, systemReason());
+        if (count == 0)
+            break;
+        length += count;
+        if (length == contents.size()) {
+            // The file grew while being read: read on, still within the bound.
+            if (contents.size() > SimulatedMacStore::maximumFileBytes)
+                failUnreadable(path,
+                               QStringLiteral("it is larger than %1 bytes.").arg(SimulatedMacStore::maximumFileBytes));
+            contents.resize(std::min<qsizetype>(contents.size() * 2, SimulatedMacStore::maximumFileBytes + 1));
+        }
+    }
+    contents.truncate(length);
+    return contents;
+}
 
 } // namespace
 
 SimulatedMacStore::SimulatedMacStore(QString path) : m_path(std::move(path)) {}
 
-qint64 SimulatedMacStore::nowMs() {
+qint64 SimulatedMacStore::nowMs()
+{
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-SimulatedMacState SimulatedMacStore::read() const {
+SimulatedMacState SimulatedMacStore::read() const
+{
     SimulatedMacState state;
     withLock([&] { state = readUnlocked(); });
     return state;
 }
 
-void SimulatedMacStore::write(const SimulatedMacState& state) {
+void SimulatedMacStore::write(const SimulatedMacState& state)
+{
     withLock([&] { writeUnlocked(state); });
 }
 
-void SimulatedMacStore::withLock(const std::function<void()>& work) const {
+void SimulatedMacStore::withLock(const std::function<void()>& work) const
+{
     if (m_path.isEmpty())
         throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
     const FileLock lock(m_path + QStringLiteral(".lock"));
     work();
 }
 
-SimulatedMacState SimulatedMacStore::readUnlocked() const {
-    QFile file(m_path);
-    if (!file.exists()) {
+SimulatedMacState SimulatedMacStore::readUnlocked() const
+{
+    const std::optional<QByteArray> contents = readStateFile(m_path);
+    if (!contents) {
         SimulatedMacState state = SimulatedMacState::defaults();
         state.settle(nowMs());
         return state;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw SimulatedStateError(
-            QStringLiteral("The simulated Mac's state file %1 cannot be read: %2").arg(m_path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
+    if (contents->trimmed().isEmpty())
         throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 is empty.").arg(m_path));
+    SimulatedMacState state = parsed(*contents);
+    state.settle(nowMs());
+    return state;
+}
+
+SimulatedMacState SimulatedMacStore::parsed(const QByteArray& contents) const
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_cache->mutex);
+        if (m_cache->parsed && m_cache->parsed->contents == contents)
+            return m_cache->parsed->state;
+    }
     try {
-        SimulatedMacState state = SimulatedMacState::fromJson(bytes);
-        state.settle(nowMs());
-        return state;
+        auto file = std::make_shared<const ParsedFile>(ParsedFile{contents, SimulatedMacState::fromJson(contents)});
+        const std::lock_guard<std::mutex> guard(m_cache->mutex);
+        m_cache->parsed = file;
+        return file->state;
     } catch (const SimulatedStateError& error) {
         throw SimulatedStateError(QStringLiteral("%1 (state file %2)").arg(error.description(), m_path));
     }
 }
 
-void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(state.toJson()) < 0 || !file.commit())
+void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
+{
+    const auto fail = [this](const QString& reason) {
         throw SimulatedStateError(
-            QStringLiteral("The simulated Mac's state file %1 cannot be written: %2").arg(m_path, file.errorString()));
+            QStringLiteral("The simulated Mac's state file %1 cannot be written: %2").arg(m_path, reason));
+    };
+    // Written beside the file and renamed over it: readers see the old state or the new one, never a part.
+    QTemporaryFile file(m_path + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open())
+        fail(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    const QByteArray json = state.toJson();
+    if (file.write(json) != json.size() || !file.flush())
+        fail(file.errorString());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        fail(systemReason());
+    file.setAutoRemove(false);
 }
 
 } // namespace sandlark

@@ -2,18 +2,26 @@
 
 #include "platform/simulated/SimulatedMacState.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace sandlark {
 
 // The simulated Mac's state file, shared by the simulated tools (separate processes) and the in-process
 // desktop. Every read and every read-modify-write happens under a file lock, and writes replace the file
-// atomically, so concurrent runs never see or leave a half-written file. A missing file is the default Mac;
-// an empty or corrupt one is reported (SimulatedStateError) and never overwritten.
+// atomically (without forcing it to disk: the file is a test fixture, not a record), so concurrent runs never
+// see or leave a half-written file. A missing file is the default Mac; an empty or corrupt one, or anything
+// that is not a regular file of at most maximumFileBytes, is reported (SimulatedStateError) and never
+// overwritten. The parsed state is kept, by copies of a store too, until the file's contents change.
+// Safe to use from several threads.
 class SimulatedMacStore {
 public:
+    static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
+
     explicit SimulatedMacStore(QString path);
 
     const QString& path() const { return m_path; }
@@ -29,15 +37,28 @@ public:
     static qint64 nowMs();
 
 private:
+    // The last contents read and what they parsed to.
+    struct ParsedFile {
+        QByteArray contents;
+        SimulatedMacState state;
+    };
+    struct Cache {
+        std::mutex mutex;
+        std::shared_ptr<const ParsedFile> parsed;
+    };
+
     void withLock(const std::function<void()>& work) const;
     SimulatedMacState readUnlocked() const;
+    SimulatedMacState parsed(const QByteArray& contents) const;
     void writeUnlocked(const SimulatedMacState& state) const;
 
     QString m_path;
+    std::shared_ptr<Cache> m_cache = std::make_shared<Cache>();
 };
 
 template <typename Change>
-auto SimulatedMacStore::update(Change change) -> decltype(change(std::declval<SimulatedMacState&>())) {
+auto SimulatedMacStore::update(Change change) -> decltype(change(std::declval<SimulatedMacState&>()))
+{
     using Result = decltype(change(std::declval<SimulatedMacState&>()));
     if constexpr (std::is_void_v<Result>) {
         update([&change](SimulatedMacState& state) {

@@ -1,0 +1,164 @@
+#include "platform/simulated/SimulatedMacStore.h"
+#include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedScreenList.h"
+
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+using namespace sandlark;
+
+namespace {
+
+const QString iPhonePro = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+
+class SimulatedMacStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return directory.filePath(QStringLiteral("mac.json")); }
+    void writeFile(const QByteArray& bytes)
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Gives the file the same modification time, whatever was written since.
+    void setModificationTime(const timeval& time)
+    {
+        const timeval times[2] = {time, time};
+        ASSERT_EQ(::utimes(QFile::encodeName(path()).constData(), times), 0);
+    }
+    std::optional<QString> readFailure(const SimulatedMacStore& store)
+    {
+        try {
+            store.read();
+        } catch (const SimulatedStateError& error) {
+            return error.description();
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir directory;
+};
+
+TEST_F(SimulatedMacStoreTest, OnlyARegularFileOfBoundedSizeIsAState)
+{
+    const QString fifo = directory.filePath(QStringLiteral("fifo.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroLink = directory.filePath(QStringLiteral("zero.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+    const QString huge = directory.filePath(QStringLiteral("huge.json"));
+    {
+        // Sparse: past the bound without taking the space.
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(SimulatedMacStore::maximumFileBytes + 1));
+    }
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO without a writer (must not wait for one)", fifo, "not a regular file"},
+        {"a link to /dev/zero (must not read it forever)", zeroLink, "not a regular file"},
+        {"a folder", directory.path(), "not a regular file"},
+        {"a file past the bound", huge, "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedMacStore store(c.path);
+        const std::optional<QString> failure = readFailure(store);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->contains(QLatin1String(c.reason))) << failure->toStdString();
+        EXPECT_TRUE(failure->contains(c.path)) << failure->toStdString();
+        // Everywhere an unreadable state file: a Mac where nothing runs, and nothing written.
+        SimulatedAccessibility accessibility(store);
+        EXPECT_FALSE(accessibility.isProcessTrusted());
+        EXPECT_TRUE(SimulatedScreenList(store).screens().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is left as it was";
+    EXPECT_EQ(QFileInfo(huge).size(), SimulatedMacStore::maximumFileBytes + 1);
+}
+
+TEST_F(SimulatedMacStoreTest, AChangeIsSeenEvenWithTheSameSizeAndModificationTime)
+{
+    const SimulatedMacStore store(path());
+    SimulatedMacStore copy = store;
+    writeFile(R"({"accessibilityTrusted": true,  "xcodeInstalled": false})");
+    timeval fixed{};
+    ASSERT_EQ(::gettimeofday(&fixed, nullptr), 0);
+    setModificationTime(fixed);
+    EXPECT_TRUE(store.read().accessibilityTrusted);
+    EXPECT_FALSE(copy.read().xcodeInstalled);
+
+    writeFile(R"({"accessibilityTrusted": false, "xcodeInstalled": true })");
+    setModificationTime(fixed);
+    EXPECT_FALSE(store.read().accessibilityTrusted);
+    EXPECT_TRUE(copy.read().xcodeInstalled) << "copies of a store share what they read, never a stale state";
+}
+
+TEST_F(SimulatedMacStoreTest, AWriteReplacesTheFileWholeAndLeavesNothingBeside)
+{
+    SimulatedMacStore store(path());
+    SimulatedMacState state = SimulatedMacState::defaults();
+    state.safariRunning = true;
+    store.write(state);
+    store.update([](SimulatedMacState& changed) { changed.device(iPhonePro)->state = QStringLiteral("Booted"); });
+
+    EXPECT_TRUE(store.read().safariRunning);
+    EXPECT_EQ(store.read().device(iPhonePro)->state, QStringLiteral("Booted"));
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("mac.json"), QStringLiteral("mac.json.lock")}));
+    EXPECT_TRUE(QFileInfo(path()).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+TEST_F(SimulatedMacStoreTest, FramesAreKeptWithinASaneRange)
+{
+    writeFile(R"({
+        "safariRunning": true,
+        "safariWindowPosition": {"x": 5e9, "y": -1e300},
+        "safariWindowSize": {"width": 1e300, "height": -20},
+        "screens": [{"name": "Huge", "frame": {"x": -5e9, "y": 0, "width": 1e300, "height": 900}}],
+        "devices": [{"udid": "D", "name": "iPhone", "runtime": "com.apple.CoreSimulator.SimRuntime.iOS-18-2",
+                     "windowPosition": {"x": 1e300, "y": 12.5}, "windowSize": {"width": 402, "height": 5e9}}]
+    })");
+    const SimulatedMacState state = SimulatedMacStore(path()).read();
+    const double limit = simulatedGeometryLimit;
+    EXPECT_EQ(state.safariWindowPosition, (Point{limit, -limit}));
+    EXPECT_EQ(state.safariWindowSize, (Size{limit, 0}));
+    ASSERT_EQ(state.screens.size(), 1);
+    EXPECT_EQ(state.screens.first().frame, (Rect{-limit, 0, limit, 900}));
+    EXPECT_EQ(state.screens.first().visibleFrame, state.screens.first().frame);
+    ASSERT_EQ(state.devices.size(), 1);
+    EXPECT_EQ(state.devices.first().windowPosition, (Point{limit, 12.5}));
+    EXPECT_EQ(state.devices.first().windowSize, (Size{402, limit}));
+}
+
+TEST_F(SimulatedMacStoreTest, FramesSetThroughAccessibilityAreKeptWithinTheRangeToo)
+{
+    SimulatedMacStore store(path());
+    SimulatedMacState state = SimulatedMacState::defaults();
+    state.safariRunning = true;
+    store.write(state);
+    SimulatedAccessibility accessibility(store);
+    const AccessibilityElement browser = SimulatedAccessibility::elementFor(QStringLiteral("safari/window/browser"));
+
+    EXPECT_TRUE(accessibility.setAttributeValue(browser, QStringLiteral("AXPosition"), Point{1e300, -5e9}));
+    EXPECT_TRUE(accessibility.setAttributeValue(browser, QStringLiteral("AXSize"), Size{5e9, 300}));
+    EXPECT_FALSE(accessibility.setAttributeValue(browser, QStringLiteral("AXSize"), Size{std::nan(""), 300}));
+
+    EXPECT_EQ(store.read().safariWindowPosition, (Point{simulatedGeometryLimit, -simulatedGeometryLimit}));
+    EXPECT_EQ(store.read().safariWindowSize, (Size{simulatedGeometryLimit, 300}));
+}
+
+} // namespace
