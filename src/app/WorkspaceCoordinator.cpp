@@ -41,6 +41,30 @@ ErrorTexts textsOf(const std::exception_ptr& error)
     }
 }
 
+// Thrown at a suspension point of a run that was cancelled meanwhile; the run ends without a word.
+struct RunCancelled {};
+
+// `co_await endIfCancelled();` right after a suspension point: a cancelled run goes no further.
+struct EndIfCancelled {
+    bool cancelled = false;
+    bool await_ready() const noexcept { return false; }
+    template <typename Promise> bool await_suspend(std::coroutine_handle<Promise> caller) noexcept
+    {
+        cancelled = caller.promise().cancellation->isCancelled();
+        return false;
+    }
+    void await_resume() const
+    {
+        if (cancelled)
+            throw RunCancelled{};
+    }
+};
+
+EndIfCancelled endIfCancelled()
+{
+    return {};
+}
+
 } // namespace
 
 WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari,
@@ -60,7 +84,12 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
 {
 }
 
-WorkspaceCoordinator::~WorkspaceCoordinator() = default;
+WorkspaceCoordinator::~WorkspaceCoordinator()
+{
+    // Cancelled before their frames go, so that work they started (a command, say) learns of it.
+    cancelRunInFlight();
+    m_scope.cancelAll();
+}
 
 // --- Derived state ---------------------------------------------------------------------------------
 
@@ -154,10 +183,16 @@ void WorkspaceCoordinator::activateSafari()
 
 Task<void> WorkspaceCoordinator::runSetupChecks()
 {
+    co_await checkSetup(true);
+}
+
+Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
+{
     if (m_isCheckingSetup)
         co_return;
     setIsCheckingSetup(true);
-    setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
+    if (reportOnStatusLine)
+        setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
 
     SetupFacts facts;
     if (!m_accessibility.isProcessTrusted()) {
@@ -177,14 +212,17 @@ Task<void> WorkspaceCoordinator::runSetupChecks()
             facts = co_await m_preflightProbe.facts(true, developerFeatures);
         }
     }
+    const bool cancelled = co_await isCancelled();
     setSetupChecks(SetupCheckEvaluator::evaluate(facts));
 
-    if (allRequirementsSatisfied(m_setupChecks)) {
+    if (!reportOnStatusLine || cancelled) {
+        // The rows are facts; the status line belongs to whoever ended the run.
+    } else if (allRequirementsSatisfied(m_setupChecks)) {
         setStatus(m_devices.isEmpty() ? QStringLiteral("Setup ready; looking for simulators")
                                       : QStringLiteral("Ready"));
     } else {
-        setStatus(QStringLiteral("Complete the setup items above"),
-                  QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
+        reportProblem(QStringLiteral("Complete the setup items above"),
+                      QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
     }
     setIsCheckingSetup(false);
 }
@@ -284,24 +322,49 @@ Task<void> WorkspaceCoordinator::refreshDevices()
         co_return;
     }
 
+    adoptDevices(listed);
+    if (listed.isEmpty()) {
+        reportProblem(QStringLiteral("No available iOS simulators"),
+                      QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    } else if (m_phase == WorkspacePhase::idle && !m_statusShowsProblem) {
+        setStatusMessage(QStringLiteral("Ready"));
+    }
+    setIsRefreshingDevices(false);
+}
+
+Task<void> WorkspaceCoordinator::relistDevices()
+{
+    if (m_isRefreshingDevices)
+        co_return;
+    setIsRefreshingDevices(true);
+    std::optional<QList<SimulatorDevice>> listed;
+    try {
+        listed = co_await m_simulator.availableIOSDevices();
+    } catch (...) {
+        // The old list stays; the run does not depend on it.
+        listed.reset();
+    }
+    const bool cancelled = co_await isCancelled();
+    if (listed && !cancelled)
+        adoptDevices(*listed);
+    setIsRefreshingDevices(false);
+}
+
+void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
+{
     setDevices(listed);
     if (listed.isEmpty()) {
         setSelectedDeviceID(std::nullopt);
-        setStatus(QStringLiteral("No available iOS simulators"),
-                  QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
-    } else {
-        const bool stillListed =
-            m_selectedDeviceID && std::any_of(listed.cbegin(), listed.cend(), [this](const SimulatorDevice& device) {
-                return device.udid == *m_selectedDeviceID;
-            });
-        if (!stillListed) {
-            setSelectedDeviceID(listed.first().udid);
-            persistProfile();
-        }
-        if (m_phase == WorkspacePhase::idle)
-            setStatusMessage(QStringLiteral("Ready"));
+        return;
     }
-    setIsRefreshingDevices(false);
+    const bool stillListed =
+        m_selectedDeviceID && std::any_of(listed.cbegin(), listed.cend(), [this](const SimulatorDevice& device) {
+            return device.udid == *m_selectedDeviceID;
+        });
+    if (!stillListed) {
+        setSelectedDeviceID(listed.first().udid);
+        persistProfile();
+    }
 }
 
 Task<void> WorkspaceCoordinator::checkSetupAndRefreshDevices()
@@ -314,15 +377,54 @@ Task<void> WorkspaceCoordinator::checkSetupAndRefreshDevices()
 
 Task<void> WorkspaceCoordinator::startWorkspace()
 {
+    // A start replaces the run in flight: that run is stopped first, so that it acts no more.
+    if (m_run)
+        stopWorkspace();
+    co_await ownRun(startSteps());
+}
+
+Task<void> WorkspaceCoordinator::ownRun(Task<void> steps)
+{
+    cancelRunInFlight();
+    const auto run = std::make_shared<CancellationState>();
+    m_run = run;
+    co_await failOnError(std::move(steps)).withCancellation(run);
+    if (m_run == run)
+        m_run.reset();
+}
+
+Task<void> WorkspaceCoordinator::failOnError(Task<void> steps)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A cancelled run says nothing: neither its own end nor the late failure of a command it awaited.
+    const bool cancelled = co_await isCancelled();
+    if (failure && !cancelled)
+        fail(failure);
+}
+
+void WorkspaceCoordinator::cancelRunInFlight()
+{
+    if (m_run)
+        std::exchange(m_run, {})->cancel();
+}
+
+Task<void> WorkspaceCoordinator::startSteps()
+{
     co_await runSetupChecks();
+    co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {
-        setStatus(QStringLiteral("Complete the setup items above before starting"),
-                  QStringLiteral("Fix the failed checks, then click Check Again."));
+        reportProblem(QStringLiteral("Complete the setup items above before starting"),
+                      QStringLiteral("Fix the failed checks, then click Check Again."));
         co_return;
     }
     const std::optional<SimulatorDevice> device = selectedDevice();
     if (!device) {
-        setStatusMessage(QStringLiteral("Choose an iOS simulator"));
+        reportProblem(QStringLiteral("Choose an iOS simulator"));
         co_return;
     }
     if (m_monitorTask)
@@ -330,13 +432,8 @@ Task<void> WorkspaceCoordinator::startWorkspace()
     setCandidateTargets({});
     setRecoveryMessage(std::nullopt);
     if (m_phase != WorkspacePhase::idle)
-        stopWorkspace();
-
-    try {
-        co_await runStart(*device);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+        returnToIdle();
+    co_await runStart(*device);
 }
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
@@ -351,7 +448,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     setUrlInput(url.text());
 
     const bool safariJustStarted = co_await m_safari.ensureSafariRunning();
+    co_await endIfCancelled();
     const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
+    co_await endIfCancelled();
     if (!developerFeatures)
         throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
     persistProfile();
@@ -360,24 +459,34 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     const bool booted = device.state == QStringLiteral("Booted");
     setStatusMessage((booted ? QStringLiteral("Preparing ") : QStringLiteral("Booting ")) + device.name);
     co_await m_simulator.boot(device);
+    co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
+    co_await endIfCancelled();
     co_await m_simulator.launchSimulator(device.udid);
+    co_await endIfCancelled();
+    // The picker shows the device booted.
+    co_await relistDevices();
+    co_await endIfCancelled();
 
     if (const std::optional<Coordinate> coordinate = m_selectedCoordinate) {
         setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
         co_await m_simulator.setLocation(device.udid, *coordinate);
+        co_await endIfCancelled();
         setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
     }
 
     moveTo(WorkspacePhase::openingPage);
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    co_await endIfCancelled();
     const QList<SafariTarget> previous = snapshot.value_or(QList<SafariTarget>{});
     co_await m_simulator.openURL(device.udid, url.text());
+    co_await endIfCancelled();
 
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
     SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    co_await endIfCancelled();
     co_await handleTargetDecision(std::move(decision), device);
 }
 
@@ -386,15 +495,19 @@ Task<void> WorkspaceCoordinator::reloadPage()
     const std::optional<SimulatorDevice> device = selectedDevice();
     if (!device)
         co_return;
-    try {
-        co_await runReload(*device);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    co_await ownRun(reloadSteps(*device));
 }
 
-Task<void> WorkspaceCoordinator::runReload(SimulatorDevice device)
+Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
 {
+    // A pending choice is withdrawn first: picking from it now would attach beside the reload.
+    if (!m_candidateTargets.isEmpty()) {
+        setCandidateTargets({});
+        setRecoveryMessage(std::nullopt);
+    }
+    if (!m_accessibility.isProcessTrusted())
+        throw WorkspaceAutomationError::accessibilityPermissionMissing();
+
     const WebURL url = URLNormalizer::normalize(m_urlInput);
     m_activeURL = url;
     setUrlInput(url.text());
@@ -403,11 +516,14 @@ Task<void> WorkspaceCoordinator::runReload(SimulatorDevice device)
     moveTo(WorkspacePhase::openingPage);
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url));
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    co_await endIfCancelled();
     const QList<SafariTarget> previous = snapshot.value_or(m_knownTargets);
     co_await m_simulator.openURL(device.udid, url.text());
+    co_await endIfCancelled();
 
     moveTo(WorkspacePhase::attachingInspector);
     SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    co_await endIfCancelled();
     co_await handleTargetDecision(std::move(decision), device);
 }
 
@@ -426,6 +542,12 @@ void WorkspaceCoordinator::retile()
 }
 
 void WorkspaceCoordinator::stopWorkspace()
+{
+    cancelRunInFlight();
+    returnToIdle();
+}
+
+void WorkspaceCoordinator::returnToIdle()
 {
     if (m_monitorTask) {
         m_monitorTask->cancel();
@@ -468,6 +590,9 @@ Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceNam
         if (cancelled)
             co_return SafariTargetDecision::none();
         const std::optional<QList<SafariTarget>> current = co_await trySnapshot(deviceName);
+        const bool cancelledMeanwhile = co_await isCancelled();
+        if (cancelledMeanwhile)
+            co_return SafariTargetDecision::none();
         if (current) {
             latest = *current;
             SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);
@@ -503,6 +628,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 {
     setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     co_await m_safari.attach(target, device.name);
+    co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
@@ -516,16 +642,18 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
 {
     const std::optional<SimulatorDevice> device = selectedDevice();
-    if (!device)
+    // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
+    if (!device || m_run)
         co_return;
+    co_await ownRun(chooseSteps(std::move(target), *device));
+}
+
+Task<void> WorkspaceCoordinator::chooseSteps(SafariTarget target, SimulatorDevice device)
+{
     setCandidateTargets({});
-    try {
-        if (m_phase == WorkspacePhase::running)
-            moveTo(WorkspacePhase::attachingInspector);
-        co_await attach(target, *device);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    if (m_phase == WorkspacePhase::running)
+        moveTo(WorkspacePhase::attachingInspector);
+    co_await attach(std::move(target), std::move(device));
 }
 
 void WorkspaceCoordinator::startMonitoring(const SimulatorDevice& device)
@@ -550,16 +678,28 @@ Task<void> WorkspaceCoordinator::monitor(QPointer<WorkspaceCoordinator> coordina
     }
 }
 
+bool WorkspaceCoordinator::pollMayAct() const
+{
+    // Polls stand aside for a run in flight and for a pending choice.
+    return m_phase == WorkspacePhase::running && m_candidateTargets.isEmpty() && !m_run;
+}
+
 Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
 {
-    if (m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
+    if (!pollMayAct())
         co_return;
+    if (!m_accessibility.isProcessTrusted()) {
+        // Said, not hidden: without trust every later poll, reload and stop would fail unseen.
+        fail(std::make_exception_ptr(WorkspaceAutomationError::accessibilityPermissionMissing()));
+        co_await checkSetup(false);
+        co_return;
+    }
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
     // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
     // would offer pages or fail a workspace that is no longer running.
     const bool cancelled = co_await isCancelled();
-    if (!snapshot || cancelled || m_phase != WorkspacePhase::running || !m_candidateTargets.isEmpty())
+    if (!snapshot || cancelled || !pollMayAct())
         co_return;
 
     if (!inspectorPresent) {
@@ -569,11 +709,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        try {
-            co_await handleTargetDecision(std::move(decision), device);
-        } catch (...) {
-            fail(std::current_exception());
-        }
+        co_await failOnError(handleTargetDecision(std::move(decision), device));
         co_return;
     }
 
@@ -581,12 +717,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     m_knownTargets = *snapshot;
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        try {
-            moveTo(WorkspacePhase::attachingInspector);
-            co_await attach(*decision.target(), device);
-        } catch (...) {
-            fail(std::current_exception());
-        }
+        co_await failOnError(moveThenAttach(*decision.target(), device));
         break;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -596,6 +727,12 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     case SafariTargetDecision::Kind::none:
         break;
     }
+}
+
+Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDevice device)
+{
+    moveTo(WorkspacePhase::attachingInspector);
+    co_await attach(std::move(target), std::move(device));
 }
 
 // --- Location actions ------------------------------------------------------------------------------
@@ -621,7 +758,7 @@ Task<void> WorkspaceCoordinator::resolveLocation(PlaceCompletion completion)
         error = std::current_exception();
     }
     if (error) {
-        setStatusMessage(textsOf(error).description);
+        reportProblem(textsOf(error).description);
         setIsLocationWorking(false);
         co_return;
     }
@@ -763,7 +900,19 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
     ErrorTexts texts = textsOf(error);
-    setStatus(texts.description, std::move(texts.recoverySuggestion));
+    reportProblem(texts.description, std::move(texts.recoverySuggestion));
+}
+
+void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
+{
+    setStatus(status, std::move(recovery));
+    m_statusShowsProblem = true;
+}
+
+void WorkspaceCoordinator::reportProblem(const QString& status)
+{
+    setStatusMessage(status);
+    m_statusShowsProblem = true;
 }
 
 void WorkspaceCoordinator::persistProfile()
@@ -808,6 +957,7 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)

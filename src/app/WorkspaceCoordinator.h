@@ -47,6 +47,11 @@ namespace sandlark {
 //   destroyed are destroyed with it and never resume.
 // Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
 //
+// One run at a time: a start, a reload and the attach of a chosen page are runs. The coordinator owns the
+// cancellation of the run in flight; a stop, a new start, a reload and the coordinator's end cancel it, and a
+// cancelled run acts no more after its next suspension point (no command, no window move, no phase move, no
+// status text). A command already running may finish; its result is dropped.
+//
 // Everything runs on the UI thread of `scheduler`. The collaborators must outlive the coordinator.
 class WorkspaceCoordinator final : public QObject {
     Q_OBJECT
@@ -212,14 +217,30 @@ private:
     Task<void> attach(SafariTarget target, SimulatorDevice device);
     void startMonitoring(const SimulatorDevice& device);
     Task<void> pollTargets(SimulatorDevice device);
+    bool pollMayAct() const;
+    Task<void> moveThenAttach(SafariTarget target, SimulatorDevice device);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
 
     Task<bool> safariDeveloperFeatures(bool safariJustStarted);
 
-    // The steps of a start after the refusals, each failure thrown to startWorkspace.
+    // Runs: each throws its failures to ownRun, which reports them unless the run was cancelled.
+    Task<void> ownRun(Task<void> steps);
+    Task<void> failOnError(Task<void> steps);
+    void cancelRunInFlight();
+    Task<void> startSteps();
     Task<void> runStart(SimulatorDevice device);
-    Task<void> runReload(SimulatorDevice device);
+    Task<void> reloadSteps(SimulatorDevice device);
+    Task<void> chooseSteps(SafariTarget target, SimulatorDevice device);
+    // Stop without cancelling the run in flight: windows back, the run forgotten, idle.
+    void returnToIdle();
+
+    // The setup checks; the status line tells of them only when asked and never once the task was cancelled.
+    Task<void> checkSetup(bool reportOnStatusLine);
+    // The device list again without a word on the status line; a failed listing keeps the old one.
+    Task<void> relistDevices();
+    // Takes a listed set of devices and keeps a listed device selected.
+    void adoptDevices(QList<SimulatorDevice> listed);
     Task<void> openXcode();
     void requestAccessibility();
     void openAddress(const QString& address);
@@ -229,6 +250,9 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error);
+    // A status line that reports a problem: a later device refresh does not replace it with "Ready".
+    void reportProblem(const QString& status, std::optional<QString> recovery);
+    void reportProblem(const QString& status);
     void persistProfile();
     void setStatus(const QString& status, std::optional<QString> recovery);
     void setStatus(const QString& status);
@@ -289,6 +313,10 @@ private:
     QList<SafariTarget> m_knownTargets;
     std::optional<WebURL> m_activeURL;
     std::optional<TaskHandle> m_monitorTask;
+    // The cancellation of the start, reload or page choice in flight; none between runs.
+    std::shared_ptr<CancellationState> m_run;
+    // Whether the status line reports a problem (a failure, a refused start, incomplete setup).
+    bool m_statusShowsProblem = false;
 
     // Last: its frames use everything above and die first.
     TaskScope m_scope;

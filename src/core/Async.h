@@ -95,6 +95,9 @@ public:
     ~Task() { reset(); }
 
     auto operator co_await() && noexcept;
+    // Awaits the task under `cancellation` instead of the caller's own flag, so that the owner of that
+    // flag can cancel it; cancelling the caller cancels it too. `co_await std::move(task).withCancellation(s);`
+    auto withCancellation(std::shared_ptr<CancellationState> cancellation) && noexcept;
 
 private:
     void reset()
@@ -192,10 +195,68 @@ struct TaskAwaiter {
 
 } // namespace detail
 
+namespace detail {
+
+template <typename T>
+class OwnCancellationTaskAwaiter {
+public:
+    OwnCancellationTaskAwaiter(std::coroutine_handle<TaskPromise<T>> child, std::shared_ptr<CancellationState> own)
+        : m_child(child), m_own(std::move(own))
+    {
+    }
+    OwnCancellationTaskAwaiter(const OwnCancellationTaskAwaiter&) = delete;
+    OwnCancellationTaskAwaiter& operator=(const OwnCancellationTaskAwaiter&) = delete;
+    // A frame destroyed while the child runs leaves no link behind in the caller's flag.
+    ~OwnCancellationTaskAwaiter() { unlink(); }
+
+    bool await_ready() const noexcept { return !m_child; }
+    template <typename CallerPromise>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<CallerPromise> caller) noexcept
+    {
+        m_outer = caller.promise().cancellation;
+        if (m_outer->isCancelled()) {
+            m_own->cancel();
+        } else {
+            m_link = m_outer->addCallback([own = std::weak_ptr<CancellationState>(m_own)] {
+                if (const std::shared_ptr<CancellationState> state = own.lock())
+                    state->cancel();
+            });
+        }
+        m_child.promise().cancellation = m_own;
+        m_child.promise().setContinuation(caller);
+        return m_child;
+    }
+    T await_resume()
+    {
+        unlink();
+        return m_child.promise().takeResult();
+    }
+
+private:
+    void unlink()
+    {
+        if (m_link && m_outer)
+            m_outer->removeCallback(std::exchange(m_link, 0));
+    }
+
+    std::coroutine_handle<TaskPromise<T>> m_child;
+    std::shared_ptr<CancellationState> m_own;
+    std::shared_ptr<CancellationState> m_outer;
+    CancellationState::CallbackId m_link = 0;
+};
+
+} // namespace detail
+
 template <typename T>
 auto Task<T>::operator co_await() && noexcept
 {
     return detail::TaskAwaiter<T>{m_handle};
+}
+
+template <typename T>
+auto Task<T>::withCancellation(std::shared_ptr<CancellationState> cancellation) && noexcept
+{
+    return detail::OwnCancellationTaskAwaiter<T>(m_handle, std::move(cancellation));
 }
 
 // --- Cancellation inside a coroutine ------------------------------------------------------------

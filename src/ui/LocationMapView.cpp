@@ -1,5 +1,6 @@
 #include "ui/LocationMapView.h"
 
+#include "ui/MapOverlay.h"
 #include "ui/MapPainter.h"
 
 #include <QEasingCurve>
@@ -19,6 +20,11 @@ constexpr double wheelZoomPerNotch = 0.5;
 constexpr int recenterMilliseconds = 350;
 constexpr int buttonSize = 26;
 constexpr int overlayMargin = 8;
+constexpr int tilesPreparedPerTurn = 2;
+const QSize markerSpriteSize(200, 62);
+const QPointF markerSpriteTip(100, 42);
+const QSize compassSpriteSize(36, 36);
+const QSize scaleLabelSize(160, 16);
 
 // The target's world point shifted by whole worlds so that the animation takes the short way round.
 QPointF nearestCopy(QPointF from, QPointF to)
@@ -43,7 +49,7 @@ QToolButton* makeZoomButton(QWidget* parent, const QString& objectName, const QS
 } // namespace
 
 LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
-    : QWidget(parent), m_baseMap(std::move(baseMap)), m_animation(new QVariantAnimation(this)),
+    : QWidget(parent), m_baseLayer(std::move(baseMap)), m_animation(new QVariantAnimation(this)),
       m_zoomInButton(
           makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"))),
       m_zoomOutButton(
@@ -52,6 +58,7 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
     setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the base layer covers every pixel
     m_viewport.setSize(size());
     m_viewport.setRegion(initialCenter, initialSpan);
 
@@ -67,9 +74,27 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     connect(m_zoomInButton, &QToolButton::clicked, this, &LocationMapView::zoomIn);
     connect(m_zoomOutButton, &QToolButton::clicked, this, &LocationMapView::zoomOut);
     placeButtons();
+
+    m_prepareTimer.setSingleShot(true);
+    m_prepareTimer.setInterval(0);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &LocationMapView::prepareNearbyTiles);
 }
 
 LocationMapView::~LocationMapView() = default;
+
+void LocationMapView::addOverlay(const MapOverlay* overlay)
+{
+    if (overlay && !m_overlays.contains(overlay)) {
+        m_overlays.append(overlay);
+        update();
+    }
+}
+
+void LocationMapView::removeOverlay(const MapOverlay* overlay)
+{
+    if (m_overlays.removeAll(overlay) > 0)
+        update();
+}
 
 void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection)
 {
@@ -154,12 +179,53 @@ void LocationMapView::userMovedMap()
 void LocationMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    MapPainter::drawBaseMap(painter, m_viewport, m_baseMap.get());
-    if (m_marker)
-        MapPainter::drawMarker(painter, m_viewport.pointFor(*m_marker), selectedLocationTitle());
-    MapPainter::drawScaleBar(painter, QPointF(overlayMargin + 2, overlayMargin), m_viewport);
-    MapPainter::drawCompass(painter, QPointF(width() - overlayMargin - 17, overlayMargin + 17));
+    m_baseLayer.paint(painter, m_viewport, devicePixelRatioF());
+    paintOverlays(painter);
+    paintControls(painter);
+    m_prepareTimer.start();
+}
+
+// Everything that sits on the map: the added overlays in order, then the marker above them all.
+void LocationMapView::paintOverlays(QPainter& painter)
+{
+    for (const MapOverlay* overlay : std::as_const(m_overlays)) {
+        painter.save();
+        overlay->paint(painter, m_viewport);
+        painter.restore();
+    }
+    if (m_marker) {
+        const QPointF tip = m_viewport.pointFor(*m_marker);
+        const QImage& marker =
+            m_sprites.sprite(QStringLiteral("marker"), markerSpriteSize, devicePixelRatioF(), [](QPainter& sprite) {
+                MapPainter::drawMarker(sprite, markerSpriteTip, selectedLocationTitle());
+            });
+        painter.drawImage(tip - markerSpriteTip, marker);
+    }
+}
+
+void LocationMapView::paintControls(QPainter& painter)
+{
+    const qreal ratio = devicePixelRatioF();
+    const MapScaleBar bar = MapScale::barFor(m_viewport.metersPerPixel(), MapPainter::scaleBarMaximumPixels);
+    const QPointF scaleOrigin(overlayMargin + 2, overlayMargin);
+    if (bar.pixels > 0) {
+        painter.drawImage(scaleOrigin, m_sprites.sprite(QStringLiteral("scale:") + bar.label, scaleLabelSize, ratio,
+                                                        [&bar](QPainter& sprite) {
+                                                            MapPainter::drawScaleBarLabel(sprite, {}, bar.label);
+                                                        }));
+        MapPainter::drawScaleBarLine(painter, scaleOrigin, bar);
+    }
+    const QImage& compass = m_sprites.sprite(QStringLiteral("compass"), compassSpriteSize, ratio, [](QPainter& sprite) {
+        MapPainter::drawCompass(sprite, QPointF(compassSpriteSize.width() / 2.0, compassSpriteSize.height() / 2.0));
+    });
+    painter.drawImage(QPointF(width() - overlayMargin - compassSpriteSize.width() + 1, overlayMargin), compass);
     MapPainter::drawAttribution(painter, QPointF(overlayMargin, height() - overlayMargin));
+}
+
+void LocationMapView::prepareNearbyTiles()
+{
+    if (m_baseLayer.prepareAround(m_viewport, devicePixelRatioF(), tilesPreparedPerTurn))
+        m_prepareTimer.start();
 }
 
 void LocationMapView::resizeEvent(QResizeEvent* event)

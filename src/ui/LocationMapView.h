@@ -2,8 +2,12 @@
 
 #include "core/Coordinate.h"
 #include "ui/BaseMap.h"
+#include "ui/BaseMapLayer.h"
+#include "ui/MapSprites.h"
 #include "ui/MapViewport.h"
 
+#include <QList>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -14,6 +18,8 @@ class QToolButton;
 class QVariantAnimation;
 
 namespace sandlark {
+
+class MapOverlay;
 
 // An interactive map of the world that shows the selected position as one marker.
 //
@@ -36,6 +42,11 @@ public:
 
     void syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection);
 
+    // Overlays are drawn in the order added, above the base map and below the marker; the map does not own
+    // them, and an overlay must be removed before it is destroyed. Call update() when one changes.
+    void addOverlay(const MapOverlay* overlay);
+    void removeOverlay(const MapOverlay* overlay);
+
     std::optional<Coordinate> markerCoordinate() const { return m_marker; }
     // "Selected Location" while a marker is shown, else empty.
     QString markerTitle() const;
@@ -44,6 +55,7 @@ public:
     // Where the map comes to rest once a running recentre animation ends (the current region otherwise).
     MapViewport restingViewport() const;
     bool isAnimating() const;
+    const BaseMapLayer& baseLayer() const { return m_baseLayer; }
 
     QSize sizeHint() const override { return {480, 250}; }
     QSize minimumSizeHint() const override { return {120, 100}; }
@@ -70,8 +82,15 @@ private:
     void userMovedMap();
     void zoomAroundCenter(double levels);
     void placeButtons();
+    void paintOverlays(QPainter& painter);
+    void paintControls(QPainter& painter);
+    void prepareNearbyTiles();
 
-    std::shared_ptr<const BaseMap> m_baseMap;
+    BaseMapLayer m_baseLayer;
+    // Draws the tiles just outside the view while the event loop is idle, a few at a time.
+    QTimer m_prepareTimer;
+    QList<const MapOverlay*> m_overlays;
+    MapSprites m_sprites;
     MapViewport m_viewport;
     // The initial span is fitted again on each resize (around the centre of the moment) until the user
     // first moves the map, so that the layout settling the size does not leave a stray zoom.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sandlark::MapPainter {
@@ -16,6 +17,8 @@ const QColor landColor(0xF1, 0xEE, 0xE4);
 const QColor coastColor(0x8E, 0xA9, 0xBE);
 const QColor systemBlue(0x00, 0x7A, 0xFF);
 const QColor overlayText(0x33, 0x33, 0x33);
+
+} // namespace
 
 void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text)
 {
@@ -33,36 +36,77 @@ void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QS
     painter.restore();
 }
 
+namespace {
+
+const QColor borderColor(0xB4, 0x9E, 0xB8);
+
+// The cells of `level` that `seen` (within one copy of the world) touches, in rows and columns.
+template <typename Visit> void forCellsIn(const BaseMap::Level& level, const QRectF& seen, Visit visit)
+{
+    const int last = level.cellsAcross - 1;
+    const int firstColumn = std::clamp(int(std::floor(seen.left() * level.cellsAcross)), 0, last);
+    const int lastColumn = std::clamp(int(std::floor(seen.right() * level.cellsAcross)), 0, last);
+    const int firstRow = std::clamp(int(std::floor(seen.top() * level.cellsAcross)), 0, last);
+    const int lastRow = std::clamp(int(std::floor(seen.bottom() * level.cellsAcross)), 0, last);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            if (const BaseMap::Cell* cell = level.cellAt(column, row))
+                visit(*cell);
+        }
+    }
+}
+
+// One copy of the world: the land without antialiasing (cells meet without seams), then the coastlines and
+// the borders antialiased over its edges.
+void drawLevel(QPainter& painter, const BaseMap::Level& level, const QRectF& seen)
+{
+    if (level.cellsAcross <= 0 || !seen.intersects(QRectF(0, 0, 1, 1)))
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(landColor);
+    forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) { painter.drawPath(cell.land); });
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    QPen coast(coastColor, 1);
+    coast.setCosmetic(true);
+    painter.setPen(coast);
+    forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) {
+        for (const QPolygonF& line : cell.coast)
+            painter.drawPolyline(line);
+    });
+    QPen border(borderColor, 1);
+    border.setCosmetic(true);
+    painter.setPen(border);
+    for (const BaseMap::Line& line : level.borders) {
+        if (line.bounds.intersects(seen))
+            painter.drawPolyline(line.points);
+    }
+}
+
 } // namespace
+
+void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, const BaseMap* baseMap)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), worldRect.size() * worldSize), waterColor);
+    if (!baseMap)
+        return;
+    const BaseMap::Level& level = baseMap->levelForZoom(std::log2(worldSize / MapViewport::tileSize));
+    for (int copy = int(std::floor(worldRect.left())); copy <= int(std::floor(worldRect.right())); ++copy) {
+        QTransform transform = painter.transform();
+        transform.scale(worldSize, worldSize);
+        transform.translate(copy - worldRect.left(), -worldRect.top());
+        painter.save();
+        painter.setTransform(transform);
+        drawLevel(painter, level, worldRect.translated(-copy, 0));
+        painter.restore();
+    }
+}
 
 void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)
 {
-    painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), waterColor);
-    if (!baseMap)
-        return;
-    const QRectF visible = viewport.visibleWorldRect();
-    const double scale = viewport.worldSize();
-    QPen coast(coastColor, 1);
-    coast.setCosmetic(true);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(coast);
-    painter.setBrush(landColor);
-    const BaseMap::Level& level = baseMap->levelForZoom(viewport.zoom());
-    // Polygons that cross 180° reach beyond the unit square, so the neighbouring copies are looked at too.
-    for (int copy = int(std::floor(visible.left())) - 1; copy <= int(std::floor(visible.right())) + 1; ++copy) {
-        const QRectF seen = visible.translated(-copy, 0);
-        QTransform transform;
-        transform.translate(viewport.size().width() / 2, viewport.size().height() / 2);
-        transform.scale(scale, scale);
-        transform.translate(copy - viewport.centerWorldPoint().x(), -viewport.centerWorldPoint().y());
-        painter.setTransform(transform);
-        for (const BaseMap::Polygon& polygon : level) {
-            if (polygon.bounds.intersects(seen))
-                painter.drawPath(polygon.path);
-        }
-    }
-    painter.restore();
+    drawBase(painter, viewport.visibleWorldRect(), viewport.worldSize(), baseMap);
 }
 
 void drawMarker(QPainter& painter, QPointF tip, const QString& title)
@@ -137,17 +181,23 @@ void drawCompass(QPainter& painter, QPointF center)
     painter.restore();
 }
 
-void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+void drawScaleBarLabel(QPainter& painter, QPointF origin, const QString& label)
 {
-    const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), 100);
-    if (bar.pixels <= 0)
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, bar.label);
+    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, label);
+    painter.restore();
+}
+
+void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar)
+{
+    if (bar.pixels <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const double y = origin.y() + 17;
     const QPointF start(origin.x(), y);
     const QPointF end(origin.x() + bar.pixels, y);
@@ -158,6 +208,15 @@ void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport
     painter.drawLine(start - QPointF(0, 4), start + QPointF(0, 1));
     painter.drawLine(end - QPointF(0, 4), end + QPointF(0, 1));
     painter.restore();
+}
+
+void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+{
+    const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), scaleBarMaximumPixels);
+    if (bar.pixels <= 0)
+        return;
+    drawScaleBarLabel(painter, origin, bar.label);
+    drawScaleBarLine(painter, origin, bar);
 }
 
 void drawAttribution(QPainter& painter, QPointF bottomLeft)

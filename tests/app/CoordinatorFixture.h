@@ -38,11 +38,7 @@ public:
     WorkspaceCoordinator& prepare()
     {
         simulator.setDevices({phone, tablet});
-        simulator.setOnOpenURL([this](const QString& udid, const QString&) {
-            const QString name = udid == tablet.udid ? tablet.name : phone.name;
-            if (!safari.pages(name).contains(nextPage))
-                safari.addPage(name, nextPage);
-        });
+        listNextPageWhenOpened();
         WorkspaceCoordinator& made = makeCoordinator();
         run(made.refreshDevices());
         made.setControlWindow(window);
@@ -61,6 +57,16 @@ public:
         safari.clearCalls();
         simulator.clearCalls();
         return made;
+    }
+
+    // Safari lists nextPage for a device once the simulator opened an address on it.
+    void listNextPageWhenOpened()
+    {
+        simulator.setOnOpenURL([this](const QString& udid, const QString&) {
+            const QString name = udid == tablet.udid ? tablet.name : phone.name;
+            if (!safari.pages(name).contains(nextPage))
+                safari.addPage(name, nextPage);
+        });
     }
 
     void clearRecords()

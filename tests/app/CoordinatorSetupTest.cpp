@@ -1,5 +1,7 @@
 #include "CoordinatorFixture.h"
 
+#include <functional>
+
 namespace sandlark::testing {
 namespace {
 
@@ -394,6 +396,54 @@ TEST_F(CoordinatorSetupTest, FirstLookChecksThenRefreshes)
     run(made.checkSetupAndRefreshDevices());
     EXPECT_EQ(statuses, (QStringList{"Checking this Mac", "Setup ready; looking for simulators", "Ready"}));
     EXPECT_EQ(made.selectedDeviceID(), phone.udid);
+}
+
+TEST_F(CoordinatorSetupTest, ARefreshAfterAProblemKeepsItsTextsInsteadOfReady)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CoordinatorSetupTest&)> before;
+        QString status;
+        std::optional<QString> recovery;
+    };
+    SetupFacts noRuntime = FakeProbe::readyMac();
+    noRuntime.availableIOSRuntimeCount = 0;
+    const QList<Case> cases{
+        {"incomplete setup",
+         [noRuntime](CoordinatorSetupTest& t) {
+             t.probe.setFacts(noRuntime);
+             t.run(t.coordinator->runSetupChecks());
+         },
+         "Complete the setup items above", "Use the action beside each missing requirement, then click Check Again."},
+        {"a start refused for incomplete setup",
+         [noRuntime](CoordinatorSetupTest& t) {
+             t.probe.setFacts(noRuntime);
+             t.run(t.coordinator->startWorkspace());
+         },
+         "Complete the setup items above before starting", "Fix the failed checks, then click Check Again."},
+        {"a failed location set",
+         [](CoordinatorSetupTest& t) {
+             t.coordinator->selectLocation({1, 2}, QStringLiteral("Pin"), false);
+             t.simulator.fail(FakeSimulator::Operation::setLocation, TestError("location failed"));
+             t.run(t.coordinator->setLocationOnSimulator());
+             t.simulator.succeed(FakeSimulator::Operation::setLocation);
+         },
+         "location failed", std::nullopt},
+        {"nothing wrong", [](CoordinatorSetupTest& t) { t.run(t.coordinator->runSetupChecks()); }, "Ready",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe.setFacts(FakeProbe::readyMac());
+        WorkspaceCoordinator& made = prepare();
+        c.before(*this);
+
+        run(made.refreshDevices());
+
+        EXPECT_EQ(made.phase(), Phase::idle);
+        EXPECT_EQ(made.statusMessage(), c.status);
+        EXPECT_EQ(made.recoveryMessage(), c.recovery);
+    }
 }
 
 } // namespace

@@ -32,7 +32,9 @@ TEST_F(CoordinatorStartTest, AStartRunsEveryPhaseWithItsStatusLineAndEndsTiledAn
                         }));
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
     EXPECT_EQ(simulator.calls(), (QStringList{"availableIOSDevices", "boot UDID-PHONE", "waitUntilBooted UDID-PHONE",
-                                              "launchSimulator UDID-PHONE", "openURL UDID-PHONE http://example.com"}));
+                                              "launchSimulator UDID-PHONE", "availableIOSDevices",
+                                              "openURL UDID-PHONE http://example.com"}))
+        << "the device list is read again after the boot";
     EXPECT_EQ(safari.calls(),
               (QStringList{"ensureSafariRunning", "ensureSafariRunning", "snapshotTargets iPhone 16 Pro",
                            "snapshotTargets iPhone 16 Pro", "attach page-1 iPhone 16 Pro"}));
@@ -86,7 +88,8 @@ TEST_F(CoordinatorStartTest, AStoredLocationIsRestoredBeforeThePageOpens)
     EXPECT_EQ(statuses[restoring - 1], "Booting iPhone 16 Pro");
     EXPECT_EQ(simulator.calls().mid(1),
               (QStringList{"boot UDID-PHONE", "waitUntilBooted UDID-PHONE", "launchSimulator UDID-PHONE",
-                           "setLocation UDID-PHONE 51.5,-0.12", "openURL UDID-PHONE http://example.com"}));
+                           "availableIOSDevices", "setLocation UDID-PHONE 51.5,-0.12",
+                           "openURL UDID-PHONE http://example.com"}));
     ASSERT_EQ(made.recents().size(), 1);
     EXPECT_EQ(made.recents().first().name, "London");
     EXPECT_EQ(locations.loadRecents(), made.recents());
@@ -395,27 +398,6 @@ TEST_F(CoordinatorStartTest, AStartAfterAFailureBeginsFromIdle)
     ASSERT_GE(phases.size(), 2);
     EXPECT_EQ(phases.mid(0, 2), (QList<Phase>{Phase::idle, Phase::preflight}));
     EXPECT_EQ(made.phase(), Phase::running);
-}
-
-TEST_F(CoordinatorStartTest, AStopWhileBootingLeavesTheStartFailingOnItsNextMove)
-{
-    WorkspaceCoordinator& made = prepare();
-    simulator.setDelay(Op::boot, 5s);
-    made.requestStartWorkspace();
-    ASSERT_TRUE(scheduler.runUntil([&] { return simulator.calls().contains("boot UDID-PHONE"); }));
-    ASSERT_EQ(made.phase(), Phase::booting);
-
-    made.stopWorkspace();
-    EXPECT_EQ(made.phase(), Phase::idle);
-    EXPECT_EQ(made.statusMessage(), "Stopped; external apps were left running");
-
-    scheduler.advance(10s);
-
-    EXPECT_EQ(made.phase(), Phase::failed);
-    EXPECT_EQ(phases.mid(phases.size() - 3), (QList<Phase>{Phase::booting, Phase::idle, Phase::failed}));
-    EXPECT_EQ(made.statusMessage(), WorkspaceTransitionError::invalid(Phase::idle, Phase::openingPage).description());
-    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
-    EXPECT_FALSE(simulator.calls().contains("openURL UDID-PHONE http://example.com"));
 }
 
 TEST_F(CoordinatorStartTest, ReloadWhileRunningOpensThePageAgainAndAttaches)

@@ -63,6 +63,21 @@ Task<void> sleepThenRecord(Scheduler* scheduler, Scheduler::Duration duration, b
     *wokeAt = scheduler->now();
 }
 
+Task<void> sleepUnderOwnFlag(Scheduler* scheduler, std::shared_ptr<CancellationState> own,
+                             std::optional<Scheduler::TimePoint>* wokeAt, std::optional<bool>* rootCancelled)
+{
+    co_await sleepThenRecord(scheduler, 10s, true, wokeAt).withCancellation(own);
+    const bool cancelled = co_await isCancelled();
+    *rootCancelled = cancelled;
+}
+
+Task<void> underTwoFlags(Scheduler* scheduler, std::shared_ptr<CancellationState> outer,
+                         std::shared_ptr<CancellationState> own, std::optional<Scheduler::TimePoint>* wokeAt,
+                         std::optional<bool>* rootCancelled)
+{
+    co_await sleepUnderOwnFlag(scheduler, std::move(own), wokeAt, rootCancelled).withCancellation(std::move(outer));
+}
+
 struct DestructionCounter {
     int* count;
     ~DestructionCounter() { ++*count; }
@@ -158,6 +173,65 @@ TEST(Async, ACancelledSleepEndsEarlyAndTheOtherKindDoesNot)
         ASSERT_TRUE(wokeAt.has_value());
         EXPECT_EQ(*wokeAt - Scheduler::TimePoint{}, cancellable ? Scheduler::Duration(1s) : Scheduler::Duration(10s));
         EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    }
+}
+
+TEST(Async, ATaskAwaitedUnderItsOwnFlagEndsWhenEitherFlagIsCancelled)
+{
+    enum class Cancel { none, own, root };
+    struct Case {
+        const char* name;
+        Cancel cancel;
+        Scheduler::Duration wokeAfter;
+        bool ownCancelled;
+        bool rootCancelled;
+    };
+    const Case cases[] = {
+        {"nothing cancelled", Cancel::none, 10s, false, false},
+        {"the own flag: the caller goes on uncancelled", Cancel::own, 1s, true, false},
+        {"the caller: the own flag follows", Cancel::root, 1s, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualScheduler scheduler;
+        TaskScope scope;
+        auto own = std::make_shared<CancellationState>();
+        std::optional<Scheduler::TimePoint> wokeAt;
+        std::optional<bool> rootCancelled;
+        TaskHandle handle = scope.spawn(sleepUnderOwnFlag(&scheduler, own, &wokeAt, &rootCancelled));
+        scheduler.advance(1s);
+        if (c.cancel == Cancel::own)
+            own->cancel();
+        if (c.cancel == Cancel::root)
+            handle.cancel();
+        scheduler.runUntil([&] { return handle.isDone(); });
+        ASSERT_TRUE(wokeAt.has_value());
+        EXPECT_EQ(*wokeAt - Scheduler::TimePoint{}, c.wokeAfter);
+        EXPECT_EQ(own->isCancelled(), c.ownCancelled);
+        EXPECT_EQ(rootCancelled, c.rootCancelled);
+    }
+}
+
+TEST(Async, AnOwnFlagIsUnlinkedWhenItsTaskEndsOrItsFrameIsDestroyed)
+{
+    for (const bool destroyEarly : {false, true}) {
+        SCOPED_TRACE(destroyEarly ? "frame destroyed" : "task ended");
+        ManualScheduler scheduler;
+        auto outer = std::make_shared<CancellationState>();
+        auto own = std::make_shared<CancellationState>();
+        std::optional<Scheduler::TimePoint> wokeAt;
+        std::optional<bool> rootCancelled;
+        {
+            TaskScope scope;
+            TaskHandle handle = scope.spawn(underTwoFlags(&scheduler, outer, own, &wokeAt, &rootCancelled));
+            if (destroyEarly)
+                scheduler.advance(1s);
+            else
+                scheduler.runUntil([&] { return handle.isDone(); });
+        }
+        outer->cancel();
+        EXPECT_FALSE(own->isCancelled());
+        EXPECT_EQ(wokeAt.has_value(), !destroyEarly);
     }
 }
 

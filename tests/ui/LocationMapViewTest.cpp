@@ -1,4 +1,5 @@
 #include "ui/LocationMapView.h"
+#include "ui/MapOverlay.h"
 
 #include "support/QtPrinting.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -238,4 +240,49 @@ TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInit
     window.show();
     expectNear(map->viewport().center(), paris, 1e-9);
     EXPECT_NEAR(map->viewport().span().latitudeDelta, 0.1, 1e-6);
+}
+
+namespace {
+
+// Fills a square around a coordinate with one colour, and remembers the region it was asked to draw for.
+class SquareOverlay : public MapOverlay {
+public:
+    SquareOverlay(Coordinate coordinate, QColor colour) : m_coordinate(coordinate), m_colour(colour) {}
+
+    void paint(QPainter& painter, const MapViewport& viewport) const override
+    {
+        painter.fillRect(QRectF(viewport.pointFor(m_coordinate) - QPointF(30, 30), QSizeF(60, 60)), m_colour);
+        m_paintedFor = viewport;
+    }
+
+    mutable std::optional<MapViewport> m_paintedFor;
+
+private:
+    Coordinate m_coordinate;
+    QColor m_colour;
+};
+
+} // namespace
+
+TEST_F(LocationMapViewTest, OverlaysAreDrawnInOrderAboveTheBaseAndBelowTheMarker)
+{
+    const Coordinate center = map.viewport().center();
+    SquareOverlay lower(center, Qt::red);
+    SquareOverlay upper(center, Qt::green);
+    map.addOverlay(&lower);
+    map.addOverlay(&upper);
+    map.addOverlay(&lower); // added once only
+    map.syncAnnotation(center, QUuid::createUuid(), false);
+    const QImage image = map.grab().toImage();
+    const QPointF tip = map.viewport().pointFor(center);
+    EXPECT_EQ(image.pixelColor((tip + QPointF(20, 20)).toPoint()), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor((tip - QPointF(0, 14)).toPoint()), QColor(0x00, 0x7A, 0xFF)); // the marker on top
+    ASSERT_TRUE(upper.m_paintedFor);
+    EXPECT_EQ(*upper.m_paintedFor, map.viewport());
+
+    map.removeOverlay(&upper);
+    const QImage without = map.grab().toImage();
+    EXPECT_EQ(without.pixelColor((tip + QPointF(20, 20)).toPoint()), QColor(Qt::red));
+    map.removeOverlay(&lower);
+    EXPECT_NE(map.grab().toImage().pixelColor((tip + QPointF(20, 20)).toPoint()), QColor(Qt::red));
 }
