@@ -52,8 +52,9 @@ void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qrea
         const QSize size(int(std::ceil(label.rect.width() + 2 * haloRoom)), int(PlaceLabels::height + 2 * haloRoom));
         const QString key = (label.major ? QStringLiteral("b:") : QStringLiteral("r:")) + place.name;
         const QImage& sprite = m_sprites.sprite(key, size, devicePixelRatio, [&](QPainter& sprite) {
-            MapPainter::drawPlaceLabel(sprite, QPointF(haloRoom + PlaceLabels::dotRadius + 0.5, haloRoom + PlaceLabels::height / 2),
-                                       place.name, labelFont(label.major));
+            MapPainter::drawPlaceLabel(
+                sprite, QPointF(haloRoom + PlaceLabels::dotRadius + 0.5, haloRoom + PlaceLabels::height / 2),
+                place.name, labelFont(label.major));
         });
         const QPointF topLeft = label.rect.topLeft() - QPointF(haloRoom, haloRoom);
         painter.drawImage(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), sprite);

@@ -27,9 +27,8 @@ quint32 minimumPopulationFor(double zoom)
         double belowZoom;
         quint32 population;
     };
-    static constexpr Step steps[] = {{2, 8'000'000}, {3, 4'000'000}, {4, 2'000'000}, {5, 1'000'000},
-                                     {6, 500'000},   {7, 250'000},   {8, 100'000},   {9, 50'000},
-                                     {10, 25'000}};
+    static constexpr Step steps[] = {{2, 8'000'000}, {3, 4'000'000}, {4, 2'000'000}, {5, 1'000'000}, {6, 500'000},
+                                     {7, 250'000},   {8, 100'000},   {9, 50'000},    {10, 25'000}};
     for (const Step& step : steps) {
         if (zoom < step.belowZoom)
             return step.population;
@@ -51,11 +50,11 @@ QList<PlaceLabel> layout(const MapPlaces& places, const MapViewport& viewport,
     if (places.isEmpty() || !(worldSize > 0))
         return placed;
     const QRectF view(QPointF(0, 0), viewport.size());
-    const QRectF considered = viewport.visibleWorldRect().adjusted(
-        -sideMargin / worldSize, -topMargin / worldSize, sideMargin / worldSize, topMargin / worldSize);
+    const QRectF considered = viewport.visibleWorldRect().adjusted(-sideMargin / worldSize, -topMargin / worldSize,
+                                                                   sideMargin / worldSize, topMargin / worldSize);
     // The view's top left corner in world pixels, to place every copy of a point the same way.
-    const QPointF origin = viewport.centerWorldPoint() * worldSize -
-                           QPointF(viewport.size().width() / 2, viewport.size().height() / 2);
+    const QPointF origin =
+        viewport.centerWorldPoint() * worldSize - QPointF(viewport.size().width() / 2, viewport.size().height() / 2);
     int shown = 0;
     for (const MapPlaces::Found& found : places.within(considered, minimumPopulationFor(viewport.zoom()))) {
         const MapPlace& place = places.all()[found.index];

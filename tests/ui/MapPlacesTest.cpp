@@ -1,5 +1,5 @@
-#include "ui/BaseMap.h"
 #include "ui/MapPlaces.h"
+#include "ui/BaseMap.h"
 #include "ui/MapViewport.h"
 
 #include "support/QtPrinting.h"
@@ -36,8 +36,8 @@ QStringList namesOf(const MapPlaces& places, const QList<MapPlaces::Found>& foun
 {
     QStringList names;
     for (const MapPlaces::Found& one : found)
-        names.append(places.all()[one.index].name + (one.worldOffset ? QStringLiteral("@%1").arg(one.worldOffset)
-                                                                      : QString()));
+        names.append(places.all()[one.index].name +
+                     (one.worldOffset ? QStringLiteral("@%1").arg(one.worldOffset) : QString()));
     return names;
 }
 
@@ -86,7 +86,8 @@ TEST(MapPlacesTest, FindsThePlacesInARectangleLargestFirstAcrossTheAntimeridian)
     // A view across 180°: the eastern place lies in the copy of the world to the west.
     EXPECT_EQ(namesOf(places, places.within(QRectF(-0.1, 0.4, 0.3, 0.2), 0)),
               (QStringList{"East@-1", "West", "Village"}));
-    EXPECT_EQ(namesOf(places, places.within(QRectF(0.9, 0.4, 0.3, 0.2), 0)), (QStringList{"East", "West@1", "Village@1"}));
+    EXPECT_EQ(namesOf(places, places.within(QRectF(0.9, 0.4, 0.3, 0.2), 0)),
+              (QStringList{"East", "West@1", "Village@1"}));
     EXPECT_TRUE(places.within(QRectF(0.2, 0.0, 0.2, 0.2), 0).isEmpty());
 }
 

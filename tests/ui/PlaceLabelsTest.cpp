@@ -1,6 +1,6 @@
+#include "ui/PlaceLabels.h"
 #include "ui/BaseMap.h"
 #include "ui/LocationMapView.h"
-#include "ui/PlaceLabels.h"
 
 #include "support/QtPrinting.h"
 
@@ -83,10 +83,8 @@ TEST(PlaceLabelsTest, SmallScalesShowTheLargestPlacesAndZoomingInShowsMore)
         const char* notExpected;
         qsizetype atLeast;
     } cases[] = {
-        {{40, 0}, 2.5, "Tokyo", "Sabadell", 10},
-        {{40, 0}, 2.5, "London", "Badalona", 10},
-        {{40.2, -3.7}, 6, "Barcelona", "Sabadell", 10},
-        {{41.45, 2.1}, 10, "Sabadell", nullptr, 5},
+        {{40, 0}, 2.5, "Tokyo", "Sabadell", 10},        {{40, 0}, 2.5, "London", "Badalona", 10},
+        {{40.2, -3.7}, 6, "Barcelona", "Sabadell", 10}, {{41.45, 2.1}, 10, "Sabadell", nullptr, 5},
         {{35.6762, 139.6503}, 12, "Tokyo", nullptr, 5},
     };
     for (const auto& c : cases) {
@@ -164,6 +162,7 @@ TEST(PlaceLabelsTest, TheBundledMapLabelsTheOpeningViewTokyoAndEurope)
         QSet<QString> names;
         for (const PlaceLabel& label : map.labelLayer().labels())
             names.insert(map.labelLayer().places()->all()[label.place].name);
-        EXPECT_TRUE(names.contains(QString::fromUtf8(view.expected))) << view.file << ": " << names.values().join(", ").toStdString();
+        EXPECT_TRUE(names.contains(QString::fromUtf8(view.expected)))
+            << view.file << ": " << names.values().join(", ").toStdString();
     }
 }
