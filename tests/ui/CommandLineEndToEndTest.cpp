@@ -361,6 +361,8 @@ TEST_F(CommandLineEndToEndTest, MalformedAndOversizedMessagesGetAnErrorAndNeverR
 TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
 {
     openWindow();
+    // The address is remembered between runs: start from a known one.
+    coordinator().setUrlInput(QStringLiteral("http://localhost:3000"));
     remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")));
 
     LinkConfirmation* question = remote->confirmation();
@@ -375,7 +377,7 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     question->cancelButton()->click();
     EXPECT_TRUE(waitFor([this] { return remote->confirmation() == nullptr; }, 10s));
     EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
-    EXPECT_NE(coordinator().urlInput(), "http://example.com/shop");
+    EXPECT_EQ(coordinator().urlInput(), "http://localhost:3000");
 
     // A second launch hands its link to this window, which asks again.
     const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")});
