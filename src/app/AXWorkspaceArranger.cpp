@@ -90,10 +90,13 @@ void AXWorkspaceArranger::restore()
     const std::shared_ptr<HostWindow> controlWindow = m_savedControlWindow.lock();
     if (controlWindow && controlWindow->isAlive() && m_savedControlFrame)
         controlWindow->setFrame(*m_savedControlFrame, true);
-    for (const SavedAXFrame& saved : m_savedAXFrames)
-        m_ax.setFrame(saved.frame, saved.element);
     m_savedControlWindow.reset();
     m_savedControlFrame.reset();
+    // Without trust no other application's window can move: their frames are kept for a later restore.
+    if (!m_ax.isProcessTrusted())
+        return;
+    for (const SavedAXFrame& saved : m_savedAXFrames)
+        m_ax.setFrame(saved.frame, saved.element);
     m_savedAXFrames.clear();
 }
 

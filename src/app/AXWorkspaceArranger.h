@@ -12,7 +12,9 @@ namespace sandlark {
 
 // Tiles the control window, the Simulator's device window and the Web Inspector window side by side on
 // one screen, and puts them back. The frame each window had before the workspace first moved it is kept
-// until restore(), whatever re-tiling happens meanwhile. The control window is held weakly. UI thread only.
+// until restore(), whatever re-tiling happens meanwhile; a restore without accessibility trust puts back only
+// the control window and keeps the other frames for the next one. The control window is held weakly. UI
+// thread only.
 class AXWorkspaceArranger final : public WorkspaceArranging {
 public:
     AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens);

@@ -31,8 +31,8 @@ std::optional<QString> firstLine(const QString& text)
 } // namespace
 
 SystemPreflightProbe::SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo,
-                                           PreflightToolPaths tools)
-    : m_runner(runner), m_systemInfo(systemInfo), m_tools(std::move(tools))
+                                           PreflightToolPaths tools, AccessibilityGrantMemory* grants)
+    : m_runner(runner), m_systemInfo(systemInfo), m_tools(std::move(tools)), m_grants(grants)
 {
 }
 
@@ -56,6 +56,10 @@ Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::opt
     facts.availableIOSRuntimeCount = runtimeCount;
     facts.accessibilityTrusted = accessibilityTrusted;
     facts.safariDeveloperFeatures = safariDeveloperFeatures;
+    if (m_grants) {
+        m_grants->note(accessibilityTrusted);
+        facts.accessibilityGrantedBefore = m_grants->grantedBefore();
+    }
     co_return facts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AccessibilityGrantMemory.h"
 #include "app/SystemPreflightProbing.h"
 #include "core/CommandRunning.h"
 #include "platform/SystemInfo.h"
@@ -19,10 +20,12 @@ struct PreflightToolPaths {
 
 // Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
 // and the installed iOS runtimes, through outside commands. Every failure becomes a negative or absent
-// fact. Keeps no state, so calls may overlap.
+// fact. Keeps no state of its own, so calls may overlap. With a grant memory, a trusted check is remembered
+// there and an untrusted one learns whether the permission was allowed before.
 class SystemPreflightProbe final : public SystemPreflightProbing {
 public:
-    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo, PreflightToolPaths tools = {});
+    SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo, PreflightToolPaths tools = {},
+                         AccessibilityGrantMemory* grants = nullptr);
 
     Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
 
@@ -36,6 +39,7 @@ private:
     CommandRunning& m_runner;
     const SystemInfo& m_systemInfo;
     PreflightToolPaths m_tools;
+    AccessibilityGrantMemory* m_grants;
 };
 
 } // namespace sandlark

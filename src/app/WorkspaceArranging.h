@@ -27,7 +27,7 @@ public:
     virtual void tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
                       const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios) = 0;
     // Puts every window that tile() moved back where it was before the first tiling. Never fails; safe
-    // to call when nothing was tiled.
+    // to call when nothing was tiled. Frames that cannot be put back now are kept for the next restore.
     virtual void restore() = 0;
 };
 

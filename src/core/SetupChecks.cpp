@@ -116,6 +116,13 @@ SetupCheck accessibilityRow(const SetupFacts& facts)
     const QString title = QStringLiteral("Accessibility permission");
     if (facts.accessibilityTrusted)
         return {ID::accessibility, title, QStringLiteral("Allowed for this app"), State::passed, Action::none};
+    // Allowed once and gone now: most often a rebuilt app whose switch in System Settings still shows on but
+    // no longer applies to it. Only removing the entry and adding the app again brings the permission back.
+    if (facts.accessibilityGrantedBefore)
+        return {ID::accessibility, title,
+                QStringLiteral("Access was allowed before but no longer applies to this build. Remove Sandlark from "
+                               "System Settings > Privacy & Security > Accessibility, then add it again."),
+                State::failed, Action::requestAccessibility};
     return {ID::accessibility, title, QStringLiteral("Required to choose Safari targets and arrange windows."),
             State::failed, Action::requestAccessibility};
 }

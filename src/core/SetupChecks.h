@@ -75,6 +75,8 @@ struct SetupFacts {
     bool accessibilityTrusted = false;
     // None when undetermined.
     std::optional<bool> safariDeveloperFeatures;
+    // Whether this Mac allowed the Accessibility permission to Sandlark at this check or an earlier one.
+    bool accessibilityGrantedBefore = false;
 
     bool operator==(const SetupFacts&) const = default;
 };

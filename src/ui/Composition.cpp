@@ -1,6 +1,7 @@
 #include "ui/Composition.h"
 
 #include "app/AXWorkspaceArranger.h"
+#include "app/AccessibilityGrantMemory.h"
 #include "app/AccessibilityPermission.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
@@ -95,8 +96,12 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
     m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
-    m_probe =
-        std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo, PreflightToolPaths{xcrun, xcodebuild});
+    // The simulated Mac's grant is its own: it says nothing about the permission of the real one.
+    m_grants = std::make_unique<AccessibilityGrantMemory>(
+        *m_defaults, m_simulatedMac ? QStringLiteral("simulatedMacAccessibilityGranted")
+                                    : QStringLiteral("accessibilityGranted"));
+    m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
+                                                     PreflightToolPaths{xcrun, xcodebuild}, m_grants.get());
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);

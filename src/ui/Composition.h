@@ -11,6 +11,7 @@ class QSystemTrayIcon;
 namespace sandlark {
 
 class AccessibilityApi;
+class AccessibilityGrantMemory;
 class AccessibilityPermission;
 class AppIdentity;
 class ApplicationServices;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<SafariAXInspector> m_safari;
     std::unique_ptr<AXWorkspaceArranger> m_arranger;
     std::unique_ptr<CommandRunning> m_probeRunner;
+    std::unique_ptr<AccessibilityGrantMemory> m_grants;
     std::unique_ptr<SystemPreflightProbe> m_probe;
     std::unique_ptr<ProfileRepository> m_profiles;
     std::unique_ptr<LocationRepository> m_locations;

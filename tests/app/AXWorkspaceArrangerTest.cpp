@@ -209,6 +209,27 @@ TEST_P(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresT
     EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{1, 1}));
 }
 
+TEST_P(AXWorkspaceArrangerTest, ARestoreWithoutTrustKeepsTheFramesForTheNextRestore)
+{
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    const std::optional<Rect> inspectorBefore = frameOf(inspector);
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    const std::optional<Rect> simulatorTiled = frameOf(iphoneWindow);
+
+    accessibility.setTrusted(false);
+    arranger.restore();
+    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500})) << "the own window moves without trust";
+    accessibility.setTrusted(true);
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorTiled);
+
+    // Tiled again by the next start: the frames from before the first tiling are still the ones put back.
+    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
+    arranger.restore();
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+    EXPECT_EQ(frameOf(inspector), inspectorBefore);
+    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+}
+
 TEST_P(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
 {
     arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);

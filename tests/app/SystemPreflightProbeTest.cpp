@@ -1,5 +1,6 @@
 #include "app/SystemPreflightProbe.h"
 #include "core/Error.h"
+#include "core/MemoryDefaultsStore.h"
 #include "support/FakeSystemInfo.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
@@ -153,6 +154,29 @@ TEST_F(SystemPreflightProbeTest, ThePassedInFactsComeBackUnchangedWithTheSystemV
     EXPECT_EQ(facts.macOSMinorVersion, 6);
     EXPECT_FALSE(facts.accessibilityTrusted);
     EXPECT_EQ(facts.safariDeveloperFeatures, std::nullopt);
+}
+
+TEST_F(SystemPreflightProbeTest, AGrantIsRememberedSoThatALaterMissingTrustKnowsItWasAllowedBefore)
+{
+    MemoryDefaultsStore store;
+    AccessibilityGrantMemory grants(store, QStringLiteral("granted"));
+    SystemPreflightProbe remembering(runner, system, {}, &grants);
+    const auto check = [&](bool trusted) {
+        runner.willReturn(1).willReturn(1);
+        return runSync(scheduler, remembering.facts(trusted, std::nullopt));
+    };
+
+    EXPECT_FALSE(check(false).accessibilityGrantedBefore) << "never allowed";
+    const SetupFacts allowed = check(true);
+    EXPECT_TRUE(allowed.accessibilityTrusted);
+    EXPECT_TRUE(allowed.accessibilityGrantedBefore);
+    const SetupFacts lost = check(false);
+    EXPECT_FALSE(lost.accessibilityTrusted) << "the passed-in fact stays as it was";
+    EXPECT_TRUE(lost.accessibilityGrantedBefore);
+
+    AccessibilityGrantMemory relaunched(store, QStringLiteral("granted"));
+    EXPECT_TRUE(relaunched.grantedBefore()) << "kept in the settings";
+    EXPECT_FALSE(probe(true).accessibilityGrantedBefore) << "a probe without a memory never claims it";
 }
 
 } // namespace

@@ -86,6 +86,13 @@ TEST(SetupCheckEvaluator, EachFactDecidesItsRows)
          "12000 iOS runtimes installed", State::passed, Action::none},
         {"not trusted", [](SetupFacts& f) { f.accessibilityTrusted = false; }, ID::accessibility,
          "Required to choose Safari targets and arrange windows.", State::failed, Action::requestAccessibility},
+        {"not trusted after being allowed before",
+         [](SetupFacts& f) { f.accessibilityTrusted = false, f.accessibilityGrantedBefore = true; }, ID::accessibility,
+         "Access was allowed before but no longer applies to this build. Remove Sandlark from System Settings > "
+         "Privacy & Security > Accessibility, then add it again.",
+         State::failed, Action::requestAccessibility},
+        {"trusted and allowed before", [](SetupFacts& f) { f.accessibilityGrantedBefore = true; }, ID::accessibility,
+         "Allowed for this app", State::passed, Action::none},
         {"not trusted blocks Safari", [](SetupFacts& f) { f.accessibilityTrusted = false; },
          ID::safariDeveloperFeatures, "Accessibility access is needed to verify Safari.", State::blocked,
          Action::none},

@@ -69,6 +69,35 @@ private:
     bool m_hadPrevious;
 };
 
+// The Safari inspector, counting the attaches that reach it.
+class CountingSafari final : public SafariInspecting {
+public:
+    explicit CountingSafari(SafariInspecting& inner) : m_inner(inner) {}
+    int attaches() const { return m_attaches; }
+
+    std::optional<AccessibilityElement> managedInspectorWindow() const override
+    {
+        return m_inner.managedInspectorWindow();
+    }
+    Task<bool> managedInspectorIsPresent() override { return m_inner.managedInspectorIsPresent(); }
+    Task<bool> ensureSafariRunning() override { return m_inner.ensureSafariRunning(); }
+    Task<bool> developerFeaturesAvailable() override { return m_inner.developerFeaturesAvailable(); }
+    Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override
+    {
+        return m_inner.snapshotTargets(std::move(deviceName));
+    }
+    Task<void> attach(SafariTarget target, QString deviceName) override
+    {
+        ++m_attaches;
+        return m_inner.attach(std::move(target), std::move(deviceName));
+    }
+    void activateSafari() override { m_inner.activateSafari(); }
+
+private:
+    SafariInspecting& m_inner;
+    int m_attaches = 0;
+};
+
 class WorkspaceCoordinatorEndToEndTest : public ::testing::Test {
 protected:
     SimulatedMacState state() const { return store.read(); }
@@ -95,7 +124,8 @@ protected:
     SimulatedApplicationServices applications{store};
     SimulatedScreenList screens{store};
     SimulatedSystemInfo systemInfo{store};
-    SafariAXInspector safari{accessibility, applications, screens, scheduler};
+    SafariAXInspector inspector{accessibility, applications, screens, scheduler};
+    CountingSafari safari{inspector};
     AXWorkspaceArranger arranger{accessibility, applications, screens};
     SystemPreflightProbe probe{
         probeRunner, systemInfo,
@@ -199,6 +229,47 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, RunsAWorkspaceFromSetupChecksToStop)
     const WorkspaceProfile stored = profiles.load();
     EXPECT_EQ(stored.pageURL, "http://example.com/app");
     EXPECT_EQ(stored.selectedDeviceUDID, phoneUdid);
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, AStopDuringTheTargetWaitThenAStartRunsWithOneAttach)
+{
+    const Screen screen = screens.screens().first();
+    const Rect controlFrameBefore{100, 100, 640, 480};
+    auto window = std::make_shared<FakeHostWindow>(controlFrameBefore, screen);
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com/app"));
+    // The first openurl succeeds without a page showing up, so that the start goes on waiting for one.
+    store.update([](SimulatedMacState& mac) { mac.faults.append({QStringLiteral("openurl"), 1, 0, {}, {}}); });
+
+    coordinator.requestStartWorkspace();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.statusMessage() == "Waiting for Safari Web Inspector"; }))
+        << coordinator.statusMessage().toStdString();
+    ASSERT_TRUE(phone(state()).pages.isEmpty());
+    coordinator.stopWorkspace();
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+
+    QList<WorkspacePhase> phases;
+    QObject::connect(&coordinator, &WorkspaceCoordinator::phaseChanged, &coordinator,
+                     [&] { phases.append(coordinator.phase()); });
+    runOnEventLoop(coordinator.startWorkspace());
+
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+    EXPECT_EQ(phases, (QList<WorkspacePhase>{WorkspacePhase::preflight, WorkspacePhase::booting,
+                                             WorkspacePhase::openingPage, WorkspacePhase::attachingInspector,
+                                             WorkspacePhase::running}));
+    EXPECT_EQ(safari.attaches(), 1);
+    const SimulatedMacState mac = state();
+    ASSERT_EQ(phone(mac).pages.size(), 1);
+    ASSERT_EQ(mac.inspectorWindows.size(), 1);
+    EXPECT_EQ(mac.inspectorWindows.first().pageId, phone(mac).pages.first().id);
+    EXPECT_EQ(window->frame()->x, screen.visibleFrame.x) << "tiled once more";
+
+    coordinator.stopWorkspace();
+    EXPECT_EQ(window->frame(), controlFrameBefore);
 }
 
 } // namespace
