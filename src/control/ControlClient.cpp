@@ -1,6 +1,7 @@
 #include "control/ControlClient.h"
 
 #include "control/ControlProtocolError.h"
+#include "control/SocketSafety.h"
 
 namespace sandlark {
 
@@ -22,6 +23,16 @@ void ControlClient::send(const ControlRequest& request)
     m_done = false;
     m_reader = FrameReader(ControlProtocol::maxReplyBytes);
     m_socket.abort();
+    if (const std::optional<QString> problem = SocketSafety::problem(m_path)) {
+        ControlReply reply;
+        reply.kind = ControlReply::Kind::error;
+        reply.exitCode = 1;
+        reply.errorCode = QStringLiteral("unsafeSocket");
+        reply.text = *problem + QStringLiteral(" Sandlark does not send commands through it.");
+        // Asynchronous like every other outcome of send().
+        QMetaObject::invokeMethod(this, [this, reply] { finish(reply); }, Qt::QueuedConnection);
+        return;
+    }
     m_socket.connectToServer(m_path);
 }
 

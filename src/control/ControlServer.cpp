@@ -2,6 +2,7 @@
 
 #include "control/ControlCommandHandler.h"
 #include "control/ControlProtocolError.h"
+#include "control/SocketSafety.h"
 
 #include <QLocalSocket>
 
@@ -67,6 +68,11 @@ ControlServer::~ControlServer()
 
 bool ControlServer::listen(const QString& path)
 {
+    m_refusal.clear();
+    if (const std::optional<QString> problem = SocketSafety::problem(path)) {
+        m_refusal = *problem;
+        return false;
+    }
     if (m_server.listen(path))
         return true;
     if (m_server.serverError() != QAbstractSocket::AddressInUseError)

@@ -56,9 +56,10 @@ public:
     ~ControlServer() override;
 
     // Listens at `path` (a stale socket file left by an instance that ended is replaced: callers make
-    // sure that no other instance is alive, see InstanceLock). False with errorString() when it cannot.
+    // sure that no other instance is alive, see InstanceLock). Refuses a path another user could take
+    // over (see SocketSafety). False with errorString() when it cannot.
     bool listen(const QString& path);
-    QString errorString() const { return m_server.errorString(); }
+    QString errorString() const { return m_refusal.isEmpty() ? m_server.errorString() : m_refusal; }
     QString path() const { return m_server.fullServerName(); }
 
 private:
@@ -68,6 +69,7 @@ private:
 
     ControlCommandHandler& m_handler;
     QLocalServer m_server;
+    QString m_refusal;
     // Last: its frames use the handler and the connections.
     TaskScope m_scope;
 };

@@ -5,6 +5,7 @@
 #include "ui/BaseMapLayer.h"
 #include "ui/MapSprites.h"
 #include "ui/MapViewport.h"
+#include "ui/PlaceLabelLayer.h"
 
 #include <QList>
 #include <QTimer>
@@ -56,6 +57,7 @@ public:
     MapViewport restingViewport() const;
     bool isAnimating() const;
     const BaseMapLayer& baseLayer() const { return m_baseLayer; }
+    const PlaceLabelLayer& labelLayer() const { return m_labelLayer; }
 
     QSize sizeHint() const override { return {480, 250}; }
     QSize minimumSizeHint() const override { return {120, 100}; }
@@ -84,9 +86,11 @@ private:
     void placeButtons();
     void paintOverlays(QPainter& painter);
     void paintControls(QPainter& painter);
+    void paintAttribution(QPainter& painter, const QString& extra);
     void prepareNearbyTiles();
 
     BaseMapLayer m_baseLayer;
+    PlaceLabelLayer m_labelLayer;
     // Draws the tiles just outside the view while the event loop is idle, a few at a time.
     QTimer m_prepareTimer;
     QList<const MapOverlay*> m_overlays;

@@ -261,6 +261,29 @@ TEST_F(CommandLineEndToEndTest, OtherCommandsSayThatNoWorkspaceRuns)
     EXPECT_EQ(outcome.out, "No Sandlark workspace is running.\nStart one with: sandlark start\n");
 }
 
+TEST_F(CommandLineEndToEndTest, NeitherEndUsesASocketInAFolderOthersCanChange)
+{
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                                         QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString problem = QStringLiteral("Other users can change the folder %1.").arg(folder.path());
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, problem + " Sandlark does not send commands through it.\n");
+    // No window was opened for it.
+    EXPECT_FALSE(QFile::exists(socketPath + QStringLiteral(".lock")));
+
+    LaunchOptions options;
+    options.platform = LaunchOptions::Platform::simulatedMac;
+    options.simulatedMacState = statePath;
+    composition.emplace(options);
+    remote.emplace(*composition);
+    EXPECT_FALSE(remote->listen(socketPath));
+    EXPECT_EQ(remote->errorString(), problem);
+    EXPECT_FALSE(QFile::exists(socketPath));
+}
+
 TEST_F(CommandLineEndToEndTest, TwoClientsAtOnce)
 {
     openWindow();
@@ -338,6 +361,8 @@ TEST_F(CommandLineEndToEndTest, MalformedAndOversizedMessagesGetAnErrorAndNeverR
 TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
 {
     openWindow();
+    // The address is remembered between runs: start from a known one.
+    coordinator().setUrlInput(QStringLiteral("http://localhost:3000"));
     remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")));
 
     LinkConfirmation* question = remote->confirmation();
@@ -352,7 +377,7 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     question->cancelButton()->click();
     EXPECT_TRUE(waitFor([this] { return remote->confirmation() == nullptr; }, 10s));
     EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
-    EXPECT_NE(coordinator().urlInput(), "http://example.com/shop");
+    EXPECT_EQ(coordinator().urlInput(), "http://localhost:3000");
 
     // A second launch hands its link to this window, which asks again.
     const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")});
