@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/SamePlace.h"
 
 #include <QUrl>
 
@@ -771,11 +772,25 @@ void WorkspaceCoordinator::saveFavorite()
 {
     if (!m_selectedCoordinate)
         return;
+    // Read afresh: another instance may have saved this place meanwhile.
+    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
+    if (findSamePlace(stored, *m_selectedCoordinate)) {
+        setFavorites(stored);
+        setStatusMessage(QStringLiteral("Already a favorite"));
+        return;
+    }
     QString name = m_selectedLocationName.trimmed();
     if (name.isEmpty())
         name = selectedCoordinateSummary();
     setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
     setStatusMessage(QStringLiteral("Saved favorite"));
+}
+
+std::optional<StoredLocation> WorkspaceCoordinator::selectedFavorite() const
+{
+    if (!m_selectedCoordinate)
+        return std::nullopt;
+    return findSamePlace(m_favorites, *m_selectedCoordinate);
 }
 
 void WorkspaceCoordinator::deleteFavorite(const QUuid& id)

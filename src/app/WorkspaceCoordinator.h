@@ -124,6 +124,8 @@ public:
     bool recenterMapOnSelection() const { return m_recenterMapOnSelection; }
     const QList<StoredLocation>& favorites() const { return m_favorites; }
     const QList<StoredLocation>& recents() const { return m_recents; }
+    // The favorite at the selected place (within the recents' tolerance), if any.
+    std::optional<StoredLocation> selectedFavorite() const;
     const QList<SafariTarget>& candidateTargets() const { return m_candidateTargets; }
     const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
     bool isCheckingSetup() const { return m_isCheckingSetup; }
@@ -185,6 +187,7 @@ public Q_SLOTS:
     void rememberSelectedDevice();
     void activateSafari();
     void selectLocation(const sandlark::Coordinate& coordinate, const QString& name, bool recenter);
+    // Saves the selected place once: a place that is a favorite already is not added again.
     void saveFavorite();
     void deleteFavorite(const QUuid& id);
 

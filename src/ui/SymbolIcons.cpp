@@ -42,6 +42,7 @@ constexpr std::array symbols{
     Symbol{"location.fill", ""},
     Symbol{"location.slash", ""},
     Symbol{"star", ""},
+    Symbol{"star.fill", ""},
     Symbol{"clock", ""},
     Symbol{"trash", "user-trash"},
     Symbol{"MenuBarIcon", ""},
