@@ -230,8 +230,23 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     EXPECT_EQ(asked->device, "iPad Air");
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 
-    link.url = QStringLiteral("sandlark://stop");
-    EXPECT_EQ(execute(handler, link).result.value("error"), "invalidLink");
+    // What the window refuses to offer fails the hand-over too.
+    struct Case {
+        const char* link;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"sandlark://stop", "invalidLink"},
+        {"sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd", "invalidAddress"},
+        {"sandlark://start?device=Pixel", "unknownDevice"},
+    };
+    for (const Case& testCase : refused) {
+        link.url = QString::fromUtf8(testCase.link);
+        const ControlReply reply = execute(handler, link);
+        EXPECT_EQ(reply.exitCode, 1) << testCase.link;
+        EXPECT_EQ(reply.result.value("error"), testCase.error) << testCase.link;
+    }
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 }
 
 } // namespace

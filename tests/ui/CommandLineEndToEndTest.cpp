@@ -398,6 +398,13 @@ TEST_F(CommandLineEndToEndTest, ALinkWithARefusedAddressSaysSoAndAsksNothing)
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->text(), "The file URL scheme is not supported.");
     EXPECT_EQ(refusal->textFormat(), Qt::PlainText);
+
+    // Handed over by a second launch, the refusal is that launch's outcome too.
+    const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=ftp%3A%2F%2Fexample.com")});
+    EXPECT_EQ(forwarded.exitCode, 1);
+    EXPECT_TRUE(forwarded.out.startsWith("The ftp URL scheme is not supported.\n")) << forwarded.out.toStdString();
+    EXPECT_EQ(remote->confirmation(), nullptr);
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
 }
 
 TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
