@@ -54,6 +54,7 @@ protected:
     CommandLineEndToEndTest() { QStandardPaths::setTestModeEnabled(true); }
     ~CommandLineEndToEndTest() override
     {
+        endLaunchedWindow();
         remote.reset();
         composition.reset();
         QStandardPaths::setTestModeEnabled(false);
@@ -77,6 +78,25 @@ protected:
     }
 
     WorkspaceCoordinator& coordinator() { return composition->coordinator(); }
+
+    // The process id of a window that a command opened, from the instance lock it holds.
+    std::optional<qint64> launchedWindow() const
+    {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!QLockFile(socketPath + QStringLiteral(".lock")).getLockInfo(&pid, &host, &application) || pid <= 0 ||
+            pid == QCoreApplication::applicationPid())
+            return std::nullopt;
+        return pid;
+    }
+
+    // A window that a command opened (as it should or not) ends with the test, by its process id.
+    void endLaunchedWindow() const
+    {
+        if (const std::optional<qint64> pid = launchedWindow())
+            ::kill(static_cast<pid_t>(*pid), SIGTERM);
+    }
 
     QProcessEnvironment childEnvironment() const
     {
@@ -411,16 +431,10 @@ TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
 {
     const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
 
-    // The window it opened holds the instance lock; it is ended here by its process id.
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QLockFile lock(socketPath + QStringLiteral(".lock"));
-    const bool locked = lock.getLockInfo(&pid, &host, &application);
+    // The window it opened holds the instance lock (and ends with the test).
+    const bool locked = launchedWindow().has_value();
     const Outcome status = sandlark({QStringLiteral("status"), QStringLiteral("--json")});
     const Outcome again = sandlark({});
-    if (locked && pid > 0)
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.startsWith("Opening Sandlark\n")) << outcome.err.toStdString();
