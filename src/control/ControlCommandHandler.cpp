@@ -166,8 +166,13 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     co_await m_coordinator.startWorkspace();
     co_await settle();
     const bool running = began && m_coordinator.phase() == WorkspacePhase::running;
-    co_return running ? ControlReply::success(WorkspaceReport::status(m_coordinator, true))
-                      : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+    if (running)
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    QJsonObject report = WorkspaceReport::status(m_coordinator, false);
+    // The status line points at the setup rows, which a terminal does not show otherwise.
+    if (!allRequirementsSatisfied(m_coordinator.setupChecks()))
+        report.insert(QStringLiteral("checks"), WorkspaceReport::checks(m_coordinator).value(QLatin1String("checks")));
+    co_return ControlReply::failure(report);
 }
 
 Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)

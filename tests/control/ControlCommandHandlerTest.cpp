@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace sandlark::testing {
 namespace {
 
@@ -118,6 +120,12 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
     EXPECT_EQ(refused.result.value("status"), "Complete the setup items above before starting");
+    // With the setup rows, which the terminal does not show otherwise.
+    const QJsonArray rows = refused.result.value("checks").toArray();
+    const auto xcode = std::find_if(rows.begin(), rows.end(),
+                                    [](const QJsonValue& row) { return row.toObject().value("id") == "xcode"; });
+    ASSERT_NE(xcode, rows.end());
+    EXPECT_EQ(xcode->toObject().value("state"), "failed");
 
     probe.setFacts(FakeProbe::readyMac());
     simulator.fail(FakeSimulator::Operation::boot, TestError("The device would not boot.", "Erase it."));
@@ -126,6 +134,7 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(failed.result.value("phase"), "failed");
     EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
     EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
+    EXPECT_FALSE(failed.result.contains("checks"));
 }
 
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)

@@ -243,6 +243,24 @@ TEST_F(CommandLineEndToEndTest, ARefusedAddressAndAnUnknownOrAmbiguousDeviceExit
     EXPECT_EQ(report.value("candidates").toArray().size(), 2);
 }
 
+TEST_F(CommandLineEndToEndTest, AStartRefusedForTheSetupListsTheRowsToComplete)
+{
+    editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    openWindow();
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    // Only the rows that are not passed, then the status and recovery lines.
+    const QStringList lines = outcome.out.split('\n');
+    ASSERT_GE(lines.size(), 4) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("failed   Accessibility permission: ")) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("blocked  Safari developer features: "));
+    EXPECT_EQ(lines[2], "Complete the setup items above before starting");
+    EXPECT_EQ(lines[3], coordinator().recoveryMessage().value_or(QString()));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
 TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
 {
     editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = false; });
