@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
@@ -70,7 +71,8 @@ bool launchWindow(const CommandLine& line)
 {
     const QString chosenSocket = qEnvironmentVariable(ControlSocketPath::variable);
     const WindowLaunch launch = WindowLaunch::forExecutable(
-        QCoreApplication::applicationFilePath(), line.windowArguments(),
+        // The program itself, also when it was called through a link on the PATH.
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), line.windowArguments(),
         chosenSocket.isEmpty() ? std::nullopt : std::optional<QString>(ControlSocketPath::resolve()));
     QProcess process;
     process.setProgram(launch.program);
