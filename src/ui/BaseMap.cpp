@@ -1,10 +1,9 @@
 #include "ui/BaseMap.h"
 
+#include "ui/CompactReader.h"
+
 #include <QFile>
 #include <QSet>
-#include <QtEndian>
-
-#include <cstring>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void registerBaseMapResource()
@@ -16,86 +15,6 @@ namespace sandlark {
 
 namespace {
 
-// Reads the little-endian fields of the compact form; any read past the end marks the whole input bad.
-class Reader {
-public:
-    explicit Reader(const QByteArray& data) : m_data(data) {}
-
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_position == m_data.size(); }
-    qsizetype position() const { return m_position; }
-    bool skip(qsizetype length) { return take(length); }
-
-    bool expect(const char* bytes, qsizetype length)
-    {
-        if (!take(length) || std::memcmp(m_data.constData() + m_position - length, bytes, length) != 0)
-            m_ok = false;
-        return m_ok;
-    }
-
-    quint8 byte()
-    {
-        if (!take(1))
-            return 0;
-        return static_cast<quint8>(m_data[m_position - 1]);
-    }
-
-    double float64()
-    {
-        if (!take(8))
-            return 0;
-        const quint64 bits = qFromLittleEndian<quint64>(m_data.constData() + m_position - 8);
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-    quint64 varint()
-    {
-        quint64 value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const quint8 next = byte();
-            if (!m_ok)
-                return 0;
-            value |= quint64(next & 0x7F) << shift;
-            if (!(next & 0x80))
-                return value;
-        }
-        m_ok = false;
-        return 0;
-    }
-
-    qint64 zigzag()
-    {
-        const quint64 value = varint();
-        return static_cast<qint64>(value >> 1) ^ -static_cast<qint64>(value & 1);
-    }
-
-    // A count of items that each take at least `minimumBytes`: never more than the input can hold.
-    qsizetype count(qsizetype minimumBytes)
-    {
-        const quint64 value = varint();
-        if (value > quint64(m_data.size() - m_position) / quint64(minimumBytes))
-            m_ok = false;
-        return m_ok ? static_cast<qsizetype>(value) : 0;
-    }
-
-private:
-    bool take(qsizetype length)
-    {
-        if (!m_ok || m_data.size() - m_position < length) {
-            m_ok = false;
-            return false;
-        }
-        m_position += length;
-        return true;
-    }
-
-    const QByteArray& m_data;
-    qsizetype m_position = 0;
-    bool m_ok = true;
-};
-
 struct GridPoint {
     qint64 x = 0;
     qint64 y = 0;
@@ -105,7 +24,7 @@ struct GridPoint {
 // Points are deltas from the point before them, starting at `start`.
 class PointReader {
 public:
-    PointReader(Reader& reader, GridPoint start = {}) : m_reader(reader), m_last(start) {}
+    PointReader(CompactReader& reader, GridPoint start = {}) : m_reader(reader), m_last(start) {}
 
     // A run of at least `minimumPoints`; with `keep` false the points are only checked.
     QList<GridPoint> run(qsizetype minimumPoints, bool keep = true)
@@ -127,7 +46,7 @@ public:
     bool ok() const { return m_ok && m_reader.ok(); }
 
 private:
-    Reader& m_reader;
+    CompactReader& m_reader;
     GridPoint m_last;
     bool m_ok = true;
 };
@@ -199,7 +118,7 @@ struct StoredCell {
 };
 
 // Checks every cell through to its last point without keeping any, and notes where each one is.
-std::optional<QList<StoredCell>> checkCells(Reader& reader, const QByteArray& data, const Grid& grid, int cellsAcross)
+std::optional<QList<StoredCell>> checkCells(CompactReader& reader, const QByteArray& data, const Grid& grid, int cellsAcross)
 {
     const qsizetype count = reader.count(4);
     QList<StoredCell> cells;
@@ -217,7 +136,7 @@ std::optional<QList<StoredCell>> checkCells(Reader& reader, const QByteArray& da
             return std::nullopt;
         seen.insert(cell.column + qint64(cell.row) * cellsAcross);
         const QByteArray bytes = QByteArray::fromRawData(data.constData() + cell.offset, cell.size);
-        Reader cellReader(bytes);
+        CompactReader cellReader(bytes);
         PointReader points(cellReader, cellCorner(grid, cell.column, cell.row));
         for (qsizetype r = 0; r < rings && points.ok(); ++r)
             points.run(3, false);
@@ -230,7 +149,7 @@ std::optional<QList<StoredCell>> checkCells(Reader& reader, const QByteArray& da
     return cells;
 }
 
-bool readLines(Reader& reader, const Grid& grid, QList<BaseMap::Line>& lines)
+bool readLines(CompactReader& reader, const Grid& grid, QList<BaseMap::Line>& lines)
 {
     PointReader points(reader);
     const qsizetype count = reader.count(2);
@@ -264,7 +183,7 @@ const BaseMap::Cell* BaseMap::Level::cellAt(int column, int row) const
     const Grid grid(m_gridBits, cellsAcross);
     const GridPoint corner = cellCorner(grid, column, row);
     const QByteArray bytes = QByteArray::fromRawData(m_data.constData() + stored->offset, stored->size);
-    Reader reader(bytes);
+    CompactReader reader(bytes);
     PointReader points(reader, corner);
     Cell cell;
     cell.column = column;
@@ -310,14 +229,15 @@ QByteArray readResource(const QString& path)
 
 } // namespace
 
-BaseMap::BaseMap(Level coarse, Level middle, Level detailed)
-    : m_coarse(std::move(coarse)), m_middle(std::move(middle)), m_detailed(std::move(detailed))
+BaseMap::BaseMap(Level coarse, Level middle, Level detailed, std::shared_ptr<const MapPlaces> places)
+    : m_coarse(std::move(coarse)), m_middle(std::move(middle)), m_detailed(std::move(detailed)),
+      m_places(std::move(places))
 {
 }
 
 std::optional<BaseMap::Level> BaseMap::parse(const QByteArray& data)
 {
-    Reader reader(data);
+    CompactReader reader(data);
     if (!reader.expect("SLBM", 4) || reader.byte() != 2)
         return std::nullopt;
     const quint64 gridBits = reader.varint();
@@ -346,7 +266,9 @@ std::shared_ptr<const BaseMap> BaseMap::loadBundled()
         return parse(readResource(QStringLiteral(":/basemap/basemap-%1.bin").arg(QLatin1String(scale))))
             .value_or(Level{});
     };
-    return std::make_shared<const BaseMap>(level("110m"), level("50m"), level("10m"));
+    std::optional<MapPlaces> places = MapPlaces::parse(readResource(QStringLiteral(":/basemap/places.bin")));
+    return std::make_shared<const BaseMap>(level("110m"), level("50m"), level("10m"),
+                                           std::make_shared<const MapPlaces>(std::move(places).value_or(MapPlaces{})));
 }
 
 const BaseMap::Level& BaseMap::levelForZoom(double zoom) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MapPlaces.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -13,7 +15,7 @@
 
 namespace sandlark {
 
-// Land, coastlines and country borders for drawing an offline map, in Web Mercator world points (the unit
+// Land, coastlines, country borders and places for drawing an offline map, in Web Mercator world points (the unit
 // square of MapViewport), kept as they were converted ahead of time: already projected, and the land cut into
 // square cells so that a drawing looks only at the cells it shows. Three levels of detail, each for a range
 // of zoom levels.
@@ -66,11 +68,11 @@ public:
     static constexpr double detailedFromZoom = 7;
 
     BaseMap() = default;
-    BaseMap(Level coarse, Level middle, Level detailed);
+    BaseMap(Level coarse, Level middle, Level detailed, std::shared_ptr<const MapPlaces> places = nullptr);
 
     // Reads the compact form written by tools/basemap/convert-basemap.py; none when it is malformed.
     static std::optional<Level> parse(const QByteArray& data);
-    // The Natural Earth data compiled into the program; levels that cannot be read stay empty.
+    // The Natural Earth data and the GeoNames places compiled into the program; what cannot be read stays empty.
     static std::shared_ptr<const BaseMap> loadBundled();
 
     // The level for a zoom; a level that is empty gives way to the nearest coarser one that is not.
@@ -78,11 +80,14 @@ public:
     const Level& coarse() const { return m_coarse; }
     const Level& middle() const { return m_middle; }
     const Level& detailed() const { return m_detailed; }
+    // The places to label; may be null.
+    const std::shared_ptr<const MapPlaces>& places() const { return m_places; }
 
 private:
     Level m_coarse;
     Level m_middle;
     Level m_detailed;
+    std::shared_ptr<const MapPlaces> m_places;
 };
 
 } // namespace sandlark

@@ -25,6 +25,7 @@ const QSize markerSpriteSize(200, 62);
 const QPointF markerSpriteTip(100, 42);
 const QSize compassSpriteSize(36, 36);
 const QSize scaleLabelSize(160, 16);
+const QSize attributionSize(420, 16);
 
 // The target's world point shifted by whole worlds so that the animation takes the short way round.
 QPointF nearestCopy(QPointF from, QPointF to)
@@ -49,7 +50,8 @@ QToolButton* makeZoomButton(QWidget* parent, const QString& objectName, const QS
 } // namespace
 
 LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
-    : QWidget(parent), m_baseLayer(std::move(baseMap)), m_animation(new QVariantAnimation(this)),
+    : QWidget(parent), m_baseLayer(baseMap), m_labelLayer(baseMap ? baseMap->places() : nullptr),
+      m_animation(new QVariantAnimation(this)),
       m_zoomInButton(
           makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"))),
       m_zoomOutButton(
@@ -58,6 +60,8 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
     setCursor(Qt::OpenHandCursor);
+    // A click gives the map the focus, and with it the wheel.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent); // the base layer covers every pixel
     m_viewport.setSize(size());
     m_viewport.setRegion(initialCenter, initialSpan);
@@ -180,6 +184,7 @@ void LocationMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     m_baseLayer.paint(painter, m_viewport, devicePixelRatioF());
+    m_labelLayer.paint(painter, m_viewport, devicePixelRatioF());
     paintOverlays(painter);
     paintControls(painter);
     m_prepareTimer.start();
@@ -219,7 +224,18 @@ void LocationMapView::paintControls(QPainter& painter)
         MapPainter::drawCompass(sprite, QPointF(compassSpriteSize.width() / 2.0, compassSpriteSize.height() / 2.0));
     });
     painter.drawImage(QPointF(width() - overlayMargin - compassSpriteSize.width() + 1, overlayMargin), compass);
-    MapPainter::drawAttribution(painter, QPointF(overlayMargin, height() - overlayMargin));
+    paintAttribution(painter, {});
+}
+
+// The sources' names, drawn once as a picture for each text.
+void LocationMapView::paintAttribution(QPainter& painter, const QString& extra)
+{
+    const QImage& attribution = m_sprites.sprite(QStringLiteral("attribution:") + extra, attributionSize,
+                                                 devicePixelRatioF(), [&extra](QPainter& sprite) {
+                                                     MapPainter::drawAttribution(
+                                                         sprite, QPointF(2, attributionSize.height() - 2), extra);
+                                                 });
+    painter.drawImage(QPointF(overlayMargin - 2, height() - overlayMargin - attributionSize.height() + 4), attribution);
 }
 
 void LocationMapView::prepareNearbyTiles()
@@ -313,8 +329,10 @@ void LocationMapView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void LocationMapView::wheelEvent(QWheelEvent* event)
 {
+    // A map passed over while the page scrolls leaves the wheel to the page.
+    const bool zooms = hasFocus() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0) {
+    if (!zooms || notches == 0) {
         event->ignore();
         return;
     }

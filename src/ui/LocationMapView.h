@@ -5,6 +5,7 @@
 #include "ui/BaseMapLayer.h"
 #include "ui/MapSprites.h"
 #include "ui/MapViewport.h"
+#include "ui/PlaceLabelLayer.h"
 
 #include <QList>
 #include <QTimer>
@@ -23,7 +24,8 @@ class MapOverlay;
 
 // An interactive map of the world that shows the selected position as one marker.
 //
-// Drag to pan, the wheel, a double click or the + and − buttons to zoom; a click (a press and release without a drag)
+// Drag to pan, the wheel (once a click gave the map the focus, or with Ctrl, Alt or Meta held), a double click
+// or the + and − buttons to zoom; a click (a press and release without a drag)
 // is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
 // it places or removes the marker on every call and, once per new selection identifier, recentres
 // the map (animated, same zoom) when asked to.
@@ -56,6 +58,7 @@ public:
     MapViewport restingViewport() const;
     bool isAnimating() const;
     const BaseMapLayer& baseLayer() const { return m_baseLayer; }
+    const PlaceLabelLayer& labelLayer() const { return m_labelLayer; }
 
     QSize sizeHint() const override { return {480, 250}; }
     QSize minimumSizeHint() const override { return {120, 100}; }
@@ -84,9 +87,11 @@ private:
     void placeButtons();
     void paintOverlays(QPainter& painter);
     void paintControls(QPainter& painter);
+    void paintAttribution(QPainter& painter, const QString& extra);
     void prepareNearbyTiles();
 
     BaseMapLayer m_baseLayer;
+    PlaceLabelLayer m_labelLayer;
     // Draws the tiles just outside the view while the event loop is idle, a few at a time.
     QTimer m_prepareTimer;
     QList<const MapOverlay*> m_overlays;

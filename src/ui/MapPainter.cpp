@@ -1,6 +1,7 @@
 #include "ui/MapPainter.h"
 
 #include "ui/MapScale.h"
+#include "ui/PlaceLabels.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -219,14 +220,43 @@ void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport
     drawScaleBarLine(painter, origin, bar);
 }
 
-void drawAttribution(QPainter& painter, QPointF bottomLeft)
+void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, const QFont& font)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0x48, 0x48, 0x4A));
+    painter.drawEllipse(anchor, PlaceLabels::dotRadius, PlaceLabels::dotRadius);
+    painter.setFont(font);
+    const QRectF text(anchor.x() + PlaceLabels::textOffset, anchor.y() - PlaceLabels::height / 2, 1000,
+                      PlaceLabels::height);
+    drawTextWithHalo(painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter.restore();
+}
+
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& extra)
 {
     painter.save();
     QFont font = painter.font();
     font.setPixelSize(9);
     painter.setFont(font);
-    painter.setPen(QColor(0x55, 0x55, 0x55));
-    painter.drawText(bottomLeft, QStringLiteral("Natural Earth"));
+    QString text = QStringLiteral("Natural Earth, GeoNames");
+    if (!extra.isEmpty())
+        text = extra + QStringLiteral(" \u00B7 ") + text;
+    drawTextWithHalo(painter, QRectF(bottomLeft.x(), bottomLeft.y() - 12, 1000, 12),
+                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+void drawNote(QPainter& painter, QPointF topLeft, const QString& note)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     note);
     painter.restore();
 }
 

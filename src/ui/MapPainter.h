@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QFont>
 #include <QString>
 
 class QPainter;
@@ -28,6 +29,11 @@ void drawScaleBarLabel(QPainter& painter, QPointF origin, const QString& label);
 void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar);
 // Plain text with a white halo, so that it reads on any background.
 void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text);
-void drawAttribution(QPainter& painter, QPointF bottomLeft);
+// A place's dot at `anchor` and its name to the right of it, in `font`, as plain text with a halo.
+void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, const QFont& font);
+// The names of the map's sources at the bottom left: the offline data, then `extra` (a tile server's) if any.
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& extra = {});
+// A short quiet line of text (a note about the map) with its top left at `topLeft`.
+void drawNote(QPainter& painter, QPointF topLeft, const QString& note);
 
 } // namespace sandlark::MapPainter

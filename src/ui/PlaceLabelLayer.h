@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/MapPlaces.h"
+#include "ui/MapSprites.h"
+#include "ui/MapViewport.h"
+#include "ui/PlaceLabels.h"
+
+#include <QFont>
+#include <QList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace sandlark {
+
+// Draws the place labels of a map view. Each name is drawn once as a picture with its halo and then only
+// placed; the layout is worked out again only when the view changes. Names are drawn as plain text.
+class PlaceLabelLayer {
+public:
+    // `places` may be null: no labels then.
+    explicit PlaceLabelLayer(std::shared_ptr<const MapPlaces> places);
+
+    void paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio);
+    // The labels of the view last painted.
+    const QList<PlaceLabel>& labels() const { return m_labels; }
+    const MapPlaces* places() const { return m_places.get(); }
+
+    static QFont labelFont(bool major);
+
+private:
+    double textWidth(const MapPlace& place, bool major);
+
+    std::shared_ptr<const MapPlaces> m_places;
+    std::optional<MapViewport> m_laidOutFor;
+    QList<PlaceLabel> m_labels;
+    // Widths of the names measured so far, by place index (negative: not yet).
+    std::vector<float> m_widths;
+    MapSprites m_sprites;
+};
+
+} // namespace sandlark
