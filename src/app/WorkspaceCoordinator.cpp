@@ -191,6 +191,8 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
 {
     if (m_isCheckingSetup)
         co_return;
+    const auto ended = std::make_shared<AsyncLatch>(m_scheduler);
+    m_setupCheckEnded = ended;
     setIsCheckingSetup(true);
     if (reportOnStatusLine)
         setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
@@ -225,7 +227,20 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         reportProblem(QStringLiteral("Complete the setup items above"),
                       QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
     }
+    if (m_setupCheckEnded == ended)
+        m_setupCheckEnded.reset();
     setIsCheckingSetup(false);
+    ended->open();
+}
+
+Task<void> WorkspaceCoordinator::checkSetupForStart()
+{
+    // Rows from before the check in flight would be stale, and a second check at once is refused.
+    if (const std::shared_ptr<AsyncLatch> ended = m_setupCheckEnded) {
+        co_await ended->wait();
+        co_return;
+    }
+    co_await runSetupChecks();
 }
 
 // A running Safari answers at once. One that was just started may not show its menus yet, so it is asked
@@ -416,7 +431,7 @@ void WorkspaceCoordinator::cancelRunInFlight()
 
 Task<void> WorkspaceCoordinator::startSteps()
 {
-    co_await runSetupChecks();
+    co_await checkSetupForStart();
     co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {
         reportProblem(QStringLiteral("Complete the setup items above before starting"),

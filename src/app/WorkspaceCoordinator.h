@@ -4,6 +4,7 @@
 #include "app/SystemPreflightProbing.h"
 #include "app/WorkspaceArranging.h"
 #include "core/Async.h"
+#include "core/AsyncLatch.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
 #include "core/SafariTargets.h"
@@ -240,6 +241,8 @@ private:
 
     // The setup checks; the status line tells of them only when asked and never once the task was cancelled.
     Task<void> checkSetup(bool reportOnStatusLine);
+    // The checks a start goes by: the check in flight when there is one, else a check of its own.
+    Task<void> checkSetupForStart();
     // The device list again without a word on the status line; a failed listing keeps the old one.
     Task<void> relistDevices();
     // Takes a listed set of devices and keeps a listed device selected.
@@ -311,6 +314,8 @@ private:
     QList<SafariTarget> m_candidateTargets;
     QList<SetupCheck> m_setupChecks;
     bool m_isCheckingSetup = false;
+    // Opens when the setup check in flight ends; none between checks.
+    std::shared_ptr<AsyncLatch> m_setupCheckEnded;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

@@ -176,6 +176,40 @@ TEST_F(CoordinatorRunTest, AStartWhileAStartRunsStopsThatOneFirst)
     EXPECT_EQ(made.phase(), Phase::running) << "the first start's boot, ending late, changes nothing";
 }
 
+class StartDuringASetupCheckTest : public CoordinatorFixture,
+                                   public ::testing::WithParamInterface<std::pair<const char*, void (*)(WorkspaceCoordinator&)>> {
+};
+
+TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
+{
+    WorkspaceCoordinator& made = prepare();
+    probe.setDelay(slow);
+    GetParam().second(made);
+    ASSERT_TRUE(made.isCheckingSetup());
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_EQ(safari.attached(), QList<SafariTarget>{examplePage});
+    EXPECT_TRUE(allRequirementsSatisfied(made.setupChecks()));
+    scheduler.advance(60s);
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_EQ(made.statusMessage(), "Workspace running") << "the check in flight has no word on the status line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCheckInFlight, StartDuringASetupCheckTest,
+    ::testing::Values(
+        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{
+            "theFirstLook", [](WorkspaceCoordinator& made) { made.requestCheckSetupAndRefreshDevices(); }},
+        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{"aStoppedStart",
+                                                                [](WorkspaceCoordinator& made) {
+                                                                    made.requestStartWorkspace();
+                                                                    made.stopWorkspace();
+                                                                }}),
+    [](const auto& info) { return std::string(info.param.first); });
+
 TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopPutThem)
 {
     WorkspaceCoordinator& made = startRunning();
