@@ -1,201 +1,167 @@
-// The end-to-end workspace start on the Qt event loop against the simulated Mac: the time from
-// startWorkspace() to `running`, and the longest stall of the UI thread meanwhile, measured as the longest gap
-// between two firings of a repeating zero-interval timer. Each run starts from a fresh simulated Mac (devices
-// shut down, Safari not running) after the first setup check and device refresh, as the window does when it
-// first appears. The last line gives the medians of the runs.
+// The whole application against the simulated Mac, as a person meets it: the real window with its widgets
+// (offscreen), the real coordinator, process runner, Safari inspector, arranger and probe, and the simulated
+// tools as child processes. Safari is already running. Each run builds the application afresh and measures:
 //
-// Usage: bench_workspace_start [runs]   (the simulated tools are found next to the build's bench folder, or
-// through SANDLARK_SIMULATED_MAC_BIN)
-#include "app/AXWorkspaceArranger.h"
-#include "app/SafariAXInspector.h"
-#include "app/SystemPreflightProbe.h"
+// - first_appearance_ms: from opening the window to the end of its first setup check and device refresh;
+// - start_s: from the start of a workspace to `running`, beside floor_s, the fixed pauses of that path
+//   (the inspector's two 120 ms menu pauses for each of its three Develop-menu walks: the snapshot before the
+//   page opens, the first round of the target wait, the attach), as their ratio;
+// - stall_ms: the longest time the UI thread was kept from its events over the start and the monitoring
+//   that follows it.
+//
+// Usage: bench_workspace_start [runs=7] [pages=1] [extra booted devices=0] [monitoring seconds=10]
+// `pages` are the pages open on the started phone once it runs; every extra booted device has three pages.
+// The simulated tools are the build tree's (build them with the target sandlark-simtools).
+#include "BenchSupport.h"
+
 #include "app/WorkspaceCoordinator.h"
-#include "core/MemoryDefaultsStore.h"
-#include "core/SimulatorControl.h"
-#include "platform/simulated/SimulatedAccessibility.h"
-#include "platform/simulated/SimulatedApplicationServices.h"
 #include "platform/simulated/SimulatedMacStore.h"
-#include "platform/simulated/SimulatedScreenList.h"
-#include "platform/simulated/SimulatedSystemInfo.h"
+#include "ui/Composition.h"
+#include "ui/WorkspaceView.h"
+#include "ui/WorkspaceWindow.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
 
-namespace sandlark {
+namespace sandlark::bench {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The fixed pauses on the path of a start: the setup check's and the start's 0.3 s after starting Safari,
-// and the inspector's two 120 ms menu pauses for each of the three Develop-menu walks (the snapshot before
-// the page opens, the first round of the target wait, the attach).
-constexpr double floorSeconds = 0.3 + 0.3 + 3 * 0.24;
-
+constexpr double floorSeconds = 3 * 0.24;
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 
-class BenchWindow final : public HostWindow {
-public:
-    explicit BenchWindow(std::optional<Screen> screen) : m_screen(std::move(screen)) {}
-    bool isAlive() const override { return true; }
-    std::optional<Rect> frame() const override { return m_frame; }
-    void setFrame(const Rect& frame, bool) override { m_frame = frame; }
-    std::optional<Screen> screen() const override { return m_screen; }
-
-private:
-    Rect m_frame{100, 100, 640, 480};
-    std::optional<Screen> m_screen;
+struct Setup {
+    int pages = 1;
+    int extraDevices = 0;
+    std::chrono::milliseconds monitoring = 10s;
 };
-
-class NoPlaceSearch final : public PlaceSearch {
-public:
-    Task<QList<PlaceCompletion>> completions(QString) override { co_return QList<PlaceCompletion>{}; }
-    Task<ResolvedPlace> resolve(PlaceCompletion) override { co_return ResolvedPlace{}; }
-};
-
-// Measures how late a zero-interval timer fires: the longest time the event loop was kept busy.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed());
-            m_sinceLast.restart();
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    double stopMilliseconds()
-    {
-        m_timer.stop();
-        return static_cast<double>(std::max(m_longest, m_sinceLast.nsecsElapsed())) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
-
-bool processEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 struct RunResult {
-    double startToRunningSeconds = 0;
-    double maxStallMilliseconds = 0;
+    double firstAppearanceMs = 0;
+    double startSeconds = 0;
+    double stallMs = 0;
 };
 
-std::optional<RunResult> runOnce(const QString& bin)
+SimulatedMacState preparedMac(const Setup& setup)
+{
+    SimulatedMacState state = SimulatedMacState::defaults();
+    state.safariRunning = true;
+    for (int page = 1; page < setup.pages; ++page)
+        state.openPage(*state.device(phoneUdid), QStringLiteral("https://example.org/already/open/%1").arg(page));
+    const SimulatedDevice phone = *state.device(phoneUdid);
+    for (int extra = 0; extra < setup.extraDevices; ++extra) {
+        SimulatedDevice device = phone;
+        device.udid = QStringLiteral("B0000000-0000-4000-8000-%1").arg(extra, 12, 10, QLatin1Char('0'));
+        device.name = QStringLiteral("Spare iPhone %1").arg(extra + 1);
+        device.state = QStringLiteral("Booted");
+        device.pages.clear();
+        for (int page = 0; page < 3; ++page)
+            state.openPage(device, QStringLiteral("https://example.net/spare/%1/%2").arg(extra).arg(page));
+        state.devices.append(device);
+    }
+    return state;
+}
+
+std::optional<RunResult> runOnce(const Setup& setup)
 {
     QTemporaryDir directory;
     SimulatedMacStore store(directory.filePath(QStringLiteral("mac.json")));
-    qputenv("SANDLARK_SIMULATED_MAC_STATE", store.path().toUtf8());
+    store.write(preparedMac(setup));
+    LaunchOptions options;
+    options.platform = LaunchOptions::Platform::simulatedMac;
+    options.simulatedMacState = store.path();
 
-    QtScheduler scheduler;
-    FoundationProcessRunner simulatorRunner(scheduler);
-    FoundationProcessRunner probeRunner(scheduler);
-    SimctlService simulator(simulatorRunner,
-                            SimctlCommandBuilder(bin + QStringLiteral("/xcrun"), bin + QStringLiteral("/open")),
-                            scheduler);
-    SimulatedAccessibility accessibility(store);
-    SimulatedApplicationServices applications(store);
-    SimulatedScreenList screens(store);
-    SimulatedSystemInfo systemInfo(store);
-    SafariAXInspector safari(accessibility, applications, screens, scheduler);
-    AXWorkspaceArranger arranger(accessibility, applications, screens);
-    SystemPreflightProbe probe(probeRunner, systemInfo,
-                               {bin + QStringLiteral("/xcrun"), bin + QStringLiteral("/xcodebuild")});
-    MemoryDefaultsStore defaults;
-    ProfileRepository profiles(defaults, QStringLiteral("workspaceProfile"));
-    LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10);
-    NoPlaceSearch places;
-    auto window = std::make_shared<BenchWindow>(screens.mainScreen());
-    WorkspaceCoordinator coordinator(simulator, safari, arranger, probe, profiles, locations,
-                                     {scheduler, accessibility, applications, places});
-    coordinator.setControlWindow(window);
-
-    // The first look of the window, then a fresh Mac for the start: Safari quit again.
-    coordinator.requestCheckSetupAndRefreshDevices();
-    processEventsUntil([&] { return !coordinator.isCheckingSetup() && !coordinator.devices().isEmpty(); });
-    store.update([](SimulatedMacState& state) {
-        state.safariRunning = false;
-        state.developMenuOpen = false;
-        state.openDeviceMenu.clear();
-    });
-    coordinator.setSelectedDeviceID(phoneUdid);
-    coordinator.setUrlInput(QStringLiteral("http://example.com/app"));
-
-    StallMeter stalls;
+    RunResult result;
+    Composition composition(options);
+    WorkspaceCoordinator& coordinator = composition.coordinator();
+    WorkspaceView& view = composition.window().view();
     QElapsedTimer clock;
-    stalls.start();
     clock.start();
-    coordinator.requestStartWorkspace();
-    const bool running = processEventsUntil([&] {
-        return coordinator.phase() == WorkspacePhase::running || coordinator.phase() == WorkspacePhase::failed;
-    });
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const double stall = stalls.stopMilliseconds();
-    coordinator.stopWorkspace();
-    qunsetenv("SANDLARK_SIMULATED_MAC_STATE");
-
-    if (!running || coordinator.phase() != WorkspacePhase::idle) {
-        std::fprintf(stderr, "start did not reach running: %s\n", qPrintable(coordinator.statusMessage()));
+    composition.start(false);
+    if (!processEventsUntil([&] { return view.firstAppearanceTask() && view.firstAppearanceTask()->isDone(); })) {
+        std::fprintf(stderr, "the first appearance did not end\n");
         return std::nullopt;
     }
-    return RunResult{seconds, stall};
+    result.firstAppearanceMs = secondsSince(clock) * 1e3;
+
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("http://example.com/app"));
+    StallMeter stalls;
+    stalls.start();
+    clock.restart();
+    coordinator.requestStartWorkspace();
+    processEventsUntil([&] {
+        return coordinator.phase() == WorkspacePhase::running || coordinator.phase() == WorkspacePhase::failed;
+    });
+    result.startSeconds = secondsSince(clock);
+    if (coordinator.phase() != WorkspacePhase::running) {
+        std::fprintf(stderr, "the start did not reach running: %s\n", qPrintable(coordinator.statusMessage()));
+        return std::nullopt;
+    }
+    processEventsFor(setup.monitoring);
+    result.stallMs = stalls.stopMilliseconds();
+    if (coordinator.phase() != WorkspacePhase::running || !coordinator.isMonitoring()) {
+        std::fprintf(stderr, "the workspace stopped running: %s\n", qPrintable(coordinator.statusMessage()));
+        return std::nullopt;
+    }
+    coordinator.stopWorkspace();
+    return result;
 }
 
-double median(std::vector<double> values)
+int argument(int argc, char** argv, int index, int fallback)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return argc > index ? std::max(0, QString::fromLocal8Bit(argv[index]).toInt()) : fallback;
 }
 
 } // namespace
-} // namespace sandlark
+} // namespace sandlark::bench
 
 int main(int argc, char** argv)
 {
     using namespace sandlark;
-    QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
-    const QString bin =
-        qEnvironmentVariableIsSet("SANDLARK_SIMULATED_MAC_BIN")
-            ? qEnvironmentVariable("SANDLARK_SIMULATED_MAC_BIN")
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../simulated-mac/bin"));
+    using namespace sandlark::bench;
+    // The window is drawn off screen, and its settings go to a folder of their own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    // The launch's update check asks a closed port on this machine.
+    qputenv("SANDLARK_UPDATE_MANIFEST_URL", "http://127.0.0.1:9/appcast.json");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sandlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
 
-    std::vector<double> seconds;
+    const int runs = std::max(1, argument(argc, argv, 1, 7));
+    Setup setup;
+    setup.pages = std::max(1, argument(argc, argv, 2, 1));
+    setup.extraDevices = argument(argc, argv, 3, 0);
+    setup.monitoring = std::chrono::seconds(argument(argc, argv, 4, 10));
+
+    std::vector<double> appearances;
+    std::vector<double> starts;
     std::vector<double> stalls;
     for (int run = 0; run < runs; ++run) {
-        const std::optional<RunResult> result = runOnce(bin);
+        const std::optional<RunResult> result = runOnce(setup);
         if (!result)
             return 1;
-        std::printf("run %d: start_to_running_s=%.3f max_ui_stall_ms=%.2f\n", run + 1, result->startToRunningSeconds,
-                    result->maxStallMilliseconds);
-        seconds.push_back(result->startToRunningSeconds);
-        stalls.push_back(result->maxStallMilliseconds);
+        std::printf("run %d: first_appearance_ms=%.1f start_s=%.3f stall_ms=%.2f\n", run + 1,
+                    result->firstAppearanceMs, result->startSeconds, result->stallMs);
+        std::fflush(stdout);
+        appearances.push_back(result->firstAppearanceMs);
+        starts.push_back(result->startSeconds);
+        stalls.push_back(result->stallMs);
     }
-    std::printf("start_to_running_s=%.3f floor_s=%.2f max_ui_stall_ms=%.2f\n", median(seconds), floorSeconds,
-                median(stalls));
+    std::printf("pages=%d extra_devices=%d monitoring_s=%lld runs=%d\n", setup.pages, setup.extraDevices,
+                static_cast<long long>(setup.monitoring.count() / 1000), runs);
+    std::printf("first_appearance_ms median=%.1f worst=%.1f (target at most 150)\n", median(appearances),
+                worst(appearances));
+    std::printf("start_s median=%.3f worst=%.3f floor_s=%.2f ratio median=%.3f worst=%.3f (target at most 1.10)\n",
+                median(starts), worst(starts), floorSeconds, median(starts) / floorSeconds,
+                worst(starts) / floorSeconds);
+    std::printf("stall_ms median=%.2f worst=%.2f (target at most 16)\n", median(stalls), worst(stalls));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/SamePlace.h"
 
 #include <QUrl>
 
@@ -190,6 +191,8 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
 {
     if (m_isCheckingSetup)
         co_return;
+    const auto ended = std::make_shared<AsyncLatch>(m_scheduler);
+    m_setupCheckEnded = ended;
     setIsCheckingSetup(true);
     if (reportOnStatusLine)
         setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
@@ -224,7 +227,20 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         reportProblem(QStringLiteral("Complete the setup items above"),
                       QStringLiteral("Use the action beside each missing requirement, then click Check Again."));
     }
+    if (m_setupCheckEnded == ended)
+        m_setupCheckEnded.reset();
     setIsCheckingSetup(false);
+    ended->open();
+}
+
+Task<void> WorkspaceCoordinator::checkSetupForStart()
+{
+    // Rows from before the check in flight would be stale, and a second check at once is refused.
+    if (const std::shared_ptr<AsyncLatch> ended = m_setupCheckEnded) {
+        co_await ended->wait();
+        co_return;
+    }
+    co_await runSetupChecks();
 }
 
 // A running Safari answers at once. One that was just started may not show its menus yet, so it is asked
@@ -415,7 +431,7 @@ void WorkspaceCoordinator::cancelRunInFlight()
 
 Task<void> WorkspaceCoordinator::startSteps()
 {
-    co_await runSetupChecks();
+    co_await checkSetupForStart();
     co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {
         reportProblem(QStringLiteral("Complete the setup items above before starting"),
@@ -709,7 +725,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await failOnError(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(std::move(decision), device));
         co_return;
     }
 
@@ -717,7 +733,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     m_knownTargets = *snapshot;
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await failOnError(moveThenAttach(*decision.target(), device));
+        co_await ownRun(moveThenAttach(*decision.target(), device));
         break;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -771,11 +787,25 @@ void WorkspaceCoordinator::saveFavorite()
 {
     if (!m_selectedCoordinate)
         return;
+    // Read afresh: another instance may have saved this place meanwhile.
+    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
+    if (findSamePlace(stored, *m_selectedCoordinate)) {
+        setFavorites(stored);
+        setStatusMessage(QStringLiteral("Already a favorite"));
+        return;
+    }
     QString name = m_selectedLocationName.trimmed();
     if (name.isEmpty())
         name = selectedCoordinateSummary();
     setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
     setStatusMessage(QStringLiteral("Saved favorite"));
+}
+
+std::optional<StoredLocation> WorkspaceCoordinator::selectedFavorite() const
+{
+    if (!m_selectedCoordinate)
+        return std::nullopt;
+    return findSamePlace(m_favorites, *m_selectedCoordinate);
 }
 
 void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
@@ -917,12 +947,14 @@ void WorkspaceCoordinator::reportProblem(const QString& status)
 
 void WorkspaceCoordinator::persistProfile()
 {
-    m_profile.selectedDeviceUDID = m_selectedDeviceID;
-    m_profile.pageURL = m_urlInput;
-    m_profile.coordinate = m_selectedCoordinate;
-    m_profile.locationName = m_selectedLocationName;
-    m_profile.lastUsedAt = m_clock();
-    m_profileRepository.save(m_profile);
+    // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
+    m_profile = m_profileRepository.update([this](WorkspaceProfile& profile) {
+        profile.selectedDeviceUDID = m_selectedDeviceID;
+        profile.pageURL = m_urlInput;
+        profile.coordinate = m_selectedCoordinate;
+        profile.locationName = m_selectedLocationName;
+        profile.lastUsedAt = m_clock();
+    });
 }
 
 void WorkspaceCoordinator::setStatus(const QString& status, std::optional<QString> recovery)

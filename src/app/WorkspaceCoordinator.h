@@ -4,6 +4,7 @@
 #include "app/SystemPreflightProbing.h"
 #include "app/WorkspaceArranging.h"
 #include "core/Async.h"
+#include "core/AsyncLatch.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
 #include "core/SafariTargets.h"
@@ -47,7 +48,7 @@ namespace sandlark {
 //   destroyed are destroyed with it and never resume.
 // Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
 //
-// One run at a time: a start, a reload and the attach of a chosen page are runs. The coordinator owns the
+// One run at a time: a start, a reload, the attach of a chosen page and the monitor's attach are runs. The coordinator owns the
 // cancellation of the run in flight; a stop, a new start, a reload and the coordinator's end cancel it, and a
 // cancelled run acts no more after its next suspension point (no command, no window move, no phase move, no
 // status text). A command already running may finish; its result is dropped.
@@ -124,6 +125,8 @@ public:
     bool recenterMapOnSelection() const { return m_recenterMapOnSelection; }
     const QList<StoredLocation>& favorites() const { return m_favorites; }
     const QList<StoredLocation>& recents() const { return m_recents; }
+    // The favorite at the selected place (within the recents' tolerance), if any.
+    std::optional<StoredLocation> selectedFavorite() const;
     const QList<SafariTarget>& candidateTargets() const { return m_candidateTargets; }
     const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
     bool isCheckingSetup() const { return m_isCheckingSetup; }
@@ -185,6 +188,7 @@ public Q_SLOTS:
     void rememberSelectedDevice();
     void activateSafari();
     void selectLocation(const sandlark::Coordinate& coordinate, const QString& name, bool recenter);
+    // Saves the selected place once: a place that is a favorite already is not added again.
     void saveFavorite();
     void deleteFavorite(const QUuid& id);
 
@@ -237,6 +241,8 @@ private:
 
     // The setup checks; the status line tells of them only when asked and never once the task was cancelled.
     Task<void> checkSetup(bool reportOnStatusLine);
+    // The checks a start goes by: the check in flight when there is one, else a check of its own.
+    Task<void> checkSetupForStart();
     // The device list again without a word on the status line; a failed listing keeps the old one.
     Task<void> relistDevices();
     // Takes a listed set of devices and keeps a listed device selected.
@@ -308,6 +314,8 @@ private:
     QList<SafariTarget> m_candidateTargets;
     QList<SetupCheck> m_setupChecks;
     bool m_isCheckingSetup = false;
+    // Opens when the setup check in flight ends; none between checks.
+    std::shared_ptr<AsyncLatch> m_setupCheckEnded;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

@@ -63,6 +63,8 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
     setCursor(Qt::OpenHandCursor);
+    // A click gives the map the focus, and with it the wheel.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent); // the base layer covers every pixel
     m_viewport.setSize(size());
     m_viewport.setRegion(initialCenter, initialSpan);
@@ -373,8 +375,10 @@ void LocationMapView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void LocationMapView::wheelEvent(QWheelEvent* event)
 {
+    // A map passed over while the page scrolls leaves the wheel to the page.
+    const bool zooms = hasFocus() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0) {
+    if (!zooms || notches == 0) {
         event->ignore();
         return;
     }

@@ -25,7 +25,8 @@ class MapOverlay;
 
 // An interactive map of the world that shows the selected position as one marker.
 //
-// Drag to pan, the wheel, a double click or the + and − buttons to zoom; a click (a press and release without a drag)
+// Drag to pan, the wheel (once a click gave the map the focus, or with Ctrl, Alt or Meta held), a double click
+// or the + and − buttons to zoom; a click (a press and release without a drag)
 // is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
 // it places or removes the marker on every call and, once per new selection identifier, recentres
 // the map (animated, same zoom) when asked to.

@@ -4,6 +4,8 @@
 #include "app/WorkspaceCoordinator.h"
 #include "core/Coordinate.h"
 #include "ui/ControlStyles.h"
+#include "ui/ElidedLabel.h"
+#include "ui/HoverText.h"
 #include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,6 +32,7 @@ namespace sandlark {
 namespace {
 
 constexpr char locationIDProperty[] = "locationID";
+constexpr char currentProperty[] = "current";
 
 // --- Look --------------------------------------------------------------------------------------------
 
@@ -60,13 +65,12 @@ QLabel* plainLabel(const QString& text, const QString& objectName)
     return label;
 }
 
-// One line of outside text; cut at the right edge when narrower than the text.
-QLabel* oneLineLabel(QString text, const QString& objectName)
+// One line of outside text, cut with "…" where it does not fit; the row holding it gives the hover help.
+ElidedLabel* oneLineLabel(const QString& text, const QString& objectName)
 {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QLabel* label = plainLabel(text, objectName);
-    label->setWordWrap(false);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* label = new ElidedLabel(text);
+    label->setObjectName(objectName);
+    label->setToolTip({});
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -76,6 +80,10 @@ QPushButton* plainButton(const QString& objectName)
 {
     QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The row that Down/Up marked looks like the one under the pointer.
+    button->setStyleSheet(button->styleSheet() +
+                          QStringLiteral("QPushButton[current=\"true\"] { background: palette(midlight);"
+                                         " border-radius: 5px; }"));
     return button;
 }
 
@@ -191,11 +199,15 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     layout->addWidget(makeSavedLocationsTabs());
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &LocationPanel::showState);
-    connect(&m_coordinator, &WorkspaceCoordinator::favoritesChanged, this,
-            [this] { showSavedList(SavedList::favorites); });
+    connect(&m_coordinator, &WorkspaceCoordinator::favoritesChanged, this, [this] {
+        showSavedList(SavedList::favorites);
+        showFavoriteState();
+    });
     connect(&m_coordinator, &WorkspaceCoordinator::recentsChanged, this, [this] { showSavedList(SavedList::recents); });
     connect(&m_searchCompleter, &LocationSearchCompleter::resultsChanged, this, &LocationPanel::showSuggestions);
 
+    // At launch the map opens on the restored location.
+    m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(), true);
     showState();
     showSuggestions();
     showSavedList(SavedList::favorites);
@@ -219,6 +231,7 @@ QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap
     m_searchField->setPlaceholderText(QStringLiteral("Search for a place"));
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_searchCompleter.update(text); });
+    m_searchField->installEventFilter(this);
     layout->addWidget(m_searchField);
 
     m_suggestions = new RoundedBackground(7);
@@ -262,7 +275,7 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map = new LocationMapView(std::move(baseMap));
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
-            [this](Coordinate coordinate) { m_coordinator.selectLocation(coordinate, droppedPinName(), false); });
+            [this](Coordinate coordinate) { dropPin(coordinate); });
     auto* frame = new MapFrame(m_map);
     frame->setObjectName(QStringLiteral("locationMapFrame"));
     frame->setFixedHeight(mapHeight);
@@ -284,10 +297,8 @@ QWidget* LocationPanel::makeCoordinateLine()
     m_favoriteButton = new QToolButton;
     m_favoriteButton->setObjectName(QStringLiteral("saveFavoriteButton"));
     m_favoriteButton->setAutoRaise(true);
-    setSymbol(m_favoriteButton, QStringLiteral("star"));
-    m_favoriteButton->setToolTip(QStringLiteral("Save favorite"));
-    m_favoriteButton->setAccessibleName(QStringLiteral("Save favorite"));
-    connect(m_favoriteButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::saveFavorite);
+    m_favoriteButton->setCheckable(true);
+    connect(m_favoriteButton, &QToolButton::clicked, this, &LocationPanel::toggleFavorite);
 
     layout->addWidget(m_coordinateSummary);
     layout->addStretch();
@@ -386,6 +397,34 @@ void LocationPanel::showState()
     m_clearLocationButton->setEnabled(hasDevice && !working);
     m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(),
                           m_coordinator.recenterMapOnSelection());
+    showFavoriteState();
+}
+
+void LocationPanel::showFavoriteState()
+{
+    // Filled while the selected place is a favorite; pressing it then removes that favorite.
+    const bool isFavorite = m_coordinator.selectedFavorite().has_value();
+    const QString action = isFavorite ? QStringLiteral("Remove favorite") : QStringLiteral("Save favorite");
+    setSymbol(m_favoriteButton, isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star"));
+    m_favoriteButton->setChecked(isFavorite);
+    m_favoriteButton->setToolTip(action);
+    m_favoriteButton->setAccessibleName(action);
+}
+
+void LocationPanel::toggleFavorite()
+{
+    if (const std::optional<StoredLocation> favorite = m_coordinator.selectedFavorite())
+        m_coordinator.deleteFavorite(favorite->id);
+    else
+        m_coordinator.saveFavorite();
+    showFavoriteState();
+}
+
+void LocationPanel::dropPin(const Coordinate& coordinate)
+{
+    // The field no longer names the selected place: it is emptied, and its suggestions with it.
+    m_searchField->clear();
+    m_coordinator.selectLocation(coordinate, droppedPinName(), false);
 }
 
 void LocationPanel::showSuggestions()
@@ -395,14 +434,60 @@ void LocationPanel::showSuggestions()
             discardLater(widget);
         delete item;
     }
-    const QList<PlaceCompletion> shown =
+    m_suggestionButtons.clear();
+    m_currentSuggestion = -1;
+    m_shownSuggestions =
         m_searchCompleter.results().first(std::min<qsizetype>(maximumSuggestions, m_searchCompleter.results().size()));
-    for (qsizetype i = 0; i < shown.size(); ++i) {
+    for (qsizetype i = 0; i < m_shownSuggestions.size(); ++i) {
         if (i > 0)
             m_suggestionsLayout->addWidget(divider(QStringLiteral("suggestionDivider")));
-        m_suggestionsLayout->addWidget(makeSuggestionButton(shown[i]));
+        m_suggestionsLayout->addWidget(makeSuggestionButton(m_shownSuggestions[i]));
     }
-    m_suggestions->setVisible(!shown.isEmpty());
+    m_suggestions->setVisible(!m_shownSuggestions.isEmpty());
+}
+
+bool LocationPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchField && event->type() == QEvent::KeyPress &&
+        handleSuggestionKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LocationPanel::handleSuggestionKey(int key)
+{
+    const int count = static_cast<int>(m_suggestionButtons.size());
+    if (count == 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        markCurrentSuggestion(std::min(m_currentSuggestion + 1, count - 1));
+        return true;
+    case Qt::Key_Up:
+        markCurrentSuggestion(std::max(m_currentSuggestion - 1, 0));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The marked suggestion, or the first one when none is marked.
+        chooseSuggestion(m_shownSuggestions[std::max(m_currentSuggestion, 0)]);
+        return true;
+    case Qt::Key_Escape:
+        m_searchCompleter.clear();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LocationPanel::markCurrentSuggestion(int index)
+{
+    m_currentSuggestion = index;
+    for (int i = 0; i < m_suggestionButtons.size(); ++i) {
+        QPushButton* button = m_suggestionButtons[i];
+        button->setProperty(currentProperty, i == index);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
 }
 
 QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
@@ -413,14 +498,17 @@ QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
     layout->setSpacing(1);
     layout->addWidget(oneLineLabel(completion.title, QStringLiteral("suggestionTitle")));
     if (!completion.subtitle.isEmpty()) {
-        QLabel* subtitle = oneLineLabel(completion.subtitle, QStringLiteral("suggestionSubtitle"));
+        ElidedLabel* subtitle = oneLineLabel(completion.subtitle, QStringLiteral("suggestionSubtitle"));
         subtitle->setFont(ControlStyles::captionTwo());
         useSecondaryColour(subtitle);
         layout->addWidget(subtitle);
     }
     fitToContent(button);
     button->setAccessibleName(completion.title);
+    button->setToolTip(plainHoverText(completion.subtitle.isEmpty() ? completion.title
+                                                                    : completion.title + u'\n' + completion.subtitle));
     connect(button, &QPushButton::clicked, this, [this, completion] { chooseSuggestion(completion); });
+    m_suggestionButtons.append(button);
     return button;
 }
 
@@ -466,9 +554,9 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
     auto* content = new QVBoxLayout(select);
     content->setContentsMargins(4, 2, 4, 2);
     content->setSpacing(2);
-    QLabel* name = oneLineLabel(location.name, QStringLiteral("locationName"));
-    QLabel* pair =
-        plainLabel(CoordinateFormatter::coordinatePair(location.coordinate), QStringLiteral("locationCoordinate"));
+    ElidedLabel* name = oneLineLabel(location.name, QStringLiteral("locationName"));
+    const QString coordinatePair = CoordinateFormatter::coordinatePair(location.coordinate);
+    QLabel* pair = plainLabel(coordinatePair, QStringLiteral("locationCoordinate"));
     pair->setFont(ControlStyles::monospacedCaptionTwo());
     pair->setAttribute(Qt::WA_TransparentForMouseEvents);
     useSecondaryColour(pair);
@@ -476,6 +564,7 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
     content->addWidget(pair);
     fitToContent(select);
     select->setAccessibleName(location.name);
+    select->setToolTip(plainHoverText(location.name + u'\n' + coordinatePair));
     connect(select, &QPushButton::clicked, this, [this, coordinate = location.coordinate, text = location.name] {
         m_coordinator.selectLocation(coordinate, text, true);
     });

@@ -42,6 +42,9 @@ public:
 
     LocationMapView* map() const { return m_map; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class SavedList { favorites, recents };
 
@@ -59,6 +62,12 @@ private:
     QWidget* makeSuggestionButton(const PlaceCompletion& completion);
     QWidget* makeSavedRow(SavedList which, const StoredLocation& location);
     void chooseSuggestion(const PlaceCompletion& completion);
+    // Down/Up move through the suggestions, Return picks one, Escape closes them. True when handled.
+    bool handleSuggestionKey(int key);
+    void markCurrentSuggestion(int index);
+    void toggleFavorite();
+    void showFavoriteState();
+    void dropPin(const Coordinate& coordinate);
 
     WorkspaceCoordinator& m_coordinator;
     LocationSearchCompleter& m_searchCompleter;
@@ -66,6 +75,10 @@ private:
     QLineEdit* m_searchField = nullptr;
     QWidget* m_suggestions = nullptr;
     QVBoxLayout* m_suggestionsLayout = nullptr;
+    // The suggestions shown now with their buttons, and the one that Down/Up marked (-1: none).
+    QList<PlaceCompletion> m_shownSuggestions;
+    QList<QPushButton*> m_suggestionButtons;
+    int m_currentSuggestion = -1;
     LocationMapView* m_map = nullptr;
     QLabel* m_coordinateSummary = nullptr;
     QToolButton* m_favoriteButton = nullptr;

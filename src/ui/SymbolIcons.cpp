@@ -1,10 +1,9 @@
 #include "ui/SymbolIcons.h"
 
+#include "ui/LazySvgIconEngine.h"
 #include "ui/SemanticColors.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
 
@@ -42,12 +41,11 @@ constexpr std::array symbols{
     Symbol{"location.fill", ""},
     Symbol{"location.slash", ""},
     Symbol{"star", ""},
+    Symbol{"star.fill", ""},
     Symbol{"clock", ""},
     Symbol{"trash", "user-trash"},
     Symbol{"MenuBarIcon", ""},
 };
-
-constexpr std::array iconSizes{16, 24, 32, 48, 64};
 
 const Symbol* find(const QString& name)
 {
@@ -67,16 +65,6 @@ QByteArray drawing(const QString& name)
     return file.readAll();
 }
 
-QPixmap render(const QByteArray& svg, int pixels)
-{
-    QBuffer buffer;
-    buffer.setData(svg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "svg");
-    reader.setScaledSize(QSize(pixels, pixels));
-    return QPixmap::fromImage(reader.read());
-}
-
 // The drawings use black for the tinted parts.
 QByteArray tinted(QByteArray svg, const QColor& tint)
 {
@@ -89,11 +77,8 @@ QIcon bundled(const QString& name, const QColor& tint)
     const QByteArray svg = drawing(name);
     if (svg.isEmpty())
         return {};
-    const QByteArray coloured = tinted(svg, tint);
-    QIcon result;
-    for (int size : iconSizes)
-        result.addPixmap(render(coloured, size));
-    return result;
+    // Drawn at a size only when that size is first shown.
+    return QIcon(new LazySvgIconEngine(tinted(svg, tint)));
 }
 
 } // namespace
@@ -136,7 +121,7 @@ QPixmap pixmap(const QString& symbol, const QColor& tint, int size, qreal device
     if (!find(symbol))
         return {};
     const QByteArray svg = drawing(symbol);
-    QPixmap result = render(tinted(svg, tint), qRound(size * devicePixelRatio));
+    QPixmap result = LazySvgIconEngine::render(tinted(svg, tint), qRound(size * devicePixelRatio));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
@@ -160,11 +145,7 @@ QIcon menuBarIcon(const QColor& colour)
 
 QIcon applicationIcon()
 {
-    const QByteArray svg = drawing(QStringLiteral("AppIcon"));
-    QIcon result;
-    for (int size : {16, 32, 64, 128, 256})
-        result.addPixmap(render(svg, size));
-    return result;
+    return QIcon(new LazySvgIconEngine(drawing(QStringLiteral("AppIcon"))));
 }
 
 } // namespace sandlark::SymbolIcons

@@ -3,6 +3,7 @@
 #include "app/AppIdentity.h"
 #include "app/LocationSearchCompleter.h"
 #include "app/UpdateChecker.h"
+#include "core/Scheduler.h"
 #include "platform/ApplicationServices.h"
 #include "ui/LocationPanel.h"
 #include "ui/SymbolIcons.h"
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace sandlark {
 
@@ -20,8 +22,10 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     : QMainWindow(parent), m_services(services)
 {
     setObjectName(QStringLiteral("workspaceWindow"));
+    // The product name last: where the platform adds the application's name to a title, it sees it there
+    // already and does not add it a second time.
     setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
-                                            : QStringLiteral("Sandlark — %1").arg(platformNotice));
+                                            : QStringLiteral("%1 — Sandlark").arg(platformNotice));
     setWindowIcon(SymbolIcons::applicationIcon());
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
     setCentralWidget(m_view);
@@ -53,8 +57,24 @@ void WorkspaceWindow::open()
 void WorkspaceWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // At most once per process: the checker keeps the flag.
-    m_services.updateChecker.startAutomaticCheck();
+    if (m_waitingForFirstExposure && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool WorkspaceWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_waitingForFirstExposure && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        // The window draws itself while this exposure is handled; the check starts after that.
+        m_waitingForFirstExposure = false;
+        windowHandle()->removeEventFilter(this);
+        m_services.scheduler.post([checker = QPointer<UpdateChecker>(&m_services.updateChecker)] {
+            // At most once per process: the checker keeps the flag.
+            if (checker)
+                checker->startAutomaticCheck();
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void WorkspaceWindow::presentUpdateAlert()

@@ -22,7 +22,8 @@ class WorkspaceCoordinator;
 class WorkspaceView;
 
 // The workspace window (the single window "workspace"): the workspace view with the main menu's commands
-// and the update alerts. Each showing asks the update checker for its one automatic check per process.
+// and the update alerts. Once the window is first on screen (drawn), it asks the update checker for its one
+// automatic check per process, so that setting up the network never delays the first drawing.
 // Closing the window hides it; open() brings it back.
 class WorkspaceWindow final : public QMainWindow {
     Q_OBJECT
@@ -60,6 +61,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void presentUpdateAlert();
@@ -70,6 +72,7 @@ private:
     WorkspaceCommands* m_commands = nullptr;
     LocationPanel* m_locationPanel = nullptr;
     QPointer<QMessageBox> m_alertBox;
+    bool m_waitingForFirstExposure = true;
 };
 
 } // namespace sandlark

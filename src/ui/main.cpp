@@ -10,12 +10,14 @@
 #include "ui/LinkConfirmation.h"
 #include "ui/RemoteControl.h"
 #include "ui/SymbolIcons.h"
+#include "ui/WindowLaunch.h"
 #include "ui/WindowScreenshot.h"
 #include "ui/WorkspaceView.h"
 #include "ui/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
@@ -67,9 +69,14 @@ void nameApplication()
 // Opens a window on the same platform without waiting for it; its output is not this command's.
 bool launchWindow(const CommandLine& line)
 {
+    const QString chosenSocket = qEnvironmentVariable(ControlSocketPath::variable);
+    const WindowLaunch launch = WindowLaunch::forExecutable(
+        // The program itself, also when it was called through a link on the PATH.
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), line.windowArguments(),
+        chosenSocket.isEmpty() ? std::nullopt : std::optional<QString>(ControlSocketPath::resolve()));
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments(line.windowArguments());
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();

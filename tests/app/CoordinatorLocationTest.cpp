@@ -95,6 +95,40 @@ TEST_F(CoordinatorLocationTest, SavingAFavoriteNamesItOrFallsBackToTheCoordinate
     }
 }
 
+TEST_F(CoordinatorLocationTest, TheSamePlaceIsSavedOnceWithinTheRecentsTolerance)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    made.selectLocation({3, 4}, QStringLiteral("Cafe"), true);
+    made.saveFavorite();
+    ASSERT_TRUE(made.selectedFavorite().has_value());
+    EXPECT_EQ(made.selectedFavorite()->id, made.favorites().first().id);
+
+    made.selectLocation({3.0000005, 3.9999995}, QStringLiteral("Cafe again"), true);
+    EXPECT_TRUE(made.selectedFavorite().has_value()) << "within the tolerance";
+    made.saveFavorite();
+    EXPECT_EQ(made.favorites().size(), 1);
+    EXPECT_EQ(locations.loadFavorites().size(), 1);
+    EXPECT_EQ(made.statusMessage(), "Already a favorite");
+
+    made.selectLocation({3.00001, 4}, QStringLiteral("Next door"), true);
+    EXPECT_FALSE(made.selectedFavorite().has_value());
+    made.saveFavorite();
+    EXPECT_EQ(made.favorites().size(), 2);
+}
+
+TEST_F(CoordinatorLocationTest, AFavoriteSavedElsewhereIsNotAddedAgain)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    locations.addFavorite(QStringLiteral("From another window"), {3, 4});
+    made.selectLocation({3, 4}, QStringLiteral("Cafe"), true);
+
+    made.saveFavorite();
+
+    ASSERT_EQ(made.favorites().size(), 1);
+    EXPECT_EQ(made.favorites().first().name, "From another window");
+    EXPECT_EQ(locations.loadFavorites().size(), 1);
+}
+
 TEST_F(CoordinatorLocationTest, SavingWithoutACoordinateDoesNothing)
 {
     WorkspaceCoordinator& made = makeCoordinator();

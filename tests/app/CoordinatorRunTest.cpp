@@ -176,6 +176,40 @@ TEST_F(CoordinatorRunTest, AStartWhileAStartRunsStopsThatOneFirst)
     EXPECT_EQ(made.phase(), Phase::running) << "the first start's boot, ending late, changes nothing";
 }
 
+class StartDuringASetupCheckTest : public CoordinatorFixture,
+                                   public ::testing::WithParamInterface<std::pair<const char*, void (*)(WorkspaceCoordinator&)>> {
+};
+
+TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
+{
+    WorkspaceCoordinator& made = prepare();
+    probe.setDelay(slow);
+    GetParam().second(made);
+    ASSERT_TRUE(made.isCheckingSetup());
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_EQ(safari.attached(), QList<SafariTarget>{examplePage});
+    EXPECT_TRUE(allRequirementsSatisfied(made.setupChecks()));
+    scheduler.advance(60s);
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_EQ(made.statusMessage(), "Workspace running") << "the check in flight has no word on the status line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCheckInFlight, StartDuringASetupCheckTest,
+    ::testing::Values(
+        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{
+            "theFirstLook", [](WorkspaceCoordinator& made) { made.requestCheckSetupAndRefreshDevices(); }},
+        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{"aStoppedStart",
+                                                                [](WorkspaceCoordinator& made) {
+                                                                    made.requestStartWorkspace();
+                                                                    made.stopWorkspace();
+                                                                }}),
+    [](const auto& info) { return std::string(info.param.first); });
+
 TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopPutThem)
 {
     WorkspaceCoordinator& made = startRunning();
@@ -193,6 +227,33 @@ TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopP
     EXPECT_TRUE(phases.isEmpty());
     EXPECT_EQ(arranger.tilings().size(), 1) << "only the start's tiling";
     EXPECT_FALSE(made.isMonitoring());
+}
+
+TEST_F(CoordinatorRunTest, AStartDuringAMonitorAttachStopsThatAttachFirst)
+{
+    WorkspaceCoordinator& made = startRunning();
+    safari.setDelay(SafariOp::attach, 1s);
+    probe.setDelay(slow);
+    safari.addPage(phone.name, second);
+    runMonitor();
+    ASSERT_EQ(safari.callCount("attach"), 1);
+    ASSERT_EQ(made.phase(), Phase::attachingInspector);
+    clearRecords();
+    nextPage = safariPage("page-9", "Example Domain again");
+
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return made.phase() == Phase::running; }))
+        << made.statusMessage().toStdString() << " " << statuses.join(" | ").toStdString();
+
+    EXPECT_EQ(phases, (QList<Phase>{Phase::idle, Phase::preflight, Phase::booting, Phase::openingPage,
+                                    Phase::attachingInspector, Phase::running}))
+        << "the monitor's attach, ending during the start's checks, moves nothing";
+    EXPECT_EQ(statuses.first(), stoppedText);
+    EXPECT_FALSE(statuses.mid(1).contains(stoppedText));
+    EXPECT_EQ(safari.attached().last(), nextPage);
+    EXPECT_EQ(arranger.tilings().size(), 2) << "the first start's tiling and the second's";
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_TRUE(made.isMonitoring());
 }
 
 TEST_F(CoordinatorRunTest, AReloadWithdrawsAPendingChoiceBeforeOpeningThePage)

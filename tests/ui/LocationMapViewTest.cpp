@@ -43,9 +43,9 @@ protected:
         return coordinates;
     }
 
-    void sendWheel(QPoint position, int angle)
+    void sendWheel(QPoint position, int angle, Qt::KeyboardModifiers modifiers)
     {
-        QWheelEvent event(position, map.mapToGlobal(position), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(position, map.mapToGlobal(position), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&map, &event);
     }
@@ -109,12 +109,14 @@ TEST_F(LocationMapViewTest, AJitterWithinTheSlopIsStillAClick)
     EXPECT_EQ(map.viewport(), before);
 }
 
-TEST_F(LocationMapViewTest, TheWheelAndTheButtonsZoom)
+TEST_F(LocationMapViewTest, TheWheelWithAModifierAndTheButtonsZoom)
 {
     const double start = map.viewport().zoom();
-    sendWheel(QPoint(240, 125), 120);
+    sendWheel(QPoint(240, 125), 120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(map.viewport().zoom(), start) << "the map has no focus";
+    sendWheel(QPoint(240, 125), 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(map.viewport().zoom(), start + 0.5);
-    sendWheel(QPoint(240, 125), -240);
+    sendWheel(QPoint(240, 125), -240, Qt::AltModifier);
     EXPECT_DOUBLE_EQ(map.viewport().zoom(), start - 0.5);
 
     auto* zoomIn = map.findChild<QToolButton*>(QStringLiteral("zoomInButton"));

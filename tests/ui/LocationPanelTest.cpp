@@ -6,6 +6,7 @@
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
 #include "ui/BaseMap.h"
+#include "ui/ElidedLabel.h"
 #include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
@@ -53,11 +54,14 @@ protected:
     }
 
     // A fresh coordinator (nothing stored) and panel; `devices` are listed by a device refresh first.
-    LocationPanel& makePanel(QList<SimulatorDevice> devices = {phone})
+    LocationPanel& makePanel(QList<SimulatorDevice> devices = {phone},
+                             std::optional<WorkspaceProfile> storedProfile = std::nullopt)
     {
         panel.reset();
         for (const QString& key : defaults.keys())
             defaults.remove(key);
+        if (storedProfile)
+            profiles.save(*storedProfile);
         simulator.setDevices(devices);
         coordinator = makeCoordinator();
         runSync(scheduler, coordinator->refreshDevices());
@@ -91,12 +95,25 @@ protected:
     {
         QStringList names;
         for (QWidget* row : children(rowName))
-            names.append(row->findChild<QLabel*>(QStringLiteral("locationName"))->text());
+            names.append(row->findChild<ElidedLabel*>(QStringLiteral("locationName"))->text());
         return names;
     }
 
     // Runs what is due now (a fake's answer takes one turn of the scheduler) without moving time.
     void settle() { scheduler.advance(Scheduler::Duration::zero()); }
+
+    QLineEdit* searchField() const { return child<QLineEdit>(QStringLiteral("locationSearchField")); }
+    bool suggestionsShown() const { return child(QStringLiteral("locationSuggestions"))->isVisible(); }
+    // The index of the suggestion that Down/Up marked, -1 when none is.
+    int markedSuggestion() const
+    {
+        const QList<QPushButton*> buttons = children<QPushButton>(QStringLiteral("locationSuggestion"));
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (buttons[i]->property("current").toBool())
+                return i;
+        }
+        return -1;
+    }
 
     void typeQuery(const QString& text)
     {
@@ -233,11 +250,11 @@ TEST_F(LocationPanelTest, SuggestionsShowAtMostFourSeparatedByDividers)
         const QList<QPushButton*> buttons = children<QPushButton>(QStringLiteral("locationSuggestion"));
         ASSERT_EQ(buttons.size(), c.shown);
         EXPECT_EQ(children(QStringLiteral("suggestionDivider")).size(), c.dividers);
-        EXPECT_EQ(buttons[0]->findChild<QLabel*>(QStringLiteral("suggestionTitle"))->text(), "Place 1");
+        EXPECT_EQ(buttons[0]->findChild<ElidedLabel*>(QStringLiteral("suggestionTitle"))->text(), "Place 1");
         EXPECT_EQ(buttons[0]->findChild<QWidget*>(QStringLiteral("suggestionSubtitle")), nullptr)
             << "an empty subtitle shows the title alone";
         if (c.shown > 1) {
-            EXPECT_EQ(buttons[1]->findChild<QLabel*>(QStringLiteral("suggestionSubtitle"))->text(), "Country 2");
+            EXPECT_EQ(buttons[1]->findChild<ElidedLabel*>(QStringLiteral("suggestionSubtitle"))->text(), "Country 2");
         }
         panel.reset();
         completer.clear();
@@ -292,8 +309,8 @@ TEST_F(LocationPanelTest, FavoritesAreSavedChosenAndDeletedFromTheirTab)
     ASSERT_EQ(coordinator->favorites().size(), 1);
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget()->objectName(), "favoritesList");
     QWidget* row = child(QStringLiteral("favoriteRow"));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->text(), "<b>Tokyo</b>");
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationName"))->textFormat(), Qt::PlainText);
+    // Drawn as it is, never as markup.
+    EXPECT_EQ(row->findChild<ElidedLabel*>(QStringLiteral("locationName"))->shownText(), "<b>Tokyo</b>");
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("locationCoordinate"))->text(), "35.6762,139.6503");
 
     coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
@@ -329,7 +346,8 @@ TEST_F(LocationPanelTest, ControlsShowTheirNamedSymbols)
         const char* button;
         const char* symbol;
     };
-    for (const Case& c : {Case{"saveFavoriteButton", "star"}, Case{"clearLocationButton", "location.slash"},
+    // The selected place is a favorite now: its star is filled.
+    for (const Case& c : {Case{"saveFavoriteButton", "star.fill"}, Case{"clearLocationButton", "location.slash"},
                           Case{"favoriteDeleteButton", "trash"}}) {
         SCOPED_TRACE(c.button);
         auto* button = child<QAbstractButton>(QString::fromLatin1(c.button));
@@ -383,6 +401,141 @@ TEST_F(LocationPanelTest, TheMapIsClippedToRoundedCorners)
     const QColor inside = image.pixelColor(origin + QPoint(20, 20));
     EXPECT_EQ(corner, panel->palette().color(QPalette::Window));
     EXPECT_NE(inside, corner);
+}
+
+
+TEST_F(LocationPanelTest, TheStarSavesTheSelectedPlaceOnceAndRemovesItWhenPressedAgain)
+{
+    makePanel();
+    auto* star = child<QToolButton>(QStringLiteral("saveFavoriteButton"));
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
+    EXPECT_FALSE(star->isChecked());
+    EXPECT_EQ(star->toolTip(), "Save favorite");
+
+    click(star);
+    ASSERT_EQ(coordinator->favorites().size(), 1);
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star.fill");
+    EXPECT_TRUE(star->isChecked());
+    EXPECT_EQ(star->accessibleName(), "Remove favorite");
+
+    // Another place shows the empty star; coming back within the tolerance shows it filled again.
+    coordinator->selectLocation({1, 2}, QStringLiteral("Dropped Pin"), false);
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
+    coordinator->selectLocation({tokyo.latitude + 5e-7, tokyo.longitude - 5e-7}, QStringLiteral("Near"), false);
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star.fill");
+
+    click(star);
+    EXPECT_TRUE(coordinator->favorites().isEmpty());
+    EXPECT_TRUE(locations.loadFavorites().isEmpty());
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
+    EXPECT_FALSE(star->isChecked());
+
+    // Deleting from the list empties the star too.
+    click(star);
+    click(child(QStringLiteral("favoriteDeleteButton")));
+    EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
+}
+
+TEST_F(LocationPanelTest, LongNamesAreCutWithAnEllipsisAndGivenWholeAsHoverHelp)
+{
+    makePanel();
+    const QString longName = QStringLiteral("The Grand Central Terminal Food Hall, Lower Level, Manhattan, New York "
+                                            "City, New York, United States of America");
+    coordinator->selectLocation(tokyo, longName, true);
+    click(child(QStringLiteral("saveFavoriteButton")));
+    click(child(QStringLiteral("setLocationButton")));
+    settle();
+    places.setCompletions({{longName, longName, 1}});
+    typeQuery(QStringLiteral("Grand"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    struct Case {
+        const char* row;
+        const char* label;
+    };
+    for (const Case& c : {Case{"favoriteSelectButton", "locationName"}, Case{"recentSelectButton", "locationName"},
+                          Case{"locationSuggestion", "suggestionTitle"}, Case{"locationSuggestion", "suggestionSubtitle"}}) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.label);
+        auto* row = child<QPushButton>(QString::fromLatin1(c.row));
+        // A list is laid out once its tab is shown.
+        child<QTabWidget>(QStringLiteral("savedLocationsTabs"))->setCurrentIndex(c.row[0] == 'r' ? 1 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* label = row->findChild<ElidedLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), longName);
+        EXPECT_LT(label->width(), panel->width());
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+        EXPECT_LT(label->shownText().size(), longName.size());
+        EXPECT_TRUE(row->toolTip().contains(longName)) << row->toolTip().toStdString();
+    }
+    // A saved place's hover help names its coordinates on a second line.
+    EXPECT_TRUE(child(QStringLiteral("favoriteSelectButton"))->toolTip().contains(longName + u'\n' + "35.6762,139.6503"));
+}
+
+TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscapeCloses)
+{
+    makePanel();
+    places.setCompletions({completion(1), completion(2), completion(3)});
+    places.setResolvedPlace({QStringLiteral("Brandenburg Gate"), {52.5163, 13.3777}});
+    typeQuery(QStringLiteral("Pla"));
+    EXPECT_EQ(markedSuggestion(), -1);
+
+    struct Step {
+        Qt::Key key;
+        int marked;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2},
+                             Step{Qt::Key_Down, 2}, Step{Qt::Key_Up, 1}}) {
+        QTest::keyClick(searchField(), step.key);
+        EXPECT_EQ(markedSuggestion(), step.marked) << step.key;
+    }
+    EXPECT_EQ(searchField()->text(), "Pla") << "the keys do not reach the field's text";
+
+    QTest::keyClick(searchField(), Qt::Key_Return);
+    EXPECT_EQ(searchField()->text(), "Place 2");
+    EXPECT_FALSE(suggestionsShown());
+    settle();
+    EXPECT_EQ(places.resolved(), QList<PlaceCompletion>{completion(2)});
+    EXPECT_EQ(coordinator->selectedLocationName(), "Brandenburg Gate");
+
+    typeQuery(QStringLiteral("s"));
+    ASSERT_TRUE(suggestionsShown());
+    QTest::keyClick(searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(suggestionsShown());
+    EXPECT_EQ(searchField()->text(), "Place 2s");
+    settle();
+    EXPECT_EQ(places.resolved().size(), 1) << "Escape picks nothing";
+}
+
+TEST_F(LocationPanelTest, DroppingAPinEmptiesTheSearchField)
+{
+    makePanel();
+    places.setCompletions({completion(1)});
+    typeQuery(QStringLiteral("Pla"));
+    ASSERT_TRUE(suggestionsShown());
+
+    QTest::mouseClick(panel->map(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+
+    EXPECT_EQ(coordinator->selectedLocationName(), "Dropped Pin");
+    EXPECT_TRUE(searchField()->text().isEmpty());
+    EXPECT_FALSE(suggestionsShown());
+}
+
+TEST_F(LocationPanelTest, AtLaunchTheMapShowsTheRestoredLocationWithItsMarker)
+{
+    constexpr Coordinate sydney{-33.8688, 151.2093};
+    WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow());
+    stored.coordinate = sydney;
+    stored.locationName = QStringLiteral("Sydney");
+    makePanel({phone}, stored);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    LocationMapView* map = panel->map();
+    EXPECT_EQ(map->markerCoordinate(), sydney);
+    EXPECT_NEAR(map->restingViewport().center().latitude, sydney.latitude, 1e-6);
+    EXPECT_NEAR(map->restingViewport().center().longitude, sydney.longitude, 1e-6);
+    EXPECT_TRUE(map->rect().contains(map->viewport().pointFor(sydney).toPoint()));
 }
 
 } // namespace

@@ -125,6 +125,17 @@ TEST_F(MenusTest, AnAvailableUpdateShowsItsNotesAsPlainTextAndDownloadOpensTheAd
     EXPECT_FALSE(updateChecker->presentedAlert().has_value());
 }
 
+TEST_F(MenusTest, TheLaunchCheckWaitsUntilTheWindowIsOnScreen)
+{
+    WorkspaceWindow& made = makeWindow();
+    made.show();
+    scheduler.runUntil([] { return false; }, std::chrono::seconds(30));
+    EXPECT_EQ(http.requests, 0) << "nothing of the network before the window is drawn";
+    settle(); // the window is exposed and drawn
+    runAll();
+    EXPECT_EQ(http.requests, 1);
+}
+
 TEST_F(MenusTest, ReopeningTheWindowDoesNotCheckAgain)
 {
     showWindow();

@@ -198,10 +198,16 @@ private:
 } // namespace
 
 QtHttpClient::QtHttpClient(Scheduler& scheduler, QList<QSslCertificate> additionalTrustedCertificates)
-    : m_scheduler(scheduler), m_additionalTrustedCertificates(std::move(additionalTrustedCertificates)),
-      m_manager(std::make_unique<QNetworkAccessManager>()) {
-    m_manager->setAutoDeleteReplies(false);
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    : m_scheduler(scheduler), m_additionalTrustedCertificates(std::move(additionalTrustedCertificates)) {}
+
+QNetworkAccessManager& QtHttpClient::manager() {
+    // Made at the first request: a launch draws its window before the network is set up.
+    if (!m_manager) {
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        m_manager->setAutoDeleteReplies(false);
+        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
+    return *m_manager;
 }
 
 QtHttpClient::~QtHttpClient() = default;
@@ -233,7 +239,7 @@ Task<HttpResponse> QtHttpClient::get(QUrl url, HttpRequestOptions options) {
         tls.addCaCertificates(m_additionalTrustedCertificates);
     request.setSslConfiguration(tls);
 
-    ReplyAwaiter reply(m_scheduler, m_manager->get(request), std::move(options));
+    ReplyAwaiter reply(m_scheduler, manager().get(request), std::move(options));
     HttpResponse response = co_await reply;
     co_return response;
 }

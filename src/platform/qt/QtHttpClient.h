@@ -32,6 +32,8 @@ public:
     static QString tooLargeDescription(qint64 maximumBodySize);
 
 private:
+    QNetworkAccessManager& manager();
+
     Scheduler& m_scheduler;
     QList<QSslCertificate> m_additionalTrustedCertificates;
     std::unique_ptr<QNetworkAccessManager> m_manager;

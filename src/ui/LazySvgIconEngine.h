@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QIconEngine>
+#include <QPixmap>
+
+namespace sandlark {
+
+// An icon drawn from SVG text only when a size of it is first asked for, then kept at that size. The
+// disabled and selected looks are derived from the drawing as the style derives them for any icon.
+class LazySvgIconEngine final : public QIconEngine {
+public:
+    explicit LazySvgIconEngine(QByteArray svg);
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override;
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
+    QIconEngine* clone() const override;
+    QString key() const override;
+    bool isNull() override;
+
+    // The drawing rendered into a square of `pixels`.
+    static QPixmap render(const QByteArray& svg, int pixels);
+
+private:
+    QPixmap drawn(int pixels);
+
+    QByteArray m_svg;
+    QHash<int, QPixmap> m_drawn;
+};
+
+} // namespace sandlark
