@@ -11,8 +11,10 @@ function(sandlark_target_options target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(SANDLARK_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # float-cast-overflow is not part of "undefined": a double too large for an int is undefined too.
+    set(checks address,undefined,float-cast-overflow)
+    target_compile_options(${target} PRIVATE -fsanitize=${checks} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=${checks})
   endif()
 endfunction()
 

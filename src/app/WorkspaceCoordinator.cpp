@@ -725,7 +725,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await failOnError(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(std::move(decision), device));
         co_return;
     }
 
@@ -733,7 +733,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     m_knownTargets = *snapshot;
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await failOnError(moveThenAttach(*decision.target(), device));
+        co_await ownRun(moveThenAttach(*decision.target(), device));
         break;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -947,12 +947,14 @@ void WorkspaceCoordinator::reportProblem(const QString& status)
 
 void WorkspaceCoordinator::persistProfile()
 {
-    m_profile.selectedDeviceUDID = m_selectedDeviceID;
-    m_profile.pageURL = m_urlInput;
-    m_profile.coordinate = m_selectedCoordinate;
-    m_profile.locationName = m_selectedLocationName;
-    m_profile.lastUsedAt = m_clock();
-    m_profileRepository.save(m_profile);
+    // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
+    m_profile = m_profileRepository.update([this](WorkspaceProfile& profile) {
+        profile.selectedDeviceUDID = m_selectedDeviceID;
+        profile.pageURL = m_urlInput;
+        profile.coordinate = m_selectedCoordinate;
+        profile.locationName = m_selectedLocationName;
+        profile.lastUsedAt = m_clock();
+    });
 }
 
 void WorkspaceCoordinator::setStatus(const QString& status, std::optional<QString> recovery)

@@ -2,26 +2,40 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace sandlark {
 
-// The user defaults store seen as data values under keys. Values of another kind stored under a key
-// (a number, a text) read as none. Writing replaces the whole value.
+// The user defaults store: values under keys. Our documents are data values; a value of another kind
+// (a text or a number edited in by hand) is still there and is never replaced unseen. Writing
+// replaces the whole value. Several instances of the application may share one store.
 class DefaultsStore {
 public:
     virtual ~DefaultsStore() = default;
 
-    virtual std::optional<QByteArray> data(const QString& key) const = 0;
-    virtual void setData(const QString& key, const QByteArray& bytes) = 0;
+    // Whatever is stored under the key, of any kind, as it is stored now.
+    virtual std::optional<QVariant> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Runs `change` (reads and writes of this store) so that no other instance sharing the store
+    // changes it meanwhile: a read-change-write of a whole document then loses nothing of theirs.
+    virtual void changeExclusively(const std::function<void()>& change) { change(); }
+
+    // The data value under the key; a value of another kind reads as none.
+    std::optional<QByteArray> data(const QString& key) const;
+    void setData(const QString& key, const QByteArray& bytes) { setValue(key, QVariant(bytes)); }
 };
 
-// Before a value that could not be read is overwritten, its bytes are kept under a side key so that
-// nothing the user saved is lost for good and a damaged store can be mended by hand: the first of
-// "<key>.unreadable", "<key>.unreadable.2", ... that is free or already holds the same bytes.
-// Returns the side key used.
-QString keepUnreadableAside(DefaultsStore& store, const QString& key, const QByteArray& bytes);
+// Before a value that could not be read is overwritten, it is kept under a side key so that nothing
+// the user saved is lost for good and a damaged store can be mended by hand: the first of
+// "<key>.unreadable", "<key>.unreadable.2", ... that holds nothing at all or already holds the same
+// value. Returns the side key used.
+QString keepUnreadableAside(DefaultsStore& store, const QString& key, const QVariant& value);
+
+// Whether a stored value counts as nothing stored: none, or an empty data value.
+bool holdsNothing(const std::optional<QVariant>& value);
 
 } // namespace sandlark

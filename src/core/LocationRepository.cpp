@@ -62,18 +62,15 @@ QList<StoredLocation> LocationRepository::loadFavorites() const
 
 QList<StoredLocation> LocationRepository::addFavorite(const QString& name, const Coordinate& coordinate)
 {
-    StoredList stored = load(m_favoritesKey);
-    stored.locations.prepend(makeEntry(name, coordinate));
-    save(stored.locations, m_favoritesKey, stored.unreadableBytes);
-    return stored.locations;
+    return change(m_favoritesKey,
+                  [&](QList<StoredLocation>& locations) { locations.prepend(makeEntry(name, coordinate)); });
 }
 
 QList<StoredLocation> LocationRepository::deleteFavorite(const QUuid& id)
 {
-    StoredList stored = load(m_favoritesKey);
-    stored.locations.removeIf([&id](const StoredLocation& location) { return location.id == id; });
-    save(stored.locations, m_favoritesKey, stored.unreadableBytes);
-    return stored.locations;
+    return change(m_favoritesKey, [&id](QList<StoredLocation>& locations) {
+        locations.removeIf([&id](const StoredLocation& location) { return location.id == id; });
+    });
 }
 
 QList<StoredLocation> LocationRepository::loadRecents() const
@@ -83,36 +80,47 @@ QList<StoredLocation> LocationRepository::loadRecents() const
 
 QList<StoredLocation> LocationRepository::recordRecent(const QString& name, const Coordinate& coordinate)
 {
-    StoredList stored = load(m_recentsKey);
-    stored.locations.removeIf(
-        [&coordinate](const StoredLocation& location) { return isSamePlace(location.coordinate, coordinate); });
-    stored.locations.prepend(makeEntry(name, coordinate));
-    if (stored.locations.size() > m_maxRecents)
-        stored.locations.resize(m_maxRecents);
-    save(stored.locations, m_recentsKey, stored.unreadableBytes);
+    return change(m_recentsKey, [&](QList<StoredLocation>& locations) {
+        locations.removeIf(
+            [&coordinate](const StoredLocation& location) { return isSamePlace(location.coordinate, coordinate); });
+        locations.prepend(makeEntry(name, coordinate));
+        if (locations.size() > m_maxRecents)
+            locations.resize(m_maxRecents);
+    });
+}
+
+QList<StoredLocation> LocationRepository::change(const QString& key,
+                                                 const std::function<void(QList<StoredLocation>&)>& edit)
+{
+    StoredList stored;
+    m_defaults.changeExclusively([&] {
+        stored = load(key);
+        edit(stored.locations);
+        save(stored.locations, key, stored.unreadable);
+    });
     return stored.locations;
 }
 
 LocationRepository::StoredList LocationRepository::load(const QString& key) const
 {
-    const auto bytes = m_defaults.data(key);
-    if (!bytes)
+    const std::optional<QVariant> value = m_defaults.value(key);
+    if (holdsNothing(value))
         return {};
-    if (auto list = decode(*bytes))
-        return {std::move(*list), std::nullopt};
-    if (bytes->isEmpty())
-        return {};
-    return {{}, *bytes};
+    if (value->typeId() == QMetaType::QByteArray) {
+        if (auto list = decode(value->toByteArray()))
+            return {std::move(*list), std::nullopt};
+    }
+    return {{}, *value};
 }
 
 void LocationRepository::save(const QList<StoredLocation>& list, const QString& key,
-                              const std::optional<QByteArray>& unreadableBytes)
+                              const std::optional<QVariant>& unreadable)
 {
     const auto bytes = encode(list);
     if (!bytes)
         return;
-    if (unreadableBytes)
-        keepUnreadableAside(m_defaults, key, *unreadableBytes);
+    if (unreadable)
+        keepUnreadableAside(m_defaults, key, *unreadable);
     m_defaults.setData(key, *bytes);
 }
 

@@ -10,7 +10,8 @@ namespace sandlark {
 
 // Keeps the favorite and the recent locations, newest first, each list as one JSON array under its
 // own key of the defaults store. It holds no copy: every operation reads the stored list afresh and
-// every change writes the whole list back. Operations return the resulting list and never fail.
+// every change writes the whole list back, the read and the write made exclusively so that another
+// instance's change made meanwhile is kept. Operations return the resulting list and never fail.
 class LocationRepository {
 public:
     // A negative maxRecents counts as 0.
@@ -39,11 +40,12 @@ public:
 private:
     struct StoredList {
         QList<StoredLocation> locations;
-        std::optional<QByteArray> unreadableBytes; // set when the stored value could not be read
+        std::optional<QVariant> unreadable; // set when the stored value could not be read
     };
 
     StoredList load(const QString& key) const;
-    void save(const QList<StoredLocation>& list, const QString& key, const std::optional<QByteArray>& unreadableBytes);
+    void save(const QList<StoredLocation>& list, const QString& key, const std::optional<QVariant>& unreadable);
+    QList<StoredLocation> change(const QString& key, const std::function<void(QList<StoredLocation>&)>& edit);
     StoredLocation makeEntry(const QString& name, const Coordinate& coordinate) const;
 
     DefaultsStore& m_defaults;

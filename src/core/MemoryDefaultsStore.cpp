@@ -4,19 +4,6 @@
 
 namespace sandlark {
 
-std::optional<QByteArray> MemoryDefaultsStore::data(const QString& key) const
-{
-    const auto found = m_values.constFind(key);
-    if (found == m_values.constEnd() || found->typeId() != QMetaType::QByteArray)
-        return std::nullopt;
-    return found->toByteArray();
-}
-
-void MemoryDefaultsStore::setData(const QString& key, const QByteArray& bytes)
-{
-    m_values.insert(key, QVariant(bytes));
-}
-
 void MemoryDefaultsStore::remove(const QString& key)
 {
     m_values.remove(key);

@@ -12,12 +12,10 @@ namespace sandlark {
 // other kinds, which read as none through data(), as they do in the real store.
 class MemoryDefaultsStore final : public DefaultsStore {
 public:
-    std::optional<QByteArray> data(const QString& key) const override;
-    void setData(const QString& key, const QByteArray& bytes) override;
+    std::optional<QVariant> value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
-    void setValue(const QString& key, const QVariant& value);
-    std::optional<QVariant> value(const QString& key) const;
     QStringList keys() const;
 
 private:

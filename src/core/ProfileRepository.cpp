@@ -32,11 +32,28 @@ WorkspaceProfile ProfileRepository::load() const
 
 void ProfileRepository::save(const WorkspaceProfile& profile)
 {
+    m_defaults.changeExclusively([&] { write(profile); });
+}
+
+WorkspaceProfile ProfileRepository::update(const std::function<void(WorkspaceProfile&)>& change)
+{
+    WorkspaceProfile profile;
+    m_defaults.changeExclusively([&] {
+        profile = load();
+        change(profile);
+        write(profile);
+    });
+    return profile;
+}
+
+void ProfileRepository::write(const WorkspaceProfile& profile)
+{
     const auto object = toJson(profile);
     if (!object)
         return;
-    const auto stored = m_defaults.data(m_key);
-    if (stored && !stored->isEmpty() && !decode(*stored))
+    const std::optional<QVariant> stored = m_defaults.value(m_key);
+    const bool readable = stored && stored->typeId() == QMetaType::QByteArray && decode(stored->toByteArray());
+    if (!holdsNothing(stored) && !readable)
         keepUnreadableAside(m_defaults, m_key, *stored);
     m_defaults.setData(m_key, QJsonDocument(*object).toJson(QJsonDocument::Compact));
 }

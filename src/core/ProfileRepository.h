@@ -20,10 +20,16 @@ public:
     // Replaces the stored profile. A profile that cannot be written (a number that is not finite)
     // leaves the stored one in place. A stored value that could not be read is kept aside first.
     void save(const WorkspaceProfile& profile);
+    // Reads the stored profile, applies `change` and writes the result, all exclusively, so that what
+    // another instance saved meanwhile is the base of the change and is kept where `change` leaves it.
+    // Returns the changed profile.
+    WorkspaceProfile update(const std::function<void(WorkspaceProfile&)>& change);
 
     const QString& key() const { return m_key; }
 
 private:
+    void write(const WorkspaceProfile& profile);
+
     DefaultsStore& m_defaults;
     QString m_key;
     WallClock m_clock;

@@ -49,28 +49,36 @@ QList<SavedRoute> RouteRepository::load() const
 
 QList<SavedRoute> RouteRepository::add(const QString& name, const Route& route)
 {
-    StoredList stored = read();
-    stored.routes.prepend(SavedRoute{QUuid::createUuid(), name, route, m_clock()});
-    write(stored);
+    StoredList stored;
+    m_defaults.changeExclusively([&] {
+        stored = read();
+        stored.routes.prepend(SavedRoute{QUuid::createUuid(), name, route, m_clock()});
+        write(stored);
+    });
     return stored.routes;
 }
 
 QList<SavedRoute> RouteRepository::remove(const QUuid& id)
 {
-    StoredList stored = read();
-    stored.routes.removeIf([&id](const SavedRoute& route) { return route.id == id; });
-    write(stored);
+    StoredList stored;
+    m_defaults.changeExclusively([&] {
+        stored = read();
+        stored.routes.removeIf([&id](const SavedRoute& route) { return route.id == id; });
+        write(stored);
+    });
     return stored.routes;
 }
 
 RouteRepository::StoredList RouteRepository::read() const
 {
-    const auto bytes = m_defaults.data(m_key);
-    if (!bytes || bytes->isEmpty())
+    const std::optional<QVariant> value = m_defaults.value(m_key);
+    if (holdsNothing(value))
         return {};
-    if (auto list = decode(*bytes))
-        return {std::move(*list), std::nullopt};
-    return {{}, *bytes};
+    if (value->typeId() == QMetaType::QByteArray) {
+        if (auto list = decode(value->toByteArray()))
+            return {std::move(*list), std::nullopt};
+    }
+    return {{}, *value};
 }
 
 void RouteRepository::write(const StoredList& stored)
@@ -78,8 +86,8 @@ void RouteRepository::write(const StoredList& stored)
     const auto bytes = encode(stored.routes);
     if (!bytes)
         return;
-    if (stored.unreadableBytes)
-        keepUnreadableAside(m_defaults, m_key, *stored.unreadableBytes);
+    if (stored.unreadable)
+        keepUnreadableAside(m_defaults, m_key, *stored.unreadable);
     m_defaults.setData(m_key, *bytes);
 }
 

@@ -28,7 +28,7 @@ public:
 private:
     struct StoredList {
         QList<SavedRoute> routes;
-        std::optional<QByteArray> unreadableBytes;
+        std::optional<QVariant> unreadable;
     };
 
     StoredList read() const;

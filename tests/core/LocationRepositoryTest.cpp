@@ -270,6 +270,26 @@ TEST_F(LocationRepositoryTest, AChangeOverAnUnreadableListKeepsTheOldBytesAside)
                                          recentsKey, recentsKey + ".unreadable"}));
 }
 
+TEST_F(LocationRepositoryTest, ValuesOfOtherKindsUnderOurKeysAreKeptAsideBeforeAChange)
+{
+    const QVariant others[] = {QVariant(QString::fromLatin1(listOf(goodEntry))), QVariant(3), QVariant(true),
+                               QVariant(QStringList{"a", "b"})};
+    for (const QVariant& other : others) {
+        MemoryDefaultsStore fresh;
+        LocationRepository locations(fresh, favoritesKey, recentsKey, 10);
+        fresh.setValue(favoritesKey, other);
+        fresh.setValue(recentsKey, other);
+        EXPECT_TRUE(locations.loadFavorites().isEmpty()) << other.typeName();
+        EXPECT_EQ(fresh.value(favoritesKey), other) << "reading changes nothing";
+
+        locations.addFavorite(QStringLiteral("New"), {1, 1});
+        locations.recordRecent(QStringLiteral("Here"), {2, 2});
+        EXPECT_EQ(fresh.value(favoritesKey + ".unreadable"), other) << other.typeName();
+        EXPECT_EQ(fresh.value(recentsKey + ".unreadable"), other) << other.typeName();
+        EXPECT_EQ(namesOf(locations.loadFavorites()), QStringList{"New"});
+    }
+}
+
 TEST_F(LocationRepositoryTest, AListWithACoordinateJsonCannotHoldIsNotStoredButReturned)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();

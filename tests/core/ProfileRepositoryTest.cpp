@@ -219,6 +219,33 @@ TEST_F(ProfileRepositoryTest, SavingOverAnUnreadableValueKeepsItAsideFirst)
     EXPECT_EQ(store.keys(), (QStringList{key, key + ".unreadable"}));
 }
 
+TEST_F(ProfileRepositoryTest, AValueOfAnotherKindIsKeptAsideBeforeASave)
+{
+    for (const QVariant& other : {QVariant(QString::fromLatin1(platformDocument)), QVariant(42)}) {
+        MemoryDefaultsStore fresh;
+        ProfileRepository profiles(fresh, key, fixedNow);
+        fresh.setValue(key, other);
+        fresh.setValue(key + ".unreadable", QStringLiteral("edited by hand")); // not free: it holds a text
+        profiles.save(WorkspaceProfile::makeDefault(now));
+        EXPECT_EQ(fresh.value(key + ".unreadable.2"), other) << other.typeName();
+        EXPECT_EQ(fresh.value(key + ".unreadable"), QVariant(QStringLiteral("edited by hand")));
+        EXPECT_EQ(profiles.load(), WorkspaceProfile::makeDefault(now));
+    }
+}
+
+TEST_F(ProfileRepositoryTest, AnUpdateChangesTheStoredProfileAndKeepsWhatItDoesNotTouch)
+{
+    MemoryDefaultsStore before;
+    before.setData(key, platformDocument);
+    WorkspaceProfile expected = ProfileRepository(before, key, fixedNow).load();
+    expected.pageURL = QStringLiteral("https://example.com");
+
+    store.setData(key, platformDocument);
+    EXPECT_EQ(repository.update([](WorkspaceProfile& profile) { profile.pageURL = QStringLiteral("https://example.com"); }),
+              expected);
+    EXPECT_EQ(repository.load(), expected);
+}
+
 TEST_F(ProfileRepositoryTest, AProfileWithANumberJsonCannotHoldIsNotWritten)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace sandlark;
 
@@ -88,4 +91,115 @@ TEST_F(QSettingsDefaultsStoreTest, TheEmptyKeyIsNeverWritten)
     defaults.setData(QString(), "x");
     EXPECT_EQ(defaults.data(QString()), std::nullopt);
     EXPECT_TRUE(settings()->allKeys().isEmpty());
+}
+
+namespace {
+
+// Two instances of the application over one settings file. Each store reaches the file through a path
+// of its own (one through a linked folder), so that they share nothing in this process, as two
+// processes would not.
+struct TwoInstancesTest : QSettingsDefaultsStoreTest {
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::link(folder.path(), folder.filePath(QStringLiteral("alias"))));
+    }
+    QString aliasPath() const { return folder.filePath(QStringLiteral("alias/defaults.ini")); }
+    std::unique_ptr<QSettingsDefaultsStore> first() const
+    {
+        return std::make_unique<QSettingsDefaultsStore>(std::make_unique<QSettings>(path(), QSettings::IniFormat));
+    }
+    std::unique_ptr<QSettingsDefaultsStore> second() const
+    {
+        return std::make_unique<QSettingsDefaultsStore>(
+            std::make_unique<QSettings>(aliasPath(), QSettings::IniFormat));
+    }
+    static LocationRepository locationsOver(DefaultsStore& store)
+    {
+        return LocationRepository(store, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10);
+    }
+    static QStringList namesOf(const QList<StoredLocation>& list)
+    {
+        QStringList names;
+        for (const StoredLocation& location : list)
+            names << location.name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(TwoInstancesTest, FavoritesAddedByAnotherInstanceAreKept)
+{
+    const auto storeA = first();
+    const auto storeB = second();
+    LocationRepository a = locationsOver(*storeA);
+    LocationRepository b = locationsOver(*storeB);
+    EXPECT_TRUE(a.loadFavorites().isEmpty()); // A has read the file before B writes it
+
+    for (const char* name : {"B1", "B2", "B3"})
+        b.addFavorite(QString::fromLatin1(name), {1, 1});
+    const QStringList expected{"A1", "B3", "B2", "B1"};
+    EXPECT_EQ(namesOf(a.addFavorite(QStringLiteral("A1"), {2, 2})), expected);
+    EXPECT_EQ(namesOf(b.loadFavorites()), expected);
+    EXPECT_EQ(namesOf(locationsOver(*first()).loadFavorites()), expected) << "as a restart reads it";
+}
+
+TEST_F(TwoInstancesTest, FavoritesAddedAtTheSameTimeAreAllKept)
+{
+    constexpr int perInstance = 25;
+    auto addMany = [](std::unique_ptr<QSettingsDefaultsStore> store, QString prefix) {
+        LocationRepository locations = locationsOver(*store);
+        for (int i = 0; i < perInstance; ++i)
+            locations.addFavorite(prefix + QString::number(i), {double(i), 0});
+    };
+    std::thread instanceA(addMany, first(), QStringLiteral("A"));
+    std::thread instanceB(addMany, second(), QStringLiteral("B"));
+    instanceA.join();
+    instanceB.join();
+
+    const QStringList names = namesOf(locationsOver(*first()).loadFavorites());
+    EXPECT_EQ(names.size(), 2 * perInstance);
+    for (int i = 0; i < perInstance; ++i) {
+        EXPECT_TRUE(names.contains(QStringLiteral("A%1").arg(i))) << i;
+        EXPECT_TRUE(names.contains(QStringLiteral("B%1").arg(i))) << i;
+    }
+}
+
+TEST_F(TwoInstancesTest, AProfileChangeKeepsWhatTheOtherInstanceSaved)
+{
+    const auto storeA = first();
+    const auto storeB = second();
+    ProfileRepository a(*storeA, QStringLiteral("workspaceProfile"));
+    ProfileRepository b(*storeB, QStringLiteral("workspaceProfile"));
+    const ColumnRatios ratios{0.25, 0.25, 0.5};
+    (void)a.load();
+    b.update([&](WorkspaceProfile& profile) { profile.columnRatios = ratios; });
+    const WorkspaceProfile changed =
+        a.update([](WorkspaceProfile& profile) { profile.pageURL = QStringLiteral("https://example.com/a"); });
+    EXPECT_EQ(changed.columnRatios, ratios);
+    EXPECT_EQ(b.load().pageURL, QStringLiteral("https://example.com/a"));
+    EXPECT_EQ(b.load().columnRatios, ratios);
+}
+
+TEST_F(QSettingsDefaultsStoreTest, HandWrittenValuesUnderOurKeysAreKeptAsideBeforeAChange)
+{
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n"
+                   "favoriteLocations=\"[{\\\"name\\\":\\\"by hand\\\"}]\"\n"
+                   "favoriteLocations.unreadable=a note\n"
+                   "recentLocations=12\n");
+    }
+    QSettingsDefaultsStore defaults = store();
+    LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10);
+    locations.addFavorite(QStringLiteral("New"), {1, 1});
+    locations.recordRecent(QStringLiteral("Here"), {2, 2});
+
+    QSettings raw(path(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("favoriteLocations.unreadable")).toString(), QStringLiteral("a note"));
+    EXPECT_EQ(raw.value(QStringLiteral("favoriteLocations.unreadable.2")).toString(),
+              QStringLiteral("[{\"name\":\"by hand\"}]"));
+    EXPECT_EQ(raw.value(QStringLiteral("recentLocations.unreadable")).toString(), QStringLiteral("12"));
+    EXPECT_EQ(locations.loadFavorites().size(), 1);
 }

@@ -1,6 +1,45 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace sandlark {
+
+namespace {
+
+// An exclusive lock on a file beside the settings, held for one change. The system lets it go when the
+// holder ends, however it ends, so a crashed instance never leaves the others locked out. Where the file
+// cannot be made (a folder we may not write) the change goes ahead unlocked: the user's change counts more.
+class ChangeLock {
+public:
+    explicit ChangeLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        int result;
+        do {
+            result = ::flock(m_fd, LOCK_EX);
+        } while (result < 0 && errno == EINTR);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing lets the lock go
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 QSettingsDefaultsStore::QSettingsDefaultsStore(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
 
@@ -10,24 +49,26 @@ QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& organization, cons
 {
 }
 
-std::optional<QByteArray> QSettingsDefaultsStore::data(const QString& key) const
+std::optional<QVariant> QSettingsDefaultsStore::value(const QString& key) const
 {
     if (key.isEmpty()) // not a key QSettings accepts
         return std::nullopt;
-    const QVariant value = m_settings->value(key);
-    if (value.typeId() != QMetaType::QByteArray)
+    m_settings->sync(); // takes in what other instances wrote since
+    QVariant stored = m_settings->value(key);
+    if (!stored.isValid())
         return std::nullopt;
-    return value.toByteArray();
+    return stored;
 }
 
-void QSettingsDefaultsStore::setData(const QString& key, const QByteArray& bytes)
+void QSettingsDefaultsStore::setValue(const QString& key, const QVariant& value)
 {
     if (key.isEmpty())
         return;
     // On macOS, QSettings reads back a stored byte array that begins with "@" as an encoded Qt variant.
     // The documents kept here are JSON objects and arrays, which begin with "{" or "[", so they come
     // back as the very bytes written.
-    m_settings->setValue(key, QVariant(bytes));
+    m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
 void QSettingsDefaultsStore::remove(const QString& key)
@@ -35,6 +76,14 @@ void QSettingsDefaultsStore::remove(const QString& key)
     if (key.isEmpty()) // QSettings would remove every key of the store
         return;
     m_settings->remove(key);
+    m_settings->sync();
+}
+
+void QSettingsDefaultsStore::changeExclusively(const std::function<void()>& change)
+{
+    // Not QSettings' own "<file>.lock": it takes that one itself while it writes.
+    const ChangeLock lock(m_settings->fileName() + QStringLiteral(".change-lock"));
+    change();
 }
 
 } // namespace sandlark

@@ -9,16 +9,22 @@
 namespace sandlark {
 
 // The user defaults store over QSettings. In its native format this is the platform's own store
-// (the user defaults on macOS). Values are written as QByteArray; anything else reads as none.
+// (the user defaults on macOS). Our values are written as QByteArray.
+//
+// Other instances of the application may write the same store at any time, so every read first takes
+// in what they have written and every write goes out at once. A change made exclusively holds a lock
+// on a file next to the settings file, which every instance takes for its own changes; another
+// instance holds it only while it makes one change.
 class QSettingsDefaultsStore final : public DefaultsStore {
 public:
     explicit QSettingsDefaultsStore(std::unique_ptr<QSettings> settings);
     // The native-format store of the current user for this organisation and application.
     QSettingsDefaultsStore(const QString& organization, const QString& application);
 
-    std::optional<QByteArray> data(const QString& key) const override;
-    void setData(const QString& key, const QByteArray& bytes) override;
+    std::optional<QVariant> value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    void changeExclusively(const std::function<void()>& change) override;
 
 private:
     std::unique_ptr<QSettings> m_settings;
