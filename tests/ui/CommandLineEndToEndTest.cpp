@@ -464,5 +464,23 @@ TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
     EXPECT_EQ(again.out, "Sandlark is already running.\n");
 }
 
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWindow)
+{
+    QProcessEnvironment environment = childEnvironment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SANDLARK_EXECUTABLE), {QStringLiteral("--simulated-mac=") + statePath,
+                                                        QStringLiteral("start"), QStringLiteral("example.com")});
+    const Outcome outcome = finish(program);
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.startsWith("Sandlark could not be opened: there is no display")) << outcome.out.toStdString();
+    EXPECT_FALSE(launchedWindow().has_value());
+}
+#endif
+
 } // namespace
 } // namespace sandlark
