@@ -725,7 +725,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await failOnError(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(std::move(decision), device));
         co_return;
     }
 
@@ -733,7 +733,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     m_knownTargets = *snapshot;
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await failOnError(moveThenAttach(*decision.target(), device));
+        co_await ownRun(moveThenAttach(*decision.target(), device));
         break;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());

@@ -48,7 +48,7 @@ namespace sandlark {
 //   destroyed are destroyed with it and never resume.
 // Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
 //
-// One run at a time: a start, a reload and the attach of a chosen page are runs. The coordinator owns the
+// One run at a time: a start, a reload, the attach of a chosen page and the monitor's attach are runs. The coordinator owns the
 // cancellation of the run in flight; a stop, a new start, a reload and the coordinator's end cancel it, and a
 // cancelled run acts no more after its next suspension point (no command, no window move, no phase move, no
 // status text). A command already running may finish; its result is dropped.

@@ -55,6 +55,8 @@ private:
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);
+    // Why the window will not offer to start as the link says (its address or device), if it will not.
+    std::optional<ControlReply> linkRefusal(const WorkspaceLink& link) const;
     ControlReply show();
 
     // Waits for a device refresh in flight, and refreshes when no device is known yet.

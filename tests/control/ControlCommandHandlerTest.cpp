@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace sandlark::testing {
 namespace {
 
@@ -118,6 +120,12 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
     EXPECT_EQ(refused.result.value("status"), "Complete the setup items above before starting");
+    // With the setup rows, which the terminal does not show otherwise.
+    const QJsonArray rows = refused.result.value("checks").toArray();
+    const auto xcode = std::find_if(rows.begin(), rows.end(),
+                                    [](const QJsonValue& row) { return row.toObject().value("id") == "xcode"; });
+    ASSERT_NE(xcode, rows.end());
+    EXPECT_EQ(xcode->toObject().value("state"), "failed");
 
     probe.setFacts(FakeProbe::readyMac());
     simulator.fail(FakeSimulator::Operation::boot, TestError("The device would not boot.", "Erase it."));
@@ -126,6 +134,7 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(failed.result.value("phase"), "failed");
     EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
     EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
+    EXPECT_FALSE(failed.result.contains("checks"));
 }
 
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)
@@ -230,8 +239,23 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     EXPECT_EQ(asked->device, "iPad Air");
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 
-    link.url = QStringLiteral("sandlark://stop");
-    EXPECT_EQ(execute(handler, link).result.value("error"), "invalidLink");
+    // What the window refuses to offer fails the hand-over too.
+    struct Case {
+        const char* link;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"sandlark://stop", "invalidLink"},
+        {"sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd", "invalidAddress"},
+        {"sandlark://start?device=Pixel", "unknownDevice"},
+    };
+    for (const Case& testCase : refused) {
+        link.url = QString::fromUtf8(testCase.link);
+        const ControlReply reply = execute(handler, link);
+        EXPECT_EQ(reply.exitCode, 1) << testCase.link;
+        EXPECT_EQ(reply.result.value("error"), testCase.error) << testCase.link;
+    }
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 }
 
 } // namespace

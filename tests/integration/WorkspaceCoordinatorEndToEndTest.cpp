@@ -3,6 +3,7 @@
 #include "app/AXWorkspaceArranger.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
+#include "app/WorkspaceAutomationError.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/SimulatorControl.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -269,6 +271,46 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, AStopDuringTheTargetWaitThenAStartRunsW
     EXPECT_EQ(window->frame()->x, screen.visibleFrame.x) << "tiled once more";
 
     coordinator.stopWorkspace();
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, WithdrawnPermissionIsSaidAndTheWindowsGoBackOnceItIsGranted)
+{
+    const Screen screen = screens.screens().first();
+    const Rect controlFrameBefore{100, 100, 640, 480};
+    auto window = std::make_shared<FakeHostWindow>(controlFrameBefore, screen);
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    const Point simulatorPositionBefore = phone(state()).windowPosition;
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    const Point simulatorPositionTiled = phone(state()).windowPosition;
+    ASSERT_NE(simulatorPositionTiled, simulatorPositionBefore);
+
+    store.update([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    const WorkspaceAutomationError missing = WorkspaceAutomationError::accessibilityPermissionMissing();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == WorkspacePhase::failed; }))
+        << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), missing.description());
+    EXPECT_EQ(coordinator.recoveryMessage(), missing.recoverySuggestion());
+    ASSERT_TRUE(waitUntil([&] { return !coordinator.isCheckingSetup(); }));
+    const auto row = std::find_if(coordinator.setupChecks().cbegin(), coordinator.setupChecks().cend(),
+                                  [](const SetupCheck& check) { return check.id == SetupRequirementID::accessibility; });
+    ASSERT_NE(row, coordinator.setupChecks().cend());
+    EXPECT_EQ(row->state, SetupCheckState::failed);
+
+    // Without trust only the own window goes back; the Simulator's frame is kept for later.
+    coordinator.stopWorkspace();
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionTiled);
+
+    store.update([](SimulatedMacState& mac) { mac.accessibilityTrusted = true; });
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    coordinator.stopWorkspace();
+    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionBefore);
     EXPECT_EQ(window->frame(), controlFrameBefore);
 }
 
