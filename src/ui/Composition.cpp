@@ -15,6 +15,7 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtApplicationServices.h"
 #include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtMapTileClient.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QtScreenList.h"
 #include "platform/qt/QtSystemInfo.h"
@@ -25,6 +26,9 @@
 #include "ui/SimulatedDesktopWindows.h"
 #include "ui/SymbolIcons.h"
 #include "ui/BaseMap.h"
+#include "ui/LocationMapView.h"
+#include "ui/LocationPanel.h"
+#include "ui/StreetTileLayer.h"
 #include "ui/WorkspaceWindow.h"
 
 #if defined(Q_OS_MACOS)
@@ -143,9 +147,24 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
                                   *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
                                   BaseMap::loadBundled()},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+}
+
+// The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),
+// OpenStreetMap's standard tiles otherwise, with its answers cached in the per-user cache folder.
+void Composition::composeStreetLayer()
+{
+    const QString cache =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("map-tiles"));
+    m_mapTiles = std::make_unique<QtMapTileClient>(*m_scheduler, cache,
+                                                   (QStringLiteral("Sandlark/") + m_identity->version()).toUtf8());
+    const StreetTileSource source = StreetTileSource::resolve(settingText(QStringLiteral("MapTileURLTemplate")),
+                                                              settingText(QStringLiteral("MapTileAttribution")));
+    if (LocationMapView* map = m_window->locationPanel().map())
+        map->setStreetLayer(std::make_unique<StreetTileLayer>(*m_mapTiles, *m_scheduler, source));
 }
 
 void Composition::composePlatform(const LaunchOptions& options)

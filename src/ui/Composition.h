@@ -21,6 +21,7 @@ class CommandRunning;
 class DefaultsStore;
 class HttpClient;
 class LocationRepository;
+class MapTileClient;
 class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
@@ -81,6 +82,7 @@ public:
 
 private:
     void composePlatform(const LaunchOptions& options);
+    void composeStreetLayer();
 
     bool m_simulatedMac = false;
     QString m_statePath;
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<BundleInfo> m_bundle;
     std::unique_ptr<AppIdentity> m_identity;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<MapTileClient> m_mapTiles; // outlives the window, whose map uses it
     std::unique_ptr<UpdateChecker> m_updateChecker;
     std::unique_ptr<AccessibilityPermission> m_accessibilityPermission;
 

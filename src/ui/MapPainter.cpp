@@ -234,15 +234,19 @@ void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, cons
     painter.restore();
 }
 
-void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& extra)
+QString attributionText(const QString& tileServer)
+{
+    const QString offline = QStringLiteral("Natural Earth, GeoNames");
+    return tileServer.isEmpty() ? offline : tileServer + QStringLiteral(" \u00B7 ") + offline;
+}
+
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileServer)
 {
     painter.save();
     QFont font = painter.font();
     font.setPixelSize(9);
     painter.setFont(font);
-    QString text = QStringLiteral("Natural Earth, GeoNames");
-    if (!extra.isEmpty())
-        text = extra + QStringLiteral(" \u00B7 ") + text;
+    const QString text = attributionText(tileServer);
     drawTextWithHalo(painter, QRectF(bottomLeft.x(), bottomLeft.y() - 12, 1000, 12),
                      Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
     painter.restore();
@@ -255,8 +259,8 @@ void drawNote(QPainter& painter, QPointF topLeft, const QString& note)
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     note);
+    drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, note);
     painter.restore();
 }
 
