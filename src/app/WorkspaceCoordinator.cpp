@@ -83,6 +83,9 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
       m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
       m_recents(locationRepository.loadRecents())
 {
+    m_routeRepository = platform.routes;
+    if (m_routeRepository)
+        m_savedRoutes = m_routeRepository->load();
 }
 
 WorkspaceCoordinator::~WorkspaceCoordinator()
@@ -484,7 +487,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await relistDevices();
     co_await endIfCancelled();
 
-    if (const std::optional<Coordinate> coordinate = m_selectedCoordinate) {
+    // A route under way is the device's position: restoring the place would end it.
+    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
+    if (coordinate && !routeRunsOn(device.udid)) {
         setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
         co_await m_simulator.setLocation(device.udid, *coordinate);
         co_await endIfCancelled();
@@ -561,6 +566,7 @@ void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
     returnToIdle();
+    tellRouteGoesOn();
 }
 
 void WorkspaceCoordinator::returnToIdle()
@@ -831,6 +837,9 @@ Task<void> WorkspaceCoordinator::setLocationOnSimulator()
         showError(error);
     } else {
         setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        // The device stands at the place now, so a route it travelled has ended.
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
         setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);
@@ -854,6 +863,8 @@ Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
         setSelectedCoordinate(std::nullopt);
         persistProfile();
         renewMapSelectionID();
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
         setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);

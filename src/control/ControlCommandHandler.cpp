@@ -116,9 +116,10 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request)
         ControlReply reply = co_await clearLocation(std::move(request));
         co_return reply;
     }
-    case ControlCommand::locationRoute:
-        co_return refusal(QStringLiteral("routesUnavailable"),
-                          QStringLiteral("Routes are not available in this version of Sandlark."));
+    case ControlCommand::locationRoute: {
+        ControlReply reply = co_await startRoute(std::move(request));
+        co_return reply;
+    }
     default:
         co_return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
     }
@@ -233,6 +234,26 @@ Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
     const bool cleared = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
     co_return ControlReply{
         ControlReply::Kind::result, {}, {}, cleared ? 0 : 1, WorkspaceReport::status(m_coordinator, cleared)};
+}
+
+Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
+{
+    co_await knowDevices();
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
+    if (!device)
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()),
+                                              request.speed.value_or(m_coordinator.routeSpeed()));
+    const bool started = m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name +
+                                                                  QLatin1Char(':'));
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, started ? 0 : 1, WorkspaceReport::status(m_coordinator, started)};
 }
 
 Task<ControlReply> ControlCommandHandler::devices()

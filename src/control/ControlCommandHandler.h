@@ -52,6 +52,8 @@ private:
     Task<ControlReply> reload(ControlRequest request);
     Task<ControlReply> setLocation(ControlRequest request);
     Task<ControlReply> clearLocation(ControlRequest request);
+    // Reads the route file and sends it to the device at the request's speed (walking pace without one).
+    Task<ControlReply> startRoute(ControlRequest request);
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);

@@ -123,6 +123,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
+    m_routes = std::make_unique<RouteRepository>(*m_defaults, QStringLiteral("savedRoutes"));
 #if defined(Q_OS_MACOS)
     m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
 #else
@@ -130,7 +131,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 #endif
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
-        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch});
+        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
+                                       systemWallClock, m_routes.get()});
     if (mode == Mode::headless)
         return;
 

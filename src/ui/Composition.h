@@ -22,6 +22,7 @@ class DefaultsStore;
 class HttpClient;
 class LocationRepository;
 class MapTileClient;
+class RouteRepository;
 class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<SystemPreflightProbe> m_probe;
     std::unique_ptr<ProfileRepository> m_profiles;
     std::unique_ptr<LocationRepository> m_locations;
+    std::unique_ptr<RouteRepository> m_routes;
     std::unique_ptr<PlaceSearch> m_placeSearch;
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
 

@@ -2,7 +2,9 @@
 
 #include "app/CoordinatorFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -74,8 +76,6 @@ TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspa
         {request(ControlCommand::start, "iPhone 16 Pro"), "unknownDevice",
          "2 simulator devices are named \"iPhone 16 Pro\".", 2},
         {request(ControlCommand::reload), "notRunning", "The workspace is not running.", 0},
-        {request(ControlCommand::locationRoute), "routesUnavailable",
-         "Routes are not available in this version of Sandlark.", 0},
     };
     for (const Case& testCase : cases) {
         const ControlReply reply = execute(handler, testCase.request);
@@ -221,6 +221,37 @@ TEST_F(ControlCommandHandlerTest, SetsAndClearsTheLocationOfTheNamedDevice)
     simulator.succeed(FakeSimulator::Operation::clearLocation);
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
     EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
+}
+
+TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefusesABadFile)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    QTemporaryDir directory;
+    const QString good = directory.filePath("walk.geojson");
+    const QString bad = directory.filePath("broken.gpx");
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write(R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39]]})");
+    goodFile.close();
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"2\"/></trkseg></trk></gpx>");
+    badFile.close();
+
+    ControlRequest route = request(ControlCommand::locationRoute, "iPad Air");
+    route.file = good;
+    route.speed = 6;
+    const ControlReply reply = execute(handler, route);
+    EXPECT_EQ(reply.exitCode, 0);
+    EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
+    EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+
+    route.file = bad;
+    const ControlReply refused = execute(handler, route);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
+        << refused.result.value("status").toString().toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
