@@ -5,6 +5,7 @@
 #include "core/Coordinate.h"
 #include "ui/ControlStyles.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusRing.h"
 #include "ui/HoverText.h"
 #include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
@@ -297,7 +298,7 @@ QWidget* LocationPanel::makeCoordinateLine()
     m_favoriteButton = new QToolButton;
     m_favoriteButton->setObjectName(QStringLiteral("saveFavoriteButton"));
     m_favoriteButton->setAutoRaise(true);
-    m_favoriteButton->setCheckable(true);
+    addFocusRing(m_favoriteButton, 4);
     connect(m_favoriteButton, &QToolButton::clicked, this, &LocationPanel::toggleFavorite);
 
     layout->addWidget(m_coordinateSummary);
@@ -319,9 +320,8 @@ QWidget* LocationPanel::makeActionRow()
     connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestSetLocationOnSimulator);
 
-    m_clearLocationButton = new QPushButton(QStringLiteral("Clear"));
-    m_clearLocationButton->setObjectName(QStringLiteral("clearLocationButton"));
-    setSymbol(m_clearLocationButton, QStringLiteral("location.slash"));
+    m_clearLocationButton = ControlStyles::borderedButton(QStringLiteral("Clear"), QStringLiteral("location.slash"),
+                                                          QStringLiteral("clearLocationButton"));
     connect(m_clearLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestClearLocationOnSimulator);
 
@@ -406,7 +406,6 @@ void LocationPanel::showFavoriteState()
     const bool isFavorite = m_coordinator.selectedFavorite().has_value();
     const QString action = isFavorite ? QStringLiteral("Remove favorite") : QStringLiteral("Save favorite");
     setSymbol(m_favoriteButton, isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star"));
-    m_favoriteButton->setChecked(isFavorite);
     m_favoriteButton->setToolTip(action);
     m_favoriteButton->setAccessibleName(action);
 }
@@ -574,6 +573,7 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("favoriteDeleteButton"));
         remove->setAutoRaise(true);
+        addFocusRing(remove, 4);
         setSymbol(remove, QStringLiteral("trash"));
         remove->setAccessibleName(QStringLiteral("Delete favorite"));
         connect(remove, &QToolButton::clicked, this, [this, id = location.id] { m_coordinator.deleteFavorite(id); });

@@ -410,13 +410,11 @@ TEST_F(LocationPanelTest, TheStarSavesTheSelectedPlaceOnceAndRemovesItWhenPresse
     auto* star = child<QToolButton>(QStringLiteral("saveFavoriteButton"));
     coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
-    EXPECT_FALSE(star->isChecked());
     EXPECT_EQ(star->toolTip(), "Save favorite");
 
     click(star);
     ASSERT_EQ(coordinator->favorites().size(), 1);
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star.fill");
-    EXPECT_TRUE(star->isChecked());
     EXPECT_EQ(star->accessibleName(), "Remove favorite");
 
     // Another place shows the empty star; coming back within the tolerance shows it filled again.
@@ -429,7 +427,6 @@ TEST_F(LocationPanelTest, TheStarSavesTheSelectedPlaceOnceAndRemovesItWhenPresse
     EXPECT_TRUE(coordinator->favorites().isEmpty());
     EXPECT_TRUE(locations.loadFavorites().isEmpty());
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
-    EXPECT_FALSE(star->isChecked());
 
     // Deleting from the list empties the star too.
     click(star);
