@@ -81,10 +81,11 @@ QPushButton* plainButton(const QString& objectName)
 {
     QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The row that Down/Up marked looks like the one under the pointer.
+    // The row that Down/Up marked wears the focus ring (the focus itself stays in the search field); a ring
+    // leaves the text on its usual background, so it reads as well as ever.
     button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral("QPushButton[current=\"true\"] { background: palette(midlight);"
-                                         " border-radius: 5px; }"));
+                          QStringLiteral("QPushButton[current=\"true\"] { border: 2px solid %1; border-radius: 5px; }")
+                              .arg(SemanticColors::focusRing().name()));
     return button;
 }
 
