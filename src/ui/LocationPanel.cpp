@@ -278,6 +278,8 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
             [this](Coordinate coordinate) { dropPin(coordinate); });
+    // With the focus the wheel zooms the map: the ring shows when it does.
+    addFocusRing(m_map, static_cast<int>(MapFrame::cornerRadius));
     auto* frame = new MapFrame(m_map);
     frame->setObjectName(QStringLiteral("locationMapFrame"));
     frame->setFixedHeight(mapHeight);
