@@ -256,6 +256,26 @@ TEST_F(CoordinatorRunTest, AStartDuringAMonitorAttachStopsThatAttachFirst)
     EXPECT_TRUE(made.isMonitoring());
 }
 
+TEST_F(CoordinatorRunTest, AFailedDeviceRefreshDuringAStartIsShownAndTheStartGoesOn)
+{
+    WorkspaceCoordinator& made = prepare();
+    simulator.setDelay(Op::boot, slow);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return simulator.calls().contains("boot UDID-PHONE"); }));
+    simulator.fail(Op::availableIOSDevices, TestError("Could not read Simulator devices."));
+    clearRecords();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.phase(), Phase::booting);
+    EXPECT_EQ(made.statusMessage(), "Could not read Simulator devices.");
+    EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+    ASSERT_TRUE(scheduler.runUntil([&] { return !isWorking(made.phase()); }));
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_FALSE(phases.contains(Phase::failed));
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+}
+
 TEST_F(CoordinatorRunTest, AReloadWithdrawsAPendingChoiceBeforeOpeningThePage)
 {
     WorkspaceCoordinator& made = startRunning();
