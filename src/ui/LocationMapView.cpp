@@ -285,6 +285,8 @@ void LocationMapView::paintAttribution(QPainter& painter, const QString& extra)
 
 void LocationMapView::prepareNearbyTiles()
 {
+    if (showsPlaceLabels() && !m_labelLayer.isComplete())
+        update(); // the labels still owed
     if (m_baseLayer.prepareAround(m_viewport, devicePixelRatioF(), tilesPreparedPerTurn))
         m_prepareTimer.start();
 }

@@ -81,10 +81,11 @@ QPushButton* plainButton(const QString& objectName)
 {
     QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The row that Down/Up marked looks like the one under the pointer.
+    // The row that Down/Up marked wears the focus ring (the focus itself stays in the search field); a ring
+    // leaves the text on its usual background, so it reads as well as ever.
     button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral("QPushButton[current=\"true\"] { background: palette(midlight);"
-                                         " border-radius: 5px; }"));
+                          QStringLiteral("QPushButton[current=\"true\"] { border: 2px solid %1; border-radius: 5px; }")
+                              .arg(SemanticColors::focusRing().name()));
     return button;
 }
 
@@ -277,6 +278,8 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
             [this](Coordinate coordinate) { dropPin(coordinate); });
+    // With the focus the wheel zooms the map: the ring shows when it does.
+    addFocusRing(m_map, static_cast<int>(MapFrame::cornerRadius));
     auto* frame = new MapFrame(m_map);
     frame->setObjectName(QStringLiteral("locationMapFrame"));
     frame->setFixedHeight(mapHeight);

@@ -477,6 +477,8 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
     places.setResolvedPlace({QStringLiteral("Brandenburg Gate"), {52.5163, 13.3777}});
     typeQuery(QStringLiteral("Pla"));
     EXPECT_EQ(markedSuggestion(), -1);
+    QWidget* first = children(QStringLiteral("locationSuggestion")).at(0);
+    const QImage unmarked = first->grab().toImage();
 
     struct Step {
         Qt::Key key;
@@ -488,6 +490,10 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
         EXPECT_EQ(markedSuggestion(), step.marked) << step.key;
     }
     EXPECT_EQ(searchField()->text(), "Pla") << "the keys do not reach the field's text";
+    QTest::keyClick(searchField(), Qt::Key_Up);
+    EXPECT_EQ(markedSuggestion(), 0);
+    EXPECT_NE(first->grab().toImage(), unmarked) << "the marked row looks marked";
+    QTest::keyClick(searchField(), Qt::Key_Down);
 
     QTest::keyClick(searchField(), Qt::Key_Return);
     EXPECT_EQ(searchField()->text(), "Place 2");

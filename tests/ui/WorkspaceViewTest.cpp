@@ -445,6 +445,7 @@ TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMap
     const int before = page->verticalScrollBar()->value();
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QRect(QPoint(), map->size()).center());
     ASSERT_TRUE(map->hasFocus());
+    EXPECT_TRUE(map->findChild<QWidget*>(QStringLiteral("focusRing"))->isVisible()) << "the map shows it has the wheel";
     sendWheel(map, 120);
     EXPECT_GT(map->viewport().zoom(), zoom);
     EXPECT_EQ(page->verticalScrollBar()->value(), before);
