@@ -469,10 +469,12 @@ bool LocationPanel::handleSuggestionKey(int key)
         markCurrentSuggestion(std::max(m_currentSuggestion - 1, 0));
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The marked suggestion, or the first one when none is marked.
-        chooseSuggestion(m_shownSuggestions[std::max(m_currentSuggestion, 0)]);
+    case Qt::Key_Enter: {
+        // The marked suggestion, or the first one when none is marked; a copy, as choosing empties the list.
+        const PlaceCompletion chosen = m_shownSuggestions[std::max(m_currentSuggestion, 0)];
+        chooseSuggestion(chosen);
         return true;
+    }
     case Qt::Key_Escape:
         m_searchCompleter.clear();
         return true;
