@@ -285,11 +285,13 @@ TEST_F(LocationPanelTest, TabsShowTheirEmptyTextsInOrder)
 {
     makePanel();
     auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "Favorites");
     EXPECT_EQ(tabs->tabBar()->tabData(0).toString(), "star");
     EXPECT_EQ(tabs->tabText(1), "Recents");
     EXPECT_EQ(tabs->tabBar()->tabData(1).toString(), "clock");
+    EXPECT_EQ(tabs->tabText(2), "Routes");
+    EXPECT_EQ(child<QLabel>(QStringLiteral("routesEmptyText"))->text(), "No saved routes");
     EXPECT_EQ(tabs->height(), LocationPanel::savedLocationsHeight);
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget(),
               child(QStringLiteral("favoritesEmptyText")));
