@@ -197,6 +197,10 @@ void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
         fail(systemReason());
     file.setAutoRemove(false);
+    // What was written is what the next read finds (until another process changes it): kept parsed.
+    auto written = std::make_shared<const ParsedFile>(ParsedFile{json, state});
+    const std::lock_guard<std::mutex> guard(m_cache->mutex);
+    m_cache->parsed = std::move(written);
 }
 
 } // namespace sandlark
