@@ -128,9 +128,11 @@ qint64 SimulatedMacStore::nowMs()
 
 SimulatedMacState SimulatedMacStore::read() const
 {
-    SimulatedMacState state;
-    withLock([&] { state = readUnlocked(); });
-    return state;
+    if (m_path.isEmpty())
+        throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
+    // Without the lock: every write replaces the whole file at once, so a reader sees one whole state, and
+    // it never waits for a tool that holds the lock through its work.
+    return readUnlocked();
 }
 
 void SimulatedMacStore::write(const SimulatedMacState& state)
