@@ -336,7 +336,11 @@ Task<void> WorkspaceCoordinator::refreshDevices()
         error = std::current_exception();
     }
     if (error) {
-        fail(error);
+        // A run in flight owns the phase: failing it here would leave the run to trip over its next move.
+        if (m_run)
+            showError(error);
+        else
+            fail(error);
         setIsRefreshingDevices(false);
         co_return;
     }

@@ -8,6 +8,10 @@
 #include "ui/FocusRing.h"
 #include "ui/HoverText.h"
 #include "ui/LocationMapView.h"
+#include "ui/RouteControls.h"
+#include "ui/RouteEditor.h"
+#include "ui/RouteOverlay.h"
+#include "ui/SavedRoutesList.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
 
@@ -81,10 +85,11 @@ QPushButton* plainButton(const QString& objectName)
 {
     QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The row that Down/Up marked looks like the one under the pointer.
+    // The row that Down/Up marked wears the focus ring (the focus itself stays in the search field); a ring
+    // leaves the text on its usual background, so it reads as well as ever.
     button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral("QPushButton[current=\"true\"] { background: palette(midlight);"
-                                         " border-radius: 5px; }"));
+                          QStringLiteral("QPushButton[current=\"true\"] { border: 2px solid %1; border-radius: 5px; }")
+                              .arg(SemanticColors::focusRing().name()));
     return button;
 }
 
@@ -190,7 +195,8 @@ private:
 
 LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCompleter& searchCompleter,
                              std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
-    : QWidget(parent), m_coordinator(coordinator), m_searchCompleter(searchCompleter)
+    : QWidget(parent), m_coordinator(coordinator), m_searchCompleter(searchCompleter),
+      m_routeOverlay(std::make_unique<RouteOverlay>())
 {
     setObjectName(QStringLiteral("locationPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -206,6 +212,11 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     });
     connect(&m_coordinator, &WorkspaceCoordinator::recentsChanged, this, [this] { showSavedList(SavedList::recents); });
     connect(&m_searchCompleter, &LocationSearchCompleter::resultsChanged, this, &LocationPanel::showSuggestions);
+    connect(&m_coordinator, &WorkspaceCoordinator::routeDraftChanged, this, &LocationPanel::showRoute);
+    connect(&m_coordinator, &WorkspaceCoordinator::activeRouteChanged, this, &LocationPanel::showRoute);
+    connect(&m_coordinator, &WorkspaceCoordinator::routePositionChanged, this, &LocationPanel::showRoute);
+    m_map->addOverlay(m_routeOverlay.get());
+    m_routeEditor = new RouteEditor(*m_map, *m_routeOverlay, m_coordinator, this);
 
     // At launch the map opens on the restored location.
     m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(), true);
@@ -215,7 +226,10 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     showSavedList(SavedList::recents);
 }
 
-LocationPanel::~LocationPanel() = default;
+LocationPanel::~LocationPanel()
+{
+    m_map->removeOverlay(m_routeOverlay.get());
+}
 
 QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap)
 {
@@ -243,8 +257,13 @@ QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap
     layout->addWidget(m_suggestions);
 
     layout->addWidget(makeMapFrame(std::move(baseMap)));
-    layout->addWidget(makeCoordinateLine());
-    layout->addWidget(makeActionRow());
+    m_coordinateLine = makeCoordinateLine();
+    m_actionRow = makeActionRow();
+    m_routeControls = new RouteControls(m_coordinator);
+    m_routeControls->hide();
+    layout->addWidget(m_coordinateLine);
+    layout->addWidget(m_actionRow);
+    layout->addWidget(m_routeControls);
     return group;
 }
 
@@ -276,7 +295,14 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map = new LocationMapView(std::move(baseMap));
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
-            [this](Coordinate coordinate) { dropPin(coordinate); });
+            [this](Coordinate coordinate) {
+                if (m_routeMode)
+                    m_coordinator.addRouteWaypoint(coordinate);
+                else
+                    dropPin(coordinate);
+            });
+    // With the focus the wheel zooms the map: the ring shows when it does.
+    addFocusRing(m_map, static_cast<int>(MapFrame::cornerRadius));
     auto* frame = new MapFrame(m_map);
     frame->setObjectName(QStringLiteral("locationMapFrame"));
     frame->setFixedHeight(mapHeight);
@@ -349,6 +375,11 @@ QTabWidget* LocationPanel::makeSavedLocationsTabs()
         const int index = m_savedTabs->addTab(makeSavedListPage(tab.list), SymbolIcons::icon(tab.symbol), tab.label);
         m_savedTabs->tabBar()->setTabData(index, tab.symbol);
     }
+    const QString routeSymbol = QStringLiteral("location.fill");
+    const int routes = m_savedTabs->addTab(new SavedRoutesList(m_coordinator), SymbolIcons::icon(routeSymbol),
+                                           QStringLiteral("Routes"));
+    m_savedTabs->tabBar()->setTabData(routes, routeSymbol);
+    connect(m_savedTabs, &QTabWidget::currentChanged, this, [this, routes](int index) { setRouteMode(index == routes); });
     return m_savedTabs;
 }
 
@@ -419,6 +450,26 @@ void LocationPanel::toggleFavorite()
     showFavoriteState();
 }
 
+void LocationPanel::setRouteMode(bool on)
+{
+    m_routeMode = on;
+    m_coordinateLine->setVisible(!on);
+    m_actionRow->setVisible(!on);
+    m_routeControls->setVisible(on);
+    showRoute();
+}
+
+void LocationPanel::showRoute()
+{
+    const std::optional<RouteRun>& run = m_coordinator.activeRoute();
+    // The route under way is shown in either mode; the draft only while editing.
+    m_routeOverlay->setShown(m_routeMode || run.has_value());
+    m_routeOverlay->setDraft(m_routeMode ? m_coordinator.routeDraft().waypoints : QList<Coordinate>{});
+    m_routeOverlay->setTravelled(run ? run->route.waypoints : QList<Coordinate>{});
+    m_routeOverlay->setPosition(m_coordinator.routePosition());
+    m_map->update();
+}
+
 void LocationPanel::dropPin(const Coordinate& coordinate)
 {
     // The field no longer names the selected place: it is emptied, and its suggestions with it.
@@ -466,10 +517,12 @@ bool LocationPanel::handleSuggestionKey(int key)
         markCurrentSuggestion(std::max(m_currentSuggestion - 1, 0));
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The marked suggestion, or the first one when none is marked.
-        chooseSuggestion(m_shownSuggestions[std::max(m_currentSuggestion, 0)]);
+    case Qt::Key_Enter: {
+        // The marked suggestion, or the first one when none is marked; a copy, as choosing empties the list.
+        const PlaceCompletion chosen = m_shownSuggestions[std::max(m_currentSuggestion, 0)];
+        chooseSuggestion(chosen);
         return true;
+    }
     case Qt::Key_Escape:
         m_searchCompleter.clear();
         return true;
@@ -511,7 +564,7 @@ QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
     return button;
 }
 
-void LocationPanel::chooseSuggestion(const PlaceCompletion& completion)
+void LocationPanel::chooseSuggestion(PlaceCompletion completion)
 {
     // Setting the text passes the title to the completer like any edit; clearing right after drops that
     // search, so the suggestions stay hidden once a place is chosen.

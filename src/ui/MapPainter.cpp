@@ -228,9 +228,16 @@ void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, cons
     painter.setBrush(QColor(0x48, 0x48, 0x4A));
     painter.drawEllipse(anchor, PlaceLabels::dotRadius, PlaceLabels::dotRadius);
     painter.setFont(font);
-    const QRectF text(anchor.x() + PlaceLabels::textOffset, anchor.y() - PlaceLabels::height / 2, 1000,
-                      PlaceLabels::height);
-    drawTextWithHalo(painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    const QFontMetricsF metrics(font);
+    const QPointF baseline(anchor.x() + PlaceLabels::textOffset,
+                           anchor.y() + (metrics.ascent() - metrics.descent()) / 2);
+    // The halo: the text in white around its place, far cheaper than stroking its outline.
+    painter.setPen(QColor(255, 255, 255, 235));
+    for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
+                                 QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
+        painter.drawText(baseline + offset, name);
+    painter.setPen(font.bold() ? QColor(0x1C, 0x1C, 0x1E) : overlayText);
+    painter.drawText(baseline, name);
     painter.restore();
 }
 

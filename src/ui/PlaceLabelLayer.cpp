@@ -38,19 +38,28 @@ double PlaceLabelLayer::textWidth(const MapPlace& place, bool major)
     return width;
 }
 
-void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio)
+void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio,
+                            const QList<QRectF>& keepClear)
 {
     if (!m_places || m_places->isEmpty())
         return;
-    if (m_laidOutFor != viewport) {
-        m_labels = PlaceLabels::layout(*m_places, viewport,
-                                       [this](const MapPlace& place, bool major) { return textWidth(place, major); });
+    if (m_laidOutFor != viewport || m_keptClear != keepClear) {
+        m_labels = PlaceLabels::layout(
+            *m_places, viewport, [this](const MapPlace& place, bool major) { return textWidth(place, major); },
+            keepClear);
         m_laidOutFor = viewport;
+        m_keptClear = keepClear;
     }
+    int budget = newPicturesPerFrame;
+    m_complete = true;
     for (const PlaceLabel& label : std::as_const(m_labels)) {
         const MapPlace& place = m_places->all()[label.place];
         const QSize size(int(std::ceil(label.rect.width() + 2 * haloRoom)), int(PlaceLabels::height + 2 * haloRoom));
         const QString key = (label.major ? QStringLiteral("b:") : QStringLiteral("r:")) + place.name;
+        if (!m_sprites.find(key, devicePixelRatio) && budget-- <= 0) {
+            m_complete = false;
+            continue;
+        }
         const QImage& sprite = m_sprites.sprite(key, size, devicePixelRatio, [&](QPainter& sprite) {
             MapPainter::drawPlaceLabel(
                 sprite, QPointF(haloRoom + PlaceLabels::dotRadius + 0.5, haloRoom + PlaceLabels::height / 2),

@@ -120,7 +120,7 @@ TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
     EXPECT_EQ(made.phase(), Phase::idle);
     EXPECT_EQ(made.statusMessage(), stoppedText) << "the stop has the last word";
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
-    EXPECT_EQ(phases, QList<Phase>{}) << "no phase move after the stop";
+    EXPECT_TRUE(phases.isEmpty()) << "no phase move after the stop";
     EXPECT_EQ(statuses, QStringList{}) << "no status text after the stop";
     EXPECT_EQ(simulator.calls().mid(simulatorCallsAtStop), QStringList{}) << "no command after the stop";
     EXPECT_EQ(safari.calls().mid(safariCallsAtStop), QStringList{}) << "no Safari call after the stop";
@@ -254,6 +254,26 @@ TEST_F(CoordinatorRunTest, AStartDuringAMonitorAttachStopsThatAttachFirst)
     EXPECT_EQ(arranger.tilings().size(), 2) << "the first start's tiling and the second's";
     EXPECT_EQ(made.statusMessage(), "Workspace running");
     EXPECT_TRUE(made.isMonitoring());
+}
+
+TEST_F(CoordinatorRunTest, AFailedDeviceRefreshDuringAStartIsShownAndTheStartGoesOn)
+{
+    WorkspaceCoordinator& made = prepare();
+    simulator.setDelay(Op::boot, slow);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return simulator.calls().contains("boot UDID-PHONE"); }));
+    simulator.fail(Op::availableIOSDevices, TestError("Could not read Simulator devices."));
+    clearRecords();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.phase(), Phase::booting);
+    EXPECT_EQ(made.statusMessage(), "Could not read Simulator devices.");
+    EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+    ASSERT_TRUE(scheduler.runUntil([&] { return !isWorking(made.phase()); }));
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_FALSE(phases.contains(Phase::failed));
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
 }
 
 TEST_F(CoordinatorRunTest, AReloadWithdrawsAPendingChoiceBeforeOpeningThePage)

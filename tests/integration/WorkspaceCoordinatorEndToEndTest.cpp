@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -312,6 +313,58 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, WithdrawnPermissionIsSaidAndTheWindowsG
     coordinator.stopWorkspace();
     EXPECT_EQ(phone(state()).windowPosition, simulatorPositionBefore);
     EXPECT_EQ(window->frame(), controlFrameBefore);
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, ARouteFromAFileTravelsOnTheDeviceThroughAStopUntilCleared)
+{
+    store.update([](SimulatedMacState& mac) { mac.device(phoneUdid)->state = QStringLiteral("Booted"); });
+    runOnEventLoop(coordinator.refreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    const QString path = directory.filePath(QStringLiteral("walk.gpx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><rte>"
+               "<rtept lat=\"41.3851\" lon=\"2.1734\"/><rtept lat=\"41.39\" lon=\"2.17\"/>"
+               "<rtept lat=\"41.395\" lon=\"2.165\"/></rte></gpx>\n");
+    file.close();
+
+    runOnEventLoop(coordinator.startRouteFromFile(path, 6));
+
+    EXPECT_EQ(coordinator.statusMessage(), "Route running on iPhone 16 Pro: 1.3 km at 6 m/s");
+    const std::optional<SimulatedRoute> given = phone(state()).route;
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->speed, 6);
+    EXPECT_EQ(given->waypoints, (QStringList{"41.3851,2.1734", "41.39,2.17", "41.395,2.165"}));
+
+    coordinator.stopWorkspace();
+    EXPECT_TRUE(phone(state()).route) << "a stop leaves the route to the device";
+
+    runOnEventLoop(coordinator.clearRouteOnSimulator());
+    EXPECT_EQ(coordinator.statusMessage(), "Cleared route on iPhone 16 Pro");
+    EXPECT_FALSE(phone(state()).route);
+    EXPECT_FALSE(coordinator.activeRoute());
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, AStopWhileTheDeviceBootsThenAStartWaitsForThatBoot)
+{
+    auto window = std::make_shared<FakeHostWindow>(Rect{100, 100, 640, 480}, screens.screens().first());
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    store.update([](SimulatedMacState& mac) { mac.bootDelayMilliseconds = 1500; });
+
+    coordinator.requestStartWorkspace();
+    ASSERT_TRUE(waitUntil([&] { return phone(state()).state == "Booting"; }));
+    coordinator.stopWorkspace();
+    ASSERT_EQ(coordinator.selectedDevice()->state, "Shutdown") << "the picker has not seen the boot";
+
+    runOnEventLoop(coordinator.startWorkspace());
+
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+    EXPECT_EQ(phone(state()).state, "Booted");
+    EXPECT_EQ(safari.attaches(), 1);
 }
 
 } // namespace

@@ -285,11 +285,13 @@ TEST_F(LocationPanelTest, TabsShowTheirEmptyTextsInOrder)
 {
     makePanel();
     auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "Favorites");
     EXPECT_EQ(tabs->tabBar()->tabData(0).toString(), "star");
     EXPECT_EQ(tabs->tabText(1), "Recents");
     EXPECT_EQ(tabs->tabBar()->tabData(1).toString(), "clock");
+    EXPECT_EQ(tabs->tabText(2), "Routes");
+    EXPECT_EQ(child<QLabel>(QStringLiteral("routesEmptyText"))->text(), "No saved routes");
     EXPECT_EQ(tabs->height(), LocationPanel::savedLocationsHeight);
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget(),
               child(QStringLiteral("favoritesEmptyText")));
@@ -477,6 +479,8 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
     places.setResolvedPlace({QStringLiteral("Brandenburg Gate"), {52.5163, 13.3777}});
     typeQuery(QStringLiteral("Pla"));
     EXPECT_EQ(markedSuggestion(), -1);
+    QWidget* first = children(QStringLiteral("locationSuggestion")).at(0);
+    const QImage unmarked = first->grab().toImage();
 
     struct Step {
         Qt::Key key;
@@ -488,6 +492,10 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
         EXPECT_EQ(markedSuggestion(), step.marked) << step.key;
     }
     EXPECT_EQ(searchField()->text(), "Pla") << "the keys do not reach the field's text";
+    QTest::keyClick(searchField(), Qt::Key_Up);
+    EXPECT_EQ(markedSuggestion(), 0);
+    EXPECT_NE(first->grab().toImage(), unmarked) << "the marked row looks marked";
+    QTest::keyClick(searchField(), Qt::Key_Down);
 
     QTest::keyClick(searchField(), Qt::Key_Return);
     EXPECT_EQ(searchField()->text(), "Place 2");

@@ -62,7 +62,7 @@ QPalette darkPalette()
     return palette;
 }
 
-// The window in a given palette, showing a failure (red status, recovery line) and a selected location.
+// The window in a given palette, showing a failure (red status, recovery line), a selected location and a favorite.
 class ReadabilityTest : public WorkspaceUiFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     ReadabilityTest() : m_original(QApplication::palette())
@@ -81,6 +81,7 @@ protected:
         showWindow();
         window->resize(430, 860);
         coordinator->selectLocation(Coordinate{35.6762, 139.6503}, QStringLiteral("Tokyo"), false);
+        coordinator->saveFavorite();
         simulator.fail(FakeSimulator::Operation::boot,
                        TestError(QStringLiteral("Could not boot"), QStringLiteral("Open Safari, then try again.")));
         coordinator->setUrlInput(QStringLiteral("example.com"));
