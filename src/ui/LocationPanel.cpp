@@ -424,11 +424,31 @@ void LocationPanel::showState()
 
     m_coordinateSummary->setText(m_coordinator.selectedCoordinateSummary());
     m_favoriteButton->setEnabled(hasCoordinate);
+    QWidget* focusedBefore = QApplication::focusWidget();
     m_setLocationButton->setEnabled(hasDevice && hasCoordinate && !working);
     m_clearLocationButton->setEnabled(hasDevice && !working);
+    keepFocusOnActions(focusedBefore);
     m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(),
                           m_coordinator.recenterMapOnSelection());
     showFavoriteState();
+}
+
+void LocationPanel::keepFocusOnActions(QWidget* focusedBefore)
+{
+    // A button that turns disabled while it has the focus would hand it to the next control (the saved
+    // lists); the row holds it instead, and gives it back to the button once the work is done.
+    QWidget* row = m_actionRow;
+    const bool wasAction = focusedBefore == m_setLocationButton || focusedBefore == m_clearLocationButton;
+    if (wasAction && !focusedBefore->isEnabled()) {
+        m_actionToRefocus = focusedBefore;
+        row->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_actionToRefocus && m_actionToRefocus->isEnabled()) {
+        if (QApplication::focusWidget() == row)
+            m_actionToRefocus->setFocus(Qt::OtherFocusReason);
+        m_actionToRefocus = nullptr;
+    }
 }
 
 void LocationPanel::showFavoriteState()

@@ -77,6 +77,7 @@ private:
     bool handleSuggestionKey(int key);
     void markCurrentSuggestion(int index);
     void toggleFavorite();
+    void keepFocusOnActions(QWidget* focusedBefore);
     void showFavoriteState();
     void dropPin(const Coordinate& coordinate);
     void setRouteMode(bool on);
@@ -98,6 +99,8 @@ private:
     QPushButton* m_setLocationButton = nullptr;
     QPushButton* m_clearLocationButton = nullptr;
     QTabWidget* m_savedTabs = nullptr;
+    // The action button that lost the focus while its work ran, to be focused again when it is enabled.
+    QWidget* m_actionToRefocus = nullptr;
     QWidget* m_coordinateLine = nullptr;
     QWidget* m_actionRow = nullptr;
     RouteControls* m_routeControls = nullptr;

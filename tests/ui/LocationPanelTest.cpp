@@ -543,5 +543,26 @@ TEST_F(LocationPanelTest, AtLaunchTheMapShowsTheRestoredLocationWithItsMarker)
     EXPECT_TRUE(map->rect().contains(map->viewport().pointFor(sydney).toPoint()));
 }
 
+
+TEST_F(LocationPanelTest, TheFocusStaysOnSetLocationAndClearWhileTheirWorkRuns)
+{
+    makePanel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    for (const char* name : {"setLocationButton", "clearLocationButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(QString::fromLatin1(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(coordinator->isLocationWorking());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(child(QStringLiteral("locationActionRow"))->hasFocus()) << "not the saved lists below";
+
+        settle();
+        EXPECT_FALSE(coordinator->isLocationWorking());
+        EXPECT_TRUE(button->hasFocus());
+    }
+}
+
 } // namespace
 } // namespace sandlark::testing
