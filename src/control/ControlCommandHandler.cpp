@@ -63,8 +63,12 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
 {
     const ScopedConnection statusLines(
         connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress] {
-            if (progress)
-                progress(m_coordinator.statusMessage());
+            if (!progress)
+                return;
+            progress(m_coordinator.statusMessage());
+            // The choice of page is the window's; the command waits for it.
+            if (!m_coordinator.candidateTargets().isEmpty())
+                progress(QStringLiteral("Waiting for the page to be chosen in the Sandlark window"));
         }));
     switch (request.command) {
     case ControlCommand::status:

@@ -11,9 +11,10 @@
 namespace sandlark::testing {
 namespace {
 
-Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into)
+Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into,
+               ControlCommandHandler::Progress progress = {})
 {
-    ControlReply reply = co_await handler->execute(std::move(request), {});
+    ControlReply reply = co_await handler->execute(std::move(request), std::move(progress));
     into->emplace(std::move(reply));
 }
 
@@ -155,6 +156,29 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
     EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
     EXPECT_FALSE(failed.result.contains("checks"));
+}
+
+TEST_F(ControlCommandHandlerTest, AStartWaitsForThePageChosenInTheWindowAndSaysSo)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    const SafariTarget first = safariPage("page-2", "Tab one");
+    const SafariTarget second = safariPage("page-3", "Tab two");
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {first, second}); });
+    ControlCommandHandler handler(coordinator, scheduler);
+    std::optional<ControlReply> reply;
+    TaskScope scope;
+    scope.spawn(keep(&handler, request(ControlCommand::start), &reply, [this](const QString& line) { progress << line; }));
+    scheduler.runUntil([&] { return !coordinator.candidateTargets().isEmpty(); });
+
+    EXPECT_FALSE(reply.has_value());
+    EXPECT_EQ(progress.last(), "Waiting for the page to be chosen in the Sandlark window")
+        << progress.join(" | ").toStdString();
+
+    scope.spawn(coordinator.chooseInspectorTarget(second));
+    scheduler.runUntil([&] { return reply.has_value(); });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->exitCode, 0);
+    EXPECT_EQ(reply->result.value("phase"), "running");
 }
 
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)

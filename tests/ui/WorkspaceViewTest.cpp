@@ -35,6 +35,16 @@ QString shownHoverText(const QWidget* widget)
     return shown.toPlainText();
 }
 
+// The hover help the pointer finds at `position`: that of the widget under it, or of the nearest widget
+// holding it that has one (as a tool tip goes up from a widget without one).
+QString hoverHelpAt(QWidget* window, QPoint position)
+{
+    QWidget* widget = window->childAt(position);
+    while (widget && widget->toolTip().isEmpty())
+        widget = widget->parentWidget();
+    return widget ? shownHoverText(widget) : QString();
+}
+
 // Whether the widget is shown and lies wholly inside the window's area.
 bool wholeInWindow(const QWidget* widget, const QWidget* window)
 {
@@ -219,8 +229,9 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     QPushButton* row = find<QPushButton>("pageRow_1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("targetId").toString(), second.id);
-    // The title's hover text shows the page title as it is, never as markup.
-    EXPECT_EQ(shownHoverText(find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle")), first.title);
+    // Over the title, the hover help shows the page title as it is, never as markup.
+    const auto* title = find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle");
+    EXPECT_EQ(hoverHelpAt(window.get(), title->mapTo(window.get(), title->rect().center())), first.title);
 
     QTest::mouseClick(row, Qt::LeftButton);
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
