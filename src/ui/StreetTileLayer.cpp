@@ -99,7 +99,9 @@ void StreetTileLayer::want(const QList<Key>& keys)
     m_wanted.clear();
     for (const Key& key : keys) {
         const auto notBefore = m_notBefore.constFind(key);
-        if (m_inFlight.contains(key) || (notBefore != m_notBefore.constEnd() && now < *notBefore))
+        // A world narrower than the view shows a tile more than once: it is asked for once.
+        if (m_inFlight.contains(key) || m_wanted.contains(key) ||
+            (notBefore != m_notBefore.constEnd() && now < *notBefore))
             continue;
         m_wanted.append(key);
     }
