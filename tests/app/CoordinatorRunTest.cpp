@@ -145,6 +145,37 @@ TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
     EXPECT_EQ(arranger.tilings().size(), tilingsBefore + 1);
 }
 
+TEST_P(StopDuringARunTest, ANewStartEndsTheRunAndRunsAlone)
+{
+    const SuspensionPoint& point = GetParam();
+    WorkspaceCoordinator& made = point.reload ? startRunning() : prepare();
+    point.arrange(*this);
+    if (point.reload)
+        made.requestReloadPage();
+    else
+        made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return point.reached(*this); }));
+    listNextPageWhenOpened();
+    nextPage = safariPage("page-9", "Example Domain again");
+    const int attachCallsBefore = safari.callCount("attach");
+    const int tilingsBefore = int(arranger.tilings().size());
+    clearRecords();
+
+    run(made.startWorkspace());
+    scheduler.advance(60s);
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    EXPECT_FALSE(phases.contains(Phase::failed));
+    EXPECT_EQ(phases.count(Phase::running), 1) << "only the new start reaches running";
+    // An attach already under way may finish in Safari; only the new start's is asked for.
+    EXPECT_EQ(safari.callCount("attach"), attachCallsBefore + 1);
+    EXPECT_EQ(safari.attached().last(), nextPage);
+    EXPECT_EQ(arranger.tilings().size(), tilingsBefore + 1);
+    EXPECT_TRUE(made.isMonitoring());
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSuspensionPoint, StopDuringARunTest, ::testing::ValuesIn(suspensionPoints()),
                          [](const ::testing::TestParamInfo<SuspensionPoint>& info) {
                              std::string name;

@@ -297,12 +297,20 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+    const QJsonObject reported = reply.result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), tablet.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
+
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+    EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
