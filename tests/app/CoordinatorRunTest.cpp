@@ -207,15 +207,24 @@ TEST_F(CoordinatorRunTest, AStartWhileAStartRunsStopsThatOneFirst)
     EXPECT_EQ(made.phase(), Phase::running) << "the first start's boot, ending late, changes nothing";
 }
 
-class StartDuringASetupCheckTest : public CoordinatorFixture,
-                                   public ::testing::WithParamInterface<std::pair<const char*, void (*)(WorkspaceCoordinator&)>> {
+// What has a setup check in flight when the user starts.
+struct CheckInFlight {
+    std::string name;
+    std::function<void(WorkspaceCoordinator&)> begin;
 };
+
+void PrintTo(const CheckInFlight& check, std::ostream* out)
+{
+    *out << check.name;
+}
+
+class StartDuringASetupCheckTest : public CoordinatorFixture, public ::testing::WithParamInterface<CheckInFlight> {};
 
 TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
 {
     WorkspaceCoordinator& made = prepare();
     probe.setDelay(slow);
-    GetParam().second(made);
+    GetParam().begin(made);
     ASSERT_TRUE(made.isCheckingSetup());
 
     run(made.startWorkspace());
@@ -229,17 +238,17 @@ TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
     EXPECT_EQ(made.statusMessage(), "Workspace running") << "the check in flight has no word on the status line";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCheckInFlight, StartDuringASetupCheckTest,
-    ::testing::Values(
-        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{
-            "theFirstLook", [](WorkspaceCoordinator& made) { made.requestCheckSetupAndRefreshDevices(); }},
-        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{"aStoppedStart",
-                                                                [](WorkspaceCoordinator& made) {
-                                                                    made.requestStartWorkspace();
-                                                                    made.stopWorkspace();
-                                                                }}),
-    [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(EachCheckInFlight, StartDuringASetupCheckTest,
+                         ::testing::Values(CheckInFlight{"theFirstLook",
+                                                         [](WorkspaceCoordinator& made) {
+                                                             made.requestCheckSetupAndRefreshDevices();
+                                                         }},
+                                           CheckInFlight{"aStoppedStart",
+                                                         [](WorkspaceCoordinator& made) {
+                                                             made.requestStartWorkspace();
+                                                             made.stopWorkspace();
+                                                         }}),
+                         [](const ::testing::TestParamInfo<CheckInFlight>& info) { return info.param.name; });
 
 TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopPutThem)
 {
