@@ -63,8 +63,12 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
 {
     const ScopedConnection statusLines(
         connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress] {
-            if (progress)
-                progress(m_coordinator.statusMessage());
+            if (!progress)
+                return;
+            progress(m_coordinator.statusMessage());
+            // The choice of page is the window's; the command waits for it.
+            if (!m_coordinator.candidateTargets().isEmpty())
+                progress(QStringLiteral("Waiting for the page to be chosen in the Sandlark window"));
         }));
     switch (request.command) {
     case ControlCommand::status:
@@ -148,7 +152,7 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
             co_return refusal(QStringLiteral("invalidAddress"), error);
         }
     }
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -200,7 +204,7 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -220,7 +224,7 @@ Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -238,7 +242,7 @@ Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -330,14 +334,19 @@ ControlReply ControlCommandHandler::show()
         {{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Sandlark is already running.")}});
 }
 
-Task<void> ControlCommandHandler::knowDevices()
+Task<void> ControlCommandHandler::knowDevices(std::optional<QString> wanted)
 {
     if (m_coordinator.isRefreshingDevices()) {
         auto refreshed = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
                                  [this] { return !m_coordinator.isRefreshingDevices(); });
         co_await refreshed;
     }
-    if (m_coordinator.devices().isEmpty())
+    if (m_coordinator.devices().isEmpty()) {
+        co_await m_coordinator.refreshDevices();
+        co_return;
+    }
+    // A simulator made since the last refresh: the list is read again once (never in the middle of a run).
+    if (wanted && !isWorking(m_coordinator.phase()) && !DeviceMatch::isListed(m_coordinator.devices(), *wanted))
         co_await m_coordinator.refreshDevices();
 }
 

@@ -11,9 +11,10 @@
 namespace sandlark::testing {
 namespace {
 
-Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into)
+Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into,
+               ControlCommandHandler::Progress progress = {})
 {
-    ControlReply reply = co_await handler->execute(std::move(request), {});
+    ControlReply reply = co_await handler->execute(std::move(request), std::move(progress));
     into->emplace(std::move(reply));
 }
 
@@ -52,6 +53,24 @@ TEST_F(ControlCommandHandlerTest, StartsOnTheNamedDeviceAndReportsTheStatusLines
     EXPECT_EQ(progress.last(), coordinator.statusMessage());
 }
 
+TEST_F(ControlCommandHandlerTest, ADeviceMadeSinceTheLastRefreshIsFoundByListingTheDevicesAgain)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    SimulatorDevice made = phone;
+    made.udid = QStringLiteral("0D0D0D0D-0000-4000-8000-00000000000D");
+    made.name = QStringLiteral("iPhone Made Today");
+    simulator.setDevices({phone, tablet, made});
+
+    ControlRequest located = request(ControlCommand::locationSet, "iphone made today");
+    located.coordinate = Coordinate{48.8584, 2.2945};
+    const ControlReply reply = execute(handler, located);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.selectedDeviceID(), made.udid);
+    EXPECT_EQ(coordinator.devices().size(), 3);
+}
+
 TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspace)
 {
     simulator.setDevices({phone, tablet, simulatorDevice("UDID-PHONE-2", "iPhone 16 Pro")});
@@ -88,7 +107,9 @@ TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspa
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
     EXPECT_EQ(coordinator.urlInput(), "example.com");
     EXPECT_EQ(coordinator.selectedDeviceID(), phone.udid);
-    EXPECT_TRUE(simulator.calls().isEmpty()) << simulator.calls().join(" | ").toStdString();
+    // Only the device list was read again, once, for the name nobody has.
+    EXPECT_EQ(simulator.calls(), QStringList{QStringLiteral("availableIOSDevices")})
+        << simulator.calls().join(" | ").toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, TheAmbiguityNamesEachCandidateByItsUdid)
@@ -135,6 +156,29 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
     EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
     EXPECT_FALSE(failed.result.contains("checks"));
+}
+
+TEST_F(ControlCommandHandlerTest, AStartWaitsForThePageChosenInTheWindowAndSaysSo)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    const SafariTarget first = safariPage("page-2", "Tab one");
+    const SafariTarget second = safariPage("page-3", "Tab two");
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {first, second}); });
+    ControlCommandHandler handler(coordinator, scheduler);
+    std::optional<ControlReply> reply;
+    TaskScope scope;
+    scope.spawn(keep(&handler, request(ControlCommand::start), &reply, [this](const QString& line) { progress << line; }));
+    scheduler.runUntil([&] { return !coordinator.candidateTargets().isEmpty(); });
+
+    EXPECT_FALSE(reply.has_value());
+    EXPECT_EQ(progress.last(), "Waiting for the page to be chosen in the Sandlark window")
+        << progress.join(" | ").toStdString();
+
+    scope.spawn(coordinator.chooseInspectorTarget(second));
+    scheduler.runUntil([&] { return reply.has_value(); });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->exitCode, 0);
+    EXPECT_EQ(reply->result.value("phase"), "running");
 }
 
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)
@@ -246,12 +290,20 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+    const QJsonObject reported = reply.result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), tablet.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
+
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+    EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
