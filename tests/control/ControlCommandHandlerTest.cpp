@@ -190,8 +190,10 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     std::optional<ControlReply> status;
     std::exception_ptr escaped;
     TaskScope scope([&escaped](std::exception_ptr error) { escaped = error; });
+    QStringList secondLines;
     scope.spawn(keep(&handler, request(ControlCommand::start, "iPhone 16 Pro"), &first));
-    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second));
+    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second,
+                     [&secondLines](const QString& line) { secondLines << line; }));
     scope.spawn(keep(&handler, request(ControlCommand::status), &status));
 
     // A question answers at once, while the first start is still under way.
@@ -209,6 +211,11 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     const qsizetype secondBoot = simulator.calls().indexOf("boot UDID-TABLET");
     ASSERT_GE(firstBoot, 0);
     EXPECT_GT(secondBoot, simulator.calls().indexOf(QStringLiteral("openURL UDID-PHONE http://example.com")));
+    // The second command showed that it waited, then only its own lines.
+    ASSERT_FALSE(secondLines.isEmpty());
+    EXPECT_EQ(secondLines.first(), "Waiting for the command before this one to finish");
+    EXPECT_FALSE(secondLines.contains("Booting iPhone 16 Pro")) << secondLines.join(" | ").toStdString();
+    EXPECT_TRUE(secondLines.contains("Preparing iPad Air")) << secondLines.join(" | ").toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
