@@ -22,7 +22,6 @@ public:
         }
         return QStringLiteral("The update information is not available yet. Please try again later.");
     }
-    bool operator==(const UpdateCheckError&) const = default;
 
 private:
     Kind m_kind;

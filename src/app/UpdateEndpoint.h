@@ -19,8 +19,6 @@ public:
     const QString& address() const { return m_address; }
     QString description() const override;
 
-    bool operator==(const UpdateEndpointError&) const = default;
-
 private:
     Kind m_kind;
     QString m_address;

@@ -19,8 +19,6 @@ public:
     Kind kind() const { return m_kind; }
     QString description() const override;
 
-    bool operator==(const UpdateManifestError&) const = default;
-
 private:
     Kind m_kind;
 };

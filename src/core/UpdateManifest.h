@@ -33,8 +33,6 @@ public:
     const QString& key() const { return m_key; }
     QString description() const override;
 
-    bool operator==(const UpdateManifestDecodingError&) const = default;
-
 private:
     Kind m_kind;
     QString m_key;

@@ -24,8 +24,6 @@ public:
     const QString& reason() const { return m_reason; }
     QString description() const override;
 
-    bool operator==(const PlaceSearchError&) const = default;
-
 private:
     PlaceSearchError(Kind kind, QString reason) : m_kind(kind), m_reason(std::move(reason)) {}
 

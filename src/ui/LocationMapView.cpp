@@ -86,7 +86,9 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     connect(m_streetsButton, &QToolButton::toggled, this, [this](bool on) {
         if (m_streetLayer)
             m_streetLayer->setEnabled(on);
-        m_streetsButton->setToolTip(on ? QStringLiteral("Hide Streets") : QStringLiteral("Show Streets"));
+        const QString action = on ? QStringLiteral("Hide Streets") : QStringLiteral("Show Streets");
+        m_streetsButton->setToolTip(action);
+        m_streetsButton->setAccessibleName(action);
         update();
     });
     placeButtons();

@@ -190,8 +190,10 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     std::optional<ControlReply> status;
     std::exception_ptr escaped;
     TaskScope scope([&escaped](std::exception_ptr error) { escaped = error; });
+    QStringList secondLines;
     scope.spawn(keep(&handler, request(ControlCommand::start, "iPhone 16 Pro"), &first));
-    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second));
+    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second,
+                     [&secondLines](const QString& line) { secondLines << line; }));
     scope.spawn(keep(&handler, request(ControlCommand::status), &status));
 
     // A question answers at once, while the first start is still under way.
@@ -209,6 +211,11 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     const qsizetype secondBoot = simulator.calls().indexOf("boot UDID-TABLET");
     ASSERT_GE(firstBoot, 0);
     EXPECT_GT(secondBoot, simulator.calls().indexOf(QStringLiteral("openURL UDID-PHONE http://example.com")));
+    // The second command showed that it waited, then only its own lines.
+    ASSERT_FALSE(secondLines.isEmpty());
+    EXPECT_EQ(secondLines.first(), "Waiting for the command before this one to finish");
+    EXPECT_FALSE(secondLines.contains("Booting iPhone 16 Pro")) << secondLines.join(" | ").toStdString();
+    EXPECT_TRUE(secondLines.contains("Preparing iPad Air")) << secondLines.join(" | ").toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
@@ -290,12 +297,20 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+    const QJsonObject reported = reply.result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), tablet.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
+
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+    EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)

@@ -471,6 +471,22 @@ TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMap
     EXPECT_GT(map->viewport().zoom(), focusedZoom);
 }
 
+TEST_F(WorkspaceViewTest, CheckAgainIsDrawnAsAButtonNotAsACaption)
+{
+    showWindow();
+    auto* button = find<QToolButton>("checkAgainButton");
+    ASSERT_TRUE(shown("checkAgainButton"));
+    const QImage drawn = button->grab().toImage();
+    const QColor background = button->palette().color(QPalette::Window);
+    // Its edge, away from the text, is not the plain background: a bezel is drawn there.
+    int edge = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x : {0, 1, 2, drawn.width() - 3, drawn.width() - 2, drawn.width() - 1})
+            edge += drawn.pixelColor(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(edge, drawn.height());
+}
+
 TEST(RecoveryButtonChoice, AccessibilityComesFirstThenSafariOrDevelop)
 {
     const struct {
