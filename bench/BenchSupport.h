@@ -49,8 +49,11 @@ inline bool processEventsUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     const QDeadlineTimer deadline(timeout);
+    // Wakes the waiting below now and then, so that the deadline is seen without events.
+    QTimer wake;
+    wake.start(5);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -1,6 +1,8 @@
 // Parsing and sorting a device list as simctl prints it: 1.28 MB (2,000 records) and ten times that
 // (20,000 records, 12.8 MB) in the same run, so that their ratio shows how the cost grows with the list.
-// Run with --benchmark_repetitions to see the spread; the target is 10x at most 11 times 1x.
+// Beside it, the baseline of Qt's JSON reader alone on the same texts. Run with --benchmark_repetitions to
+// see the spread (the "worst" line is the slowest repetition); the target is 10x at most 11 times 1x, and
+// 1x at most 7 ms.
 #include "core/SimulatorDeviceParser.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,7 +62,28 @@ void BM_ParseAndSortDeviceList(benchmark::State& state) {
     state.counters["records"] = 2000.0 * scale;
     state.counters["kept"] = double(kept);
 }
-BENCHMARK(BM_ParseAndSortDeviceList)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+// The worst repetition, beside Google Benchmark's mean and median.
+double worstOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_ParseAndSortDeviceList)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("worst", worstOf);
+
+// The baseline: Qt reading the same JSON text into a document, nothing else.
+void BM_ReadJsonOnly(benchmark::State& state) {
+    const QByteArray json = deviceList(20 * int(state.range(0)), 100);
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(json);
+        benchmark::DoNotOptimize(document.isObject());
+    }
+    state.counters["bytes"] = double(json.size());
+}
+BENCHMARK(BM_ReadJsonOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->ComputeStatistics("worst", worstOf);
 
 } // namespace
 

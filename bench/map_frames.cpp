@@ -8,9 +8,11 @@
 #include "ui/BaseMap.h"
 #include "ui/LocationMapView.h"
 #include "ui/MapPainter.h"
+#include "ui/MapPlaces.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -176,6 +178,15 @@ int main(int argc, char** argv)
     loading.start();
     const std::shared_ptr<const BaseMap> baseMap = BaseMap::loadBundled();
     std::printf("loading the base map: %.1f ms\n", milliseconds(loading));
+    {
+        QFile file(QStringLiteral(":/basemap/places.bin"));
+        const QByteArray places = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QElapsedTimer parsing;
+        parsing.start();
+        const std::optional<MapPlaces> parsed = MapPlaces::parse(places);
+        std::printf("  of which reading the places: %.1f ms (%lld places)\n", milliseconds(parsing),
+                    parsed ? static_cast<long long>(parsed->all().size()) : 0LL);
+    }
 
     LocationMapView map(baseMap);
     map.resize(frameSize);

@@ -125,6 +125,24 @@ std::optional<AccessibilityElement> AXSupport::firstDescendant(const Accessibili
     return std::nullopt;
 }
 
+std::optional<AccessibilityElement> AXSupport::shallowestDescendant(const AccessibilityElement& element, int maxDepth,
+                                                                    const Predicate& matching) const
+{
+    QList<AccessibilityElement> level{element};
+    for (int depth = 0; !level.isEmpty(); ++depth) {
+        for (const AccessibilityElement& candidate : level)
+            if (matching(candidate))
+                return candidate;
+        if (depth >= maxDepth)
+            break;
+        QList<AccessibilityElement> below;
+        for (const AccessibilityElement& candidate : level)
+            below.append(children(candidate));
+        level = std::move(below);
+    }
+    return std::nullopt;
+}
+
 bool AXSupport::containsLabels(const QSet<QString>& labels, const AccessibilityElement& element, int maxDepth) const
 {
     QSet<QString> found;

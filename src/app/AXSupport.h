@@ -47,6 +47,11 @@ public:
     // Depth-first, pre-order: the element itself, then up to `maxDepth` levels below it.
     std::optional<AccessibilityElement> firstDescendant(const AccessibilityElement& element, int maxDepth,
                                                         const Predicate& matching) const;
+    // Level by level: the element, then its children in order, then their children, up to `maxDepth` levels
+    // below it. A level is read only when no element above it matches, so the submenus beside a matching
+    // menu item are never walked.
+    std::optional<AccessibilityElement> shallowestDescendant(const AccessibilityElement& element, int maxDepth,
+                                                             const Predicate& matching) const;
     // Whether at least two distinct labels of the set occur (exactly, case-sensitive) within `maxDepth`
     // levels below the element (the element included).
     bool containsLabels(const QSet<QString>& labels, const AccessibilityElement& element, int maxDepth) const;

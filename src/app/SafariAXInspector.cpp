@@ -133,7 +133,8 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
 std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const AccessibilityElement& developItem,
                                                                        const QString& deviceName) const
 {
-    const std::optional<AccessibilityElement> deviceItem = m_ax.firstDescendant(
+    // The device item is an item of the Develop menu: the pages in other devices' submenus are never read.
+    const std::optional<AccessibilityElement> deviceItem = m_ax.shallowestDescendant(
         developItem, deviceItemDepthLimit, [this, &deviceName](const AccessibilityElement& element) {
             return localizedCaseInsensitiveContains(m_ax.label(element), deviceName);
         });

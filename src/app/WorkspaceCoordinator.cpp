@@ -83,6 +83,9 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
       m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
       m_recents(locationRepository.loadRecents())
 {
+    m_routeRepository = platform.routes;
+    if (m_routeRepository)
+        m_savedRoutes = m_routeRepository->load();
 }
 
 WorkspaceCoordinator::~WorkspaceCoordinator()
@@ -333,7 +336,11 @@ Task<void> WorkspaceCoordinator::refreshDevices()
         error = std::current_exception();
     }
     if (error) {
-        fail(error);
+        // A run in flight owns the phase: failing it here would leave the run to trip over its next move.
+        if (m_run)
+            showError(error);
+        else
+            fail(error);
         setIsRefreshingDevices(false);
         co_return;
     }
@@ -484,7 +491,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await relistDevices();
     co_await endIfCancelled();
 
-    if (const std::optional<Coordinate> coordinate = m_selectedCoordinate) {
+    // A route under way is the device's position: restoring the place would end it.
+    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
+    if (coordinate && !routeRunsOn(device.udid)) {
         setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
         co_await m_simulator.setLocation(device.udid, *coordinate);
         co_await endIfCancelled();
@@ -561,6 +570,7 @@ void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
     returnToIdle();
+    tellRouteGoesOn();
 }
 
 void WorkspaceCoordinator::returnToIdle()
@@ -725,7 +735,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await failOnError(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(std::move(decision), device));
         co_return;
     }
 
@@ -733,7 +743,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
     m_knownTargets = *snapshot;
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await failOnError(moveThenAttach(*decision.target(), device));
+        co_await ownRun(moveThenAttach(*decision.target(), device));
         break;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -831,6 +841,9 @@ Task<void> WorkspaceCoordinator::setLocationOnSimulator()
         showError(error);
     } else {
         setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        // The device stands at the place now, so a route it travelled has ended.
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
         setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);
@@ -854,6 +867,8 @@ Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
         setSelectedCoordinate(std::nullopt);
         persistProfile();
         renewMapSelectionID();
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
         setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);

@@ -32,7 +32,7 @@ namespace sandlark {
 // The one object that holds the workflow state of the application (devices and selection, page address,
 // phase, status and recovery lines, setup rows, candidate pages, location selection, favorites and recents)
 // and sequences every step of a workspace run: setup checks, device refresh, start, inspector attach, the
-// background monitor, re-tile, reload, stop and the location actions.
+// background monitor, re-tile, reload, stop, the location actions and the routes.
 //
 // Observing: every published property has a change signal of its own, emitted after the value changed
 // (a read from the slot sees the new value), and every change of any property, derived ones included,
@@ -48,7 +48,7 @@ namespace sandlark {
 //   destroyed are destroyed with it and never resume.
 // Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
 //
-// One run at a time: a start, a reload and the attach of a chosen page are runs. The coordinator owns the
+// One run at a time: a start, a reload, the attach of a chosen page and the monitor's attach are runs. The coordinator owns the
 // cancellation of the run in flight; a stop, a new start, a reload and the coordinator's end cancel it, and a
 // cancelled run acts no more after its next suspension point (no command, no window move, no phase move, no
 // status text). A command already running may finish; its result is dropped.
@@ -94,6 +94,8 @@ public:
         PlaceSearch& placeSearch;
         // "Now" for the profile's lastUsedAt.
         WallClock clock = systemWallClock;
+        // Where saved routes are kept; without one no route can be saved.
+        RouteRepository* routes = nullptr;
     };
 
     static constexpr int targetWaitRounds = 40;
@@ -150,6 +152,19 @@ public:
     // Whether the background monitor is running (started by an attach, ended by a stop or a start).
     bool isMonitoring() const;
 
+    // --- Routes (each notifies through its own signal and stateChanged()) ---
+    // The route being put together: clicked, imported or picked from the saved ones.
+    const Route& routeDraft() const { return m_routeDraft; }
+    // Metres per second for the next start; walking pace at first.
+    double routeSpeed() const { return m_routeSpeed; }
+    // What the panel tells about the draft (where it came from, whether it was simplified); may be empty.
+    const QString& routeNote() const { return m_routeNote; }
+    // The route the device was last sent along, until it is cleared. A workspace stop keeps it.
+    const std::optional<RouteRun>& activeRoute() const { return m_activeRoute; }
+    const QList<SavedRoute>& savedRoutes() const { return m_savedRoutes; }
+    // A device to send it to, at least two waypoints, and no location action under way.
+    bool canStartRoute() const;
+
     // --- Written by the views ---
     void setSelectedDeviceID(const std::optional<QString>& deviceID);
     void setUrlInput(const QString& text);
@@ -168,6 +183,15 @@ public:
     Task<void> clearLocationOnSimulator();
     // The first look when the control window appears: the setup checks, then the device refresh.
     Task<void> checkSetupAndRefreshDevices();
+    // Reads a GPX or GeoJSON file (off the UI thread) into the draft, simplified when the command line
+    // could not carry it; a refused file is reported on the status line and leaves the draft as it was.
+    Task<void> importRoute(QString path);
+    // Sends the draft to the selected device at routeSpeed().
+    Task<void> startRouteOnSimulator();
+    // importRoute, then startRouteOnSimulator at the speed: nothing starts when the file is refused.
+    Task<void> startRouteFromFile(QString path, double metresPerSecond);
+    // Ends the route on the device it was sent to (the selected device when none runs).
+    Task<void> clearRouteOnSimulator();
 
 public Q_SLOTS:
     // Fire-and-forget forms of the asynchronous operations.
@@ -181,6 +205,9 @@ public Q_SLOTS:
     void requestSetLocationOnSimulator();
     void requestClearLocationOnSimulator();
     void requestCheckSetupAndRefreshDevices();
+    void requestImportRoute(const QString& path);
+    void requestStartRouteOnSimulator();
+    void requestClearRouteOnSimulator();
 
     // Synchronous operations.
     void stopWorkspace();
@@ -191,6 +218,19 @@ public Q_SLOTS:
     // Saves the selected place once: a place that is a favorite already is not added again.
     void saveFavorite();
     void deleteFavorite(const QUuid& id);
+
+    // Editing the route draft. An index out of range or a waypoint off the globe changes nothing.
+    void setRouteDraft(const sandlark::Route& route);
+    void addRouteWaypoint(const sandlark::Coordinate& waypoint);
+    void moveRouteWaypoint(qsizetype index, const sandlark::Coordinate& waypoint);
+    void removeRouteWaypoint(qsizetype index);
+    // Ignored unless finite and within RouteLimits.
+    void setRouteSpeed(double metresPerSecond);
+    // Saves the draft (two waypoints or more) under the name, or under its length when the name is blank.
+    void saveRoute(const QString& name);
+    void deleteSavedRoute(const QUuid& id);
+    // Makes a saved route the draft.
+    void selectSavedRoute(const QUuid& id);
 
 Q_SIGNALS:
     void devicesChanged();
@@ -210,6 +250,11 @@ Q_SIGNALS:
     void candidateTargetsChanged();
     void setupChecksChanged();
     void isCheckingSetupChanged();
+    void routeDraftChanged();
+    void routeSpeedChanged();
+    void routeNoteChanged();
+    void activeRouteChanged();
+    void savedRoutesChanged();
     // After any change of the published or derived state.
     void stateChanged();
 
@@ -282,6 +327,20 @@ private:
     void setSetupChecks(QList<SetupCheck> checks);
     void setIsCheckingSetup(bool value);
 
+    // Routes.
+    // The route in the file, or none after the refusal was reported.
+    Task<std::optional<Route>> readRouteFile(QString path);
+    void adoptImportedRoute(const Route& route, const QString& fileName);
+    // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
+    bool routeMayStart(const Route& route, double metresPerSecond);
+    bool routeRunsOn(const QString& deviceID) const;
+    // The status line after a workspace stop, while a route goes on.
+    void tellRouteGoesOn();
+    void replaceRouteDraft(Route route);
+    void setRouteNote(QString note);
+    void setActiveRoute(std::optional<RouteRun> run);
+    void setSavedRoutes(QList<SavedRoute> routes);
+
     SimulatorControlling& m_simulator;
     SafariInspecting& m_safari;
     WorkspaceArranging& m_arranger;
@@ -316,6 +375,12 @@ private:
     bool m_isCheckingSetup = false;
     // Opens when the setup check in flight ends; none between checks.
     std::shared_ptr<AsyncLatch> m_setupCheckEnded;
+    RouteRepository* m_routeRepository = nullptr;
+    Route m_routeDraft;
+    double m_routeSpeed = 1.4;
+    QString m_routeNote;
+    std::optional<RouteRun> m_activeRoute;
+    QList<SavedRoute> m_savedRoutes;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

@@ -14,8 +14,24 @@ QString deviceLine(const QJsonObject& device)
         .arg(device.value(QLatin1String("displayName")).toString(), device.value(QLatin1String("udid")).toString());
 }
 
+QString checkLine(const QJsonObject& check)
+{
+    QString line = QStringLiteral("%1  %2: %3")
+                       .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
+                            check.value(QLatin1String("title")).toString(),
+                            check.value(QLatin1String("detail")).toString());
+    if (check.value(QLatin1String("actionTitle")).isString())
+        line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
+    return line;
+}
+
 void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
 {
+    // A start refused for the setup: the rows to complete come first, the status line refers to them.
+    for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
+        if (value.toObject().value(QLatin1String("state")) != QLatin1String("passed"))
+            lines << checkLine(value.toObject());
+    }
     lines << report.value(QLatin1String("status")).toString();
     const QJsonValue recovery = report.value(QLatin1String("recovery"));
     if (recovery.isString())
@@ -38,16 +54,8 @@ void appendDevices(const QJsonObject& report, QStringList& lines)
 
 void appendChecks(const QJsonObject& report, QStringList& lines)
 {
-    for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
-        const QJsonObject check = value.toObject();
-        QString line =
-            QStringLiteral("%1  %2: %3")
-                .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
-                     check.value(QLatin1String("title")).toString(), check.value(QLatin1String("detail")).toString());
-        if (check.value(QLatin1String("actionTitle")).isString())
-            line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
-        lines << line;
-    }
+    for (const QJsonValue value : report.value(QLatin1String("checks")).toArray())
+        lines << checkLine(value.toObject());
     lines << (report.value(QLatin1String("ready")).toBool() ? QStringLiteral("Setup ready")
                                                             : QStringLiteral("Setup incomplete"));
 }

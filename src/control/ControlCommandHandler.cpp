@@ -116,9 +116,10 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request)
         ControlReply reply = co_await clearLocation(std::move(request));
         co_return reply;
     }
-    case ControlCommand::locationRoute:
-        co_return refusal(QStringLiteral("routesUnavailable"),
-                          QStringLiteral("Routes are not available in this version of Sandlark."));
+    case ControlCommand::locationRoute: {
+        ControlReply reply = co_await startRoute(std::move(request));
+        co_return reply;
+    }
     default:
         co_return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
     }
@@ -166,8 +167,13 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     co_await m_coordinator.startWorkspace();
     co_await settle();
     const bool running = began && m_coordinator.phase() == WorkspacePhase::running;
-    co_return running ? ControlReply::success(WorkspaceReport::status(m_coordinator, true))
-                      : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+    if (running)
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    QJsonObject report = WorkspaceReport::status(m_coordinator, false);
+    // The status line points at the setup rows, which a terminal does not show otherwise.
+    if (!allRequirementsSatisfied(m_coordinator.setupChecks()))
+        report.insert(QStringLiteral("checks"), WorkspaceReport::checks(m_coordinator).value(QLatin1String("checks")));
+    co_return ControlReply::failure(report);
 }
 
 Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
@@ -230,6 +236,26 @@ Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
         ControlReply::Kind::result, {}, {}, cleared ? 0 : 1, WorkspaceReport::status(m_coordinator, cleared)};
 }
 
+Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
+{
+    co_await knowDevices();
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
+    if (!device)
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()),
+                                              request.speed.value_or(m_coordinator.routeSpeed()));
+    const bool started = m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name +
+                                                                  QLatin1Char(':'));
+    co_return ControlReply{
+        ControlReply::Kind::result, {}, {}, started ? 0 : 1, WorkspaceReport::status(m_coordinator, started)};
+}
+
 Task<ControlReply> ControlCommandHandler::devices()
 {
     const bool wasFailed = m_coordinator.phase() == WorkspacePhase::failed;
@@ -267,10 +293,33 @@ ControlReply ControlCommandHandler::link(const ControlRequest& request)
                        QStringLiteral("Use %1").arg(WorkspaceLink::expectedForm()));
     if (!m_window.confirmLink)
         return refusal(QStringLiteral("noWindow"), QStringLiteral("Links open in the Sandlark window."));
+    // The window says why too; the one who handed the link over learns it here.
     m_window.confirmLink(*parsed);
+    if (std::optional<ControlReply> refused = linkRefusal(*parsed))
+        return *refused;
     return ControlReply::success(
         {{QStringLiteral("ok"), true},
          {QStringLiteral("status"), QStringLiteral("The Sandlark window asks before it starts.")}});
+}
+
+std::optional<ControlReply> ControlCommandHandler::linkRefusal(const WorkspaceLink& link) const
+{
+    if (link.url) {
+        try {
+            (void)URLNormalizer::normalize(*link.url);
+        } catch (const URLNormalizationError& error) {
+            return refusal(QStringLiteral("invalidAddress"), error);
+        }
+    }
+    // While no device is known yet the start matches the device.
+    if (link.device && !m_coordinator.devices().isEmpty()) {
+        try {
+            (void)DeviceMatch::find(m_coordinator.devices(), *link.device);
+        } catch (const DeviceMatchError& error) {
+            return refusal(QStringLiteral("unknownDevice"), error);
+        }
+    }
+    return std::nullopt;
 }
 
 ControlReply ControlCommandHandler::show()

@@ -52,9 +52,13 @@ private:
     Task<ControlReply> reload(ControlRequest request);
     Task<ControlReply> setLocation(ControlRequest request);
     Task<ControlReply> clearLocation(ControlRequest request);
+    // Reads the route file and sends it to the device at the request's speed (walking pace without one).
+    Task<ControlReply> startRoute(ControlRequest request);
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);
+    // Why the window will not offer to start as the link says (its address or device), if it will not.
+    std::optional<ControlReply> linkRefusal(const WorkspaceLink& link) const;
     ControlReply show();
 
     // Waits for a device refresh in flight, and refreshes when no device is known yet.

@@ -56,8 +56,12 @@ void CommandSession::noInstance()
     }
     if (m_request.command == ControlCommand::start) {
         printProgress(QStringLiteral("Opening Sandlark"));
-        if (!m_environment.launchInstance || !m_environment.launchInstance()) {
-            printFailure(QStringLiteral("launchFailed"), QStringLiteral("Sandlark could not be opened."), std::nullopt);
+        const std::optional<QString> cannot = m_environment.launchInstance
+                                                  ? m_environment.launchInstance()
+                                                  : std::optional<QString>(QStringLiteral("nothing opens it here"));
+        if (cannot) {
+            printFailure(QStringLiteral("launchFailed"), QStringLiteral("Sandlark could not be opened: %1.").arg(*cannot),
+                         std::nullopt);
             return;
         }
         m_launchDeadline = std::chrono::steady_clock::now() + m_environment.launchTimeout;

@@ -24,8 +24,8 @@ class CommandSession final : public QObject {
 public:
     struct Environment {
         QString socketPath;
-        // Starts the application without waiting for it; whether it could be started.
-        std::function<bool()> launchInstance;
+        // Starts the application without waiting for it; why it could not be started, if it could not.
+        std::function<std::optional<QString>()> launchInstance;
         // Runs a request in this process, without a window.
         std::function<Task<ControlReply>(ControlRequest, ControlCommandHandler::Progress)> runHeadless;
         // How long a launched instance may take to listen.

@@ -15,6 +15,7 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtApplicationServices.h"
 #include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtMapTileClient.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QtScreenList.h"
 #include "platform/qt/QtSystemInfo.h"
@@ -25,6 +26,9 @@
 #include "ui/SimulatedDesktopWindows.h"
 #include "ui/SymbolIcons.h"
 #include "ui/BaseMap.h"
+#include "ui/LocationMapView.h"
+#include "ui/LocationPanel.h"
+#include "ui/StreetTileLayer.h"
 #include "ui/WorkspaceWindow.h"
 
 #if defined(Q_OS_MACOS)
@@ -105,6 +109,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
+    m_routes = std::make_unique<RouteRepository>(*m_defaults, QStringLiteral("savedRoutes"));
 #if defined(Q_OS_MACOS)
     m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
 #else
@@ -112,7 +117,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 #endif
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
-        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch});
+        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
+                                       systemWallClock, m_routes.get()});
     if (mode == Mode::headless)
         return;
 
@@ -129,9 +135,24 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
                                   *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
                                   BaseMap::loadBundled()},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+}
+
+// The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),
+// OpenStreetMap's standard tiles otherwise, with its answers cached in the per-user cache folder.
+void Composition::composeStreetLayer()
+{
+    const QString cache =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("map-tiles"));
+    m_mapTiles = std::make_unique<QtMapTileClient>(*m_scheduler, cache,
+                                                   (QStringLiteral("Sandlark/") + m_identity->version()).toUtf8());
+    const StreetTileSource source = StreetTileSource::resolve(settingText(QStringLiteral("MapTileURLTemplate")),
+                                                              settingText(QStringLiteral("MapTileAttribution")));
+    if (LocationMapView* map = m_window->locationPanel().map())
+        map->setStreetLayer(std::make_unique<StreetTileLayer>(*m_mapTiles, *m_scheduler, source));
 }
 
 void Composition::composePlatform(const LaunchOptions& options)

@@ -21,6 +21,8 @@ class CommandRunning;
 class DefaultsStore;
 class HttpClient;
 class LocationRepository;
+class MapTileClient;
+class RouteRepository;
 class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
@@ -81,6 +83,7 @@ public:
 
 private:
     void composePlatform(const LaunchOptions& options);
+    void composeStreetLayer();
 
     bool m_simulatedMac = false;
     QString m_statePath;
@@ -104,12 +107,14 @@ private:
     std::unique_ptr<SystemPreflightProbe> m_probe;
     std::unique_ptr<ProfileRepository> m_profiles;
     std::unique_ptr<LocationRepository> m_locations;
+    std::unique_ptr<RouteRepository> m_routes;
     std::unique_ptr<PlaceSearch> m_placeSearch;
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
 
     std::unique_ptr<BundleInfo> m_bundle;
     std::unique_ptr<AppIdentity> m_identity;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<MapTileClient> m_mapTiles; // outlives the window, whose map uses it
     std::unique_ptr<UpdateChecker> m_updateChecker;
     std::unique_ptr<AccessibilityPermission> m_accessibilityPermission;
 

@@ -1,5 +1,6 @@
 #include "ui/ControlStyles.h"
 
+#include "ui/FocusRing.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
 
@@ -150,6 +151,8 @@ QPushButton* borderedButton(const QString& text, const QString& symbol, const QS
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     setIcon(button, symbol);
+    // The style's own focus frame is faint.
+    addFocusRing(button, 5);
     return button;
 }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr double wheelZoomPerNotch = 0.5;
 constexpr int recenterMilliseconds = 350;
 constexpr int buttonSize = 26;
+constexpr int streetsButtonWidth = 58;
 constexpr int overlayMargin = 8;
 constexpr int tilesPreparedPerTurn = 2;
 const QSize markerSpriteSize(200, 62);
@@ -55,7 +56,9 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
       m_zoomInButton(
           makeZoomButton(this, QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"))),
       m_zoomOutButton(
-          makeZoomButton(this, QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out")))
+          makeZoomButton(this, QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out"))),
+      m_streetsButton(makeZoomButton(this, QStringLiteral("streetsButton"), QStringLiteral("Streets"),
+                                     QStringLiteral("Show Streets")))
 {
     setObjectName(QStringLiteral("locationMap"));
     setAccessibleName(QStringLiteral("Map"));
@@ -77,6 +80,15 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     });
     connect(m_zoomInButton, &QToolButton::clicked, this, &LocationMapView::zoomIn);
     connect(m_zoomOutButton, &QToolButton::clicked, this, &LocationMapView::zoomOut);
+    m_streetsButton->setCheckable(true);
+    m_streetsButton->setFixedSize(streetsButtonWidth, buttonSize);
+    m_streetsButton->hide(); // until there is a street layer
+    connect(m_streetsButton, &QToolButton::toggled, this, [this](bool on) {
+        if (m_streetLayer)
+            m_streetLayer->setEnabled(on);
+        m_streetsButton->setToolTip(on ? QStringLiteral("Hide Streets") : QStringLiteral("Show Streets"));
+        update();
+    });
     placeButtons();
 
     m_prepareTimer.setSingleShot(true);
@@ -92,6 +104,29 @@ void LocationMapView::addOverlay(const MapOverlay* overlay)
         m_overlays.append(overlay);
         update();
     }
+}
+
+void LocationMapView::setStreetLayer(std::unique_ptr<StreetTileLayer> layer)
+{
+    m_streetLayer = std::move(layer);
+    m_streetsButton->setChecked(false);
+    m_streetsButton->setVisible(m_streetLayer != nullptr);
+    if (m_streetLayer) {
+        m_streetLayer->setEnabled(false);
+        m_streetLayer->setChangedCallback([this] { update(); });
+    }
+    update();
+}
+
+bool LocationMapView::showsPlaceLabels() const
+{
+    return !m_streetLayer || !m_streetLayer->isEnabled() || m_streetLayer->isOffline();
+}
+
+QString LocationMapView::attributionText() const
+{
+    const bool streets = m_streetLayer && m_streetLayer->isEnabled();
+    return MapPainter::attributionText(streets ? m_streetLayer->source().attribution : QString());
 }
 
 void LocationMapView::removeOverlay(const MapOverlay* overlay)
@@ -184,7 +219,10 @@ void LocationMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     m_baseLayer.paint(painter, m_viewport, devicePixelRatioF());
-    m_labelLayer.paint(painter, m_viewport, devicePixelRatioF());
+    if (m_streetLayer)
+        m_streetLayer->paint(painter, m_viewport);
+    if (showsPlaceLabels())
+        m_labelLayer.paint(painter, m_viewport, devicePixelRatioF());
     paintOverlays(painter);
     paintControls(painter);
     m_prepareTimer.start();
@@ -224,22 +262,31 @@ void LocationMapView::paintControls(QPainter& painter)
         MapPainter::drawCompass(sprite, QPointF(compassSpriteSize.width() / 2.0, compassSpriteSize.height() / 2.0));
     });
     painter.drawImage(QPointF(width() - overlayMargin - compassSpriteSize.width() + 1, overlayMargin), compass);
-    paintAttribution(painter, {});
+    const bool streets = m_streetLayer && m_streetLayer->isEnabled();
+    paintAttribution(painter, streets ? m_streetLayer->source().attribution : QString());
+    if (streets && m_streetLayer->isOffline()) {
+        const QString note = StreetTileLayer::offlineNote();
+        painter.drawImage(
+            QPointF(overlayMargin - 2, height() - overlayMargin - 2 * attributionSize.height()),
+            m_sprites.sprite(QStringLiteral("note:") + note, attributionSize, ratio,
+                             [&note](QPainter& sprite) { MapPainter::drawNote(sprite, QPointF(2, 1), note); }));
+    }
 }
 
 // The sources' names, drawn once as a picture for each text.
 void LocationMapView::paintAttribution(QPainter& painter, const QString& extra)
 {
-    const QImage& attribution = m_sprites.sprite(QStringLiteral("attribution:") + extra, attributionSize,
-                                                 devicePixelRatioF(), [&extra](QPainter& sprite) {
-                                                     MapPainter::drawAttribution(
-                                                         sprite, QPointF(2, attributionSize.height() - 2), extra);
-                                                 });
+    const QImage& attribution = m_sprites.sprite(
+        QStringLiteral("attribution:") + extra, attributionSize, devicePixelRatioF(), [&extra](QPainter& sprite) {
+            MapPainter::drawAttribution(sprite, QPointF(2, attributionSize.height() - 2), extra);
+        });
     painter.drawImage(QPointF(overlayMargin - 2, height() - overlayMargin - attributionSize.height() + 4), attribution);
 }
 
 void LocationMapView::prepareNearbyTiles()
 {
+    if (showsPlaceLabels() && !m_labelLayer.isComplete())
+        update(); // the labels still owed
     if (m_baseLayer.prepareAround(m_viewport, devicePixelRatioF(), tilesPreparedPerTurn))
         m_prepareTimer.start();
 }
@@ -262,6 +309,7 @@ void LocationMapView::placeButtons()
     const int bottom = height() - overlayMargin;
     m_zoomOutButton->move(x, bottom - buttonSize);
     m_zoomInButton->move(x, bottom - 2 * buttonSize - 2);
+    m_streetsButton->move(width() - overlayMargin - streetsButtonWidth, overlayMargin + compassSpriteSize.height() + 6);
 }
 
 void LocationMapView::mousePressEvent(QMouseEvent* event)

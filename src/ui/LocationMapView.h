@@ -6,6 +6,7 @@
 #include "ui/MapSprites.h"
 #include "ui/MapViewport.h"
 #include "ui/PlaceLabelLayer.h"
+#include "ui/StreetTileLayer.h"
 
 #include <QList>
 #include <QTimer>
@@ -47,6 +48,13 @@ public:
     // Overlays are drawn in the order added, above the base map and below the marker; the map does not own
     // them, and an overlay must be removed before it is destroyed. Call update() when one changes.
     void addOverlay(const MapOverlay* overlay);
+    // Gives the map its optional street layer, which the "Streets" button then turns on and off (off at first).
+    void setStreetLayer(std::unique_ptr<StreetTileLayer> layer);
+    StreetTileLayer* streetLayer() const { return m_streetLayer.get(); }
+    // Whether place labels are drawn: not while street tiles (which carry their own names) are shown.
+    bool showsPlaceLabels() const;
+    // The sources the map credits in its corner now: the tile server's while its tiles are shown.
+    QString attributionText() const;
     void removeOverlay(const MapOverlay* overlay);
 
     std::optional<Coordinate> markerCoordinate() const { return m_marker; }
@@ -92,6 +100,7 @@ private:
 
     BaseMapLayer m_baseLayer;
     PlaceLabelLayer m_labelLayer;
+    std::unique_ptr<StreetTileLayer> m_streetLayer;
     // Draws the tiles just outside the view while the event loop is idle, a few at a time.
     QTimer m_prepareTimer;
     QList<const MapOverlay*> m_overlays;
@@ -113,6 +122,7 @@ private:
     QPointF m_animationTarget;
     QToolButton* m_zoomInButton;
     QToolButton* m_zoomOutButton;
+    QToolButton* m_streetsButton;
 };
 
 } // namespace sandlark

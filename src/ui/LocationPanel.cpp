@@ -5,6 +5,7 @@
 #include "core/Coordinate.h"
 #include "ui/ControlStyles.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusRing.h"
 #include "ui/HoverText.h"
 #include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
@@ -80,10 +81,11 @@ QPushButton* plainButton(const QString& objectName)
 {
     QPushButton* button = ControlStyles::plainButton(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The row that Down/Up marked looks like the one under the pointer.
+    // The row that Down/Up marked wears the focus ring (the focus itself stays in the search field); a ring
+    // leaves the text on its usual background, so it reads as well as ever.
     button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral("QPushButton[current=\"true\"] { background: palette(midlight);"
-                                         " border-radius: 5px; }"));
+                          QStringLiteral("QPushButton[current=\"true\"] { border: 2px solid %1; border-radius: 5px; }")
+                              .arg(SemanticColors::focusRing().name()));
     return button;
 }
 
@@ -276,6 +278,8 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
             [this](Coordinate coordinate) { dropPin(coordinate); });
+    // With the focus the wheel zooms the map: the ring shows when it does.
+    addFocusRing(m_map, static_cast<int>(MapFrame::cornerRadius));
     auto* frame = new MapFrame(m_map);
     frame->setObjectName(QStringLiteral("locationMapFrame"));
     frame->setFixedHeight(mapHeight);
@@ -297,7 +301,7 @@ QWidget* LocationPanel::makeCoordinateLine()
     m_favoriteButton = new QToolButton;
     m_favoriteButton->setObjectName(QStringLiteral("saveFavoriteButton"));
     m_favoriteButton->setAutoRaise(true);
-    m_favoriteButton->setCheckable(true);
+    addFocusRing(m_favoriteButton, 4);
     connect(m_favoriteButton, &QToolButton::clicked, this, &LocationPanel::toggleFavorite);
 
     layout->addWidget(m_coordinateSummary);
@@ -319,9 +323,8 @@ QWidget* LocationPanel::makeActionRow()
     connect(m_setLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestSetLocationOnSimulator);
 
-    m_clearLocationButton = new QPushButton(QStringLiteral("Clear"));
-    m_clearLocationButton->setObjectName(QStringLiteral("clearLocationButton"));
-    setSymbol(m_clearLocationButton, QStringLiteral("location.slash"));
+    m_clearLocationButton = ControlStyles::borderedButton(QStringLiteral("Clear"), QStringLiteral("location.slash"),
+                                                          QStringLiteral("clearLocationButton"));
     connect(m_clearLocationButton, &QPushButton::clicked, &m_coordinator,
             &WorkspaceCoordinator::requestClearLocationOnSimulator);
 
@@ -406,7 +409,6 @@ void LocationPanel::showFavoriteState()
     const bool isFavorite = m_coordinator.selectedFavorite().has_value();
     const QString action = isFavorite ? QStringLiteral("Remove favorite") : QStringLiteral("Save favorite");
     setSymbol(m_favoriteButton, isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star"));
-    m_favoriteButton->setChecked(isFavorite);
     m_favoriteButton->setToolTip(action);
     m_favoriteButton->setAccessibleName(action);
 }
@@ -574,6 +576,7 @@ QWidget* LocationPanel::makeSavedRow(SavedList which, const StoredLocation& loca
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("favoriteDeleteButton"));
         remove->setAutoRaise(true);
+        addFocusRing(remove, 4);
         setSymbol(remove, QStringLiteral("trash"));
         remove->setAccessibleName(QStringLiteral("Delete favorite"));
         connect(remove, &QToolButton::clicked, this, [this, id = location.id] { m_coordinator.deleteFavorite(id); });

@@ -228,21 +228,32 @@ void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, cons
     painter.setBrush(QColor(0x48, 0x48, 0x4A));
     painter.drawEllipse(anchor, PlaceLabels::dotRadius, PlaceLabels::dotRadius);
     painter.setFont(font);
-    const QRectF text(anchor.x() + PlaceLabels::textOffset, anchor.y() - PlaceLabels::height / 2, 1000,
-                      PlaceLabels::height);
-    drawTextWithHalo(painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    const QFontMetricsF metrics(font);
+    const QPointF baseline(anchor.x() + PlaceLabels::textOffset,
+                           anchor.y() + (metrics.ascent() - metrics.descent()) / 2);
+    // The halo: the text in white around its place, far cheaper than stroking its outline.
+    painter.setPen(QColor(255, 255, 255, 235));
+    for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
+                                 QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
+        painter.drawText(baseline + offset, name);
+    painter.setPen(font.bold() ? QColor(0x1C, 0x1C, 0x1E) : overlayText);
+    painter.drawText(baseline, name);
     painter.restore();
 }
 
-void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& extra)
+QString attributionText(const QString& tileServer)
+{
+    const QString offline = QStringLiteral("Natural Earth, GeoNames");
+    return tileServer.isEmpty() ? offline : tileServer + QStringLiteral(" \u00B7 ") + offline;
+}
+
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileServer)
 {
     painter.save();
     QFont font = painter.font();
     font.setPixelSize(9);
     painter.setFont(font);
-    QString text = QStringLiteral("Natural Earth, GeoNames");
-    if (!extra.isEmpty())
-        text = extra + QStringLiteral(" \u00B7 ") + text;
+    const QString text = attributionText(tileServer);
     drawTextWithHalo(painter, QRectF(bottomLeft.x(), bottomLeft.y() - 12, 1000, 12),
                      Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
     painter.restore();
@@ -255,8 +266,8 @@ void drawNote(QPainter& painter, QPointF topLeft, const QString& note)
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     note);
+    drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, note);
     painter.restore();
 }
 

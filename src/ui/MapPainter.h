@@ -4,9 +4,9 @@
 #include "ui/MapScale.h"
 #include "ui/MapViewport.h"
 
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
-#include <QFont>
 #include <QString>
 
 class QPainter;
@@ -31,8 +31,10 @@ void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar)
 void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 // A place's dot at `anchor` and its name to the right of it, in `font`, as plain text with a halo.
 void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, const QFont& font);
-// The names of the map's sources at the bottom left: the offline data, then `extra` (a tile server's) if any.
-void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& extra = {});
+// The names of the map's sources: the offline data's, after `tileServer`'s attribution if there is one.
+QString attributionText(const QString& tileServer = {});
+// attributionText at the bottom left, as plain text.
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileServer = {});
 // A short quiet line of text (a note about the map) with its top left at `topLeft`.
 void drawNote(QPainter& painter, QPointF topLeft, const QString& note);
 

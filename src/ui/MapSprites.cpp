@@ -27,4 +27,12 @@ const QImage& MapSprites::sprite(const QString& key, QSize size, qreal devicePix
     return *m_sprites.insert(key, std::move(image));
 }
 
+const QImage* MapSprites::find(const QString& key, qreal devicePixelRatio) const
+{
+    if (devicePixelRatio != m_devicePixelRatio)
+        return nullptr;
+    const auto found = m_sprites.constFind(key);
+    return found == m_sprites.constEnd() ? nullptr : &*found;
+}
+
 } // namespace sandlark

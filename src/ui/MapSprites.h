@@ -22,6 +22,8 @@ public:
     // when the pixel ratio changed.
     const QImage& sprite(const QString& key, QSize size, qreal devicePixelRatio,
                          const std::function<void(QPainter&)>& draw);
+    // The picture kept for `key` at this pixel ratio, or null when it has not been drawn yet.
+    const QImage* find(const QString& key, qreal devicePixelRatio) const;
     int keptCount() const { return int(m_sprites.size()); }
 
 private:

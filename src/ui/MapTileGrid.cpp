@@ -48,4 +48,21 @@ bool hasRow(int row, int level)
     return row >= 0 && row < (1 << level);
 }
 
+QPoint tileAt(const Coordinate& coordinate, int level)
+{
+    const int count = 1 << level;
+    const QPointF world = MapViewport::project(coordinate);
+    const int column = wrappedColumn(int(std::floor(world.x() * count)), level);
+    const int row = std::clamp(int(std::floor(world.y() * count)), 0, count - 1);
+    return {column, row};
+}
+
+Coordinate tileCorner(int column, int row, int level)
+{
+    const double count = double(1 << level);
+    const Coordinate corner = MapViewport::unproject(QPointF(column / count, row / count));
+    // unproject wraps 180° E round to 180° W; the corner of a column past the last one is the world's east edge.
+    return column == (1 << level) ? Coordinate{corner.latitude, 180.0} : corner;
+}
+
 } // namespace sandlark::MapTileGrid

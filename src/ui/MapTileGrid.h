@@ -3,6 +3,7 @@
 #include "ui/MapViewport.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 
 namespace sandlark {
@@ -32,6 +33,11 @@ double serverTilePixels(double zoom, int level);
 int wrappedColumn(int column, int level);
 // Whether a row exists at `level` (0 .. 2^level - 1).
 bool hasRow(int row, int level);
+// The tile of a server level that holds a coordinate (x the column, y the row); latitudes beyond the
+// projection's limits fall in the first or last row.
+QPoint tileAt(const Coordinate& coordinate, int level);
+// The north-west corner of a tile of a server level.
+Coordinate tileCorner(int column, int row, int level);
 
 } // namespace MapTileGrid
 

@@ -47,10 +47,16 @@ void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qrea
                                        [this](const MapPlace& place, bool major) { return textWidth(place, major); });
         m_laidOutFor = viewport;
     }
+    int budget = newPicturesPerFrame;
+    m_complete = true;
     for (const PlaceLabel& label : std::as_const(m_labels)) {
         const MapPlace& place = m_places->all()[label.place];
         const QSize size(int(std::ceil(label.rect.width() + 2 * haloRoom)), int(PlaceLabels::height + 2 * haloRoom));
         const QString key = (label.major ? QStringLiteral("b:") : QStringLiteral("r:")) + place.name;
+        if (!m_sprites.find(key, devicePixelRatio) && budget-- <= 0) {
+            m_complete = false;
+            continue;
+        }
         const QImage& sprite = m_sprites.sprite(key, size, devicePixelRatio, [&](QPainter& sprite) {
             MapPainter::drawPlaceLabel(
                 sprite, QPointF(haloRoom + PlaceLabels::dotRadius + 0.5, haloRoom + PlaceLabels::height / 2),

@@ -17,15 +17,21 @@ class QPainter;
 namespace sandlark {
 
 // Draws the place labels of a map view. Each name is drawn once as a picture with its halo and then only
-// placed; the layout is worked out again only when the view changes. Names are drawn as plain text.
+// placed; the layout is worked out again only when the view changes. Names are drawn as plain text. A frame
+// draws only a few new pictures, so that a view full of new names costs little: the others follow in the
+// next frames (isComplete says whether one is owed).
 class PlaceLabelLayer {
 public:
+    static constexpr int newPicturesPerFrame = 8;
+
     // `places` may be null: no labels then.
     explicit PlaceLabelLayer(std::shared_ptr<const MapPlaces> places);
 
     void paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio);
     // The labels of the view last painted.
     const QList<PlaceLabel>& labels() const { return m_labels; }
+    // Whether the last paint drew every label of its view.
+    bool isComplete() const { return m_complete; }
     const MapPlaces* places() const { return m_places.get(); }
 
     static QFont labelFont(bool major);
@@ -39,6 +45,7 @@ private:
     // Widths of the names measured so far, by place index (negative: not yet).
     std::vector<float> m_widths;
     MapSprites m_sprites;
+    bool m_complete = true;
 };
 
 } // namespace sandlark

@@ -305,8 +305,8 @@ QWidget* WorkspaceView::makeSetupRow(const SetupCheck& check)
     layout->addSpacing(6);
 
     if (const std::optional<QString> buttonText = buttonTitle(check.recoveryAction)) {
-        auto* button = new QPushButton(*buttonText, widget);
-        button->setObjectName(QStringLiteral("setupRowButton"));
+        QPushButton* button =
+            ControlStyles::borderedButton(*buttonText, QString(), QStringLiteral("setupRowButton"), widget);
         button->setFont(ControlStyles::caption());
         const SetupRecoveryAction action = check.recoveryAction;
         connect(button, &QPushButton::clicked, &m_coordinator,

@@ -22,8 +22,10 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     : QMainWindow(parent), m_services(services)
 {
     setObjectName(QStringLiteral("workspaceWindow"));
+    // The product name last: where the platform adds the application's name to a title, it sees it there
+    // already and does not add it a second time.
     setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
-                                            : QStringLiteral("Sandlark — %1").arg(platformNotice));
+                                            : QStringLiteral("%1 — Sandlark").arg(platformNotice));
     setWindowIcon(SymbolIcons::applicationIcon());
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
     setCentralWidget(m_view);

@@ -10,12 +10,14 @@
 #include "ui/LinkConfirmation.h"
 #include "ui/RemoteControl.h"
 #include "ui/SymbolIcons.h"
+#include "ui/WindowLaunch.h"
 #include "ui/WindowScreenshot.h"
 #include "ui/WorkspaceView.h"
 #include "ui/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
@@ -64,15 +66,26 @@ void nameApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
 }
 
-// Opens a window on the same platform without waiting for it; its output is not this command's.
-bool launchWindow(const CommandLine& line)
+// Opens a window on the same platform without waiting for it (its output is not this command's); why
+// it cannot, if it cannot.
+std::optional<QString> launchWindow(const CommandLine& line)
 {
+    // A window that cannot reach a display ends at once; say so now rather than after the launch timeout.
+    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QStringLiteral("there is no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    const QString chosenSocket = qEnvironmentVariable(ControlSocketPath::variable);
+    const WindowLaunch launch = WindowLaunch::forExecutable(
+        // The program itself, also when it was called through a link on the PATH.
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), line.windowArguments(),
+        chosenSocket.isEmpty() ? std::nullopt : std::optional<QString>(ControlSocketPath::resolve()));
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments(line.windowArguments());
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    if (!process.startDetached())
+        return process.errorString();
+    return std::nullopt;
 }
 
 // A command (or a second launch handing its link or its wish for the window to the first one): needs

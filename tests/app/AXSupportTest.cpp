@@ -194,11 +194,13 @@ TEST_P(ChainTest, FirstDescendantLooksAsDeepAsItsLimit)
     const QList<Case> cases{{0, 0, true}, {0, 1, false}, {-1, 0, true}, {1, 1, true},
                             {5, 5, true}, {5, 6, false}, {6, 6, true}};
     for (const Case& c : cases) {
-        const auto found =
-            support.firstDescendant(chain[0], c.maxDepth, labelled(QStringLiteral("level%1").arg(c.targetDepth)));
-        EXPECT_EQ(found.has_value(), c.found) << "limit " << c.maxDepth << ", target at depth " << c.targetDepth;
-        if (c.found) {
-            EXPECT_EQ(found, chain[c.targetDepth]);
+        const AXSupport::Predicate target = labelled(QStringLiteral("level%1").arg(c.targetDepth));
+        for (const auto& found : {support.firstDescendant(chain[0], c.maxDepth, target),
+                                  support.shallowestDescendant(chain[0], c.maxDepth, target)}) {
+            EXPECT_EQ(found.has_value(), c.found) << "limit " << c.maxDepth << ", target at depth " << c.targetDepth;
+            if (c.found) {
+                EXPECT_EQ(found, chain[c.targetDepth]);
+            }
         }
     }
 }
@@ -216,6 +218,27 @@ TEST_P(AXSupportTest, FirstDescendantIsDepthFirstPreOrder)
         return support.label(element).contains(QStringLiteral("iPhone 16"));
     });
     EXPECT_EQ(found, deepMatch);
+}
+
+TEST_P(AXSupportTest, ShallowestDescendantNeverReadsBelowALevelThatMatches)
+{
+    const AccessibilityElement root = accessibility.createElement(QStringLiteral("Develop"));
+    const AccessibilityElement otherDevice = accessibility.createElement(QStringLiteral("iPad Air"));
+    const AccessibilityElement otherPage = accessibility.createElement(QStringLiteral("iPhone 16 Pro tips"));
+    const AccessibilityElement device = accessibility.createElement(QStringLiteral("iPhone 16 Pro"));
+    const AccessibilityElement page = accessibility.createElement(QStringLiteral("example.com"));
+    accessibility.setChildren(root, {otherDevice, device});
+    accessibility.setChildren(otherDevice, {otherPage});
+    accessibility.setChildren(device, {page});
+
+    QStringList examined;
+    const auto found = support.shallowestDescendant(root, 5, [&](const AccessibilityElement& element) {
+        examined.append(support.label(element));
+        return support.label(element).contains(QStringLiteral("iPhone 16 Pro"));
+    });
+    EXPECT_EQ(found, device);
+    EXPECT_EQ(examined, (QStringList{"Develop", "iPad Air", "iPhone 16 Pro"}))
+        << "the other device's pages are not read";
 }
 
 TEST_P(ChainTest, ContainsLabelsCountsOnlyLabelsWithinTheLimit)

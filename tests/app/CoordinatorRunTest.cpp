@@ -229,6 +229,53 @@ TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopP
     EXPECT_FALSE(made.isMonitoring());
 }
 
+TEST_F(CoordinatorRunTest, AStartDuringAMonitorAttachStopsThatAttachFirst)
+{
+    WorkspaceCoordinator& made = startRunning();
+    safari.setDelay(SafariOp::attach, 1s);
+    probe.setDelay(slow);
+    safari.addPage(phone.name, second);
+    runMonitor();
+    ASSERT_EQ(safari.callCount("attach"), 1);
+    ASSERT_EQ(made.phase(), Phase::attachingInspector);
+    clearRecords();
+    nextPage = safariPage("page-9", "Example Domain again");
+
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return made.phase() == Phase::running; }))
+        << made.statusMessage().toStdString() << " " << statuses.join(" | ").toStdString();
+
+    EXPECT_EQ(phases, (QList<Phase>{Phase::idle, Phase::preflight, Phase::booting, Phase::openingPage,
+                                    Phase::attachingInspector, Phase::running}))
+        << "the monitor's attach, ending during the start's checks, moves nothing";
+    EXPECT_EQ(statuses.first(), stoppedText);
+    EXPECT_FALSE(statuses.mid(1).contains(stoppedText));
+    EXPECT_EQ(safari.attached().last(), nextPage);
+    EXPECT_EQ(arranger.tilings().size(), 2) << "the first start's tiling and the second's";
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_TRUE(made.isMonitoring());
+}
+
+TEST_F(CoordinatorRunTest, AFailedDeviceRefreshDuringAStartIsShownAndTheStartGoesOn)
+{
+    WorkspaceCoordinator& made = prepare();
+    simulator.setDelay(Op::boot, slow);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return simulator.calls().contains("boot UDID-PHONE"); }));
+    simulator.fail(Op::availableIOSDevices, TestError("Could not read Simulator devices."));
+    clearRecords();
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.phase(), Phase::booting);
+    EXPECT_EQ(made.statusMessage(), "Could not read Simulator devices.");
+    EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+    ASSERT_TRUE(scheduler.runUntil([&] { return !isWorking(made.phase()); }));
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_FALSE(phases.contains(Phase::failed));
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+}
+
 TEST_F(CoordinatorRunTest, AReloadWithdrawsAPendingChoiceBeforeOpeningThePage)
 {
     WorkspaceCoordinator& made = startRunning();

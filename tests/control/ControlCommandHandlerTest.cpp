@@ -2,7 +2,11 @@
 
 #include "app/CoordinatorFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace sandlark::testing {
 namespace {
@@ -72,8 +76,6 @@ TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspa
         {request(ControlCommand::start, "iPhone 16 Pro"), "unknownDevice",
          "2 simulator devices are named \"iPhone 16 Pro\".", 2},
         {request(ControlCommand::reload), "notRunning", "The workspace is not running.", 0},
-        {request(ControlCommand::locationRoute), "routesUnavailable",
-         "Routes are not available in this version of Sandlark.", 0},
     };
     for (const Case& testCase : cases) {
         const ControlReply reply = execute(handler, testCase.request);
@@ -118,6 +120,12 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
     EXPECT_EQ(refused.result.value("status"), "Complete the setup items above before starting");
+    // With the setup rows, which the terminal does not show otherwise.
+    const QJsonArray rows = refused.result.value("checks").toArray();
+    const auto xcode = std::find_if(rows.begin(), rows.end(),
+                                    [](const QJsonValue& row) { return row.toObject().value("id") == "xcode"; });
+    ASSERT_NE(xcode, rows.end());
+    EXPECT_EQ(xcode->toObject().value("state"), "failed");
 
     probe.setFacts(FakeProbe::readyMac());
     simulator.fail(FakeSimulator::Operation::boot, TestError("The device would not boot.", "Erase it."));
@@ -126,6 +134,7 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_EQ(failed.result.value("phase"), "failed");
     EXPECT_EQ(failed.result.value("status"), "The device would not boot.");
     EXPECT_EQ(failed.result.value("recovery"), "Erase it.");
+    EXPECT_FALSE(failed.result.contains("checks"));
 }
 
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)
@@ -214,6 +223,37 @@ TEST_F(ControlCommandHandlerTest, SetsAndClearsTheLocationOfTheNamedDevice)
     EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
 }
 
+TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefusesABadFile)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    QTemporaryDir directory;
+    const QString good = directory.filePath("walk.geojson");
+    const QString bad = directory.filePath("broken.gpx");
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write(R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39]]})");
+    goodFile.close();
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"2\"/></trkseg></trk></gpx>");
+    badFile.close();
+
+    ControlRequest route = request(ControlCommand::locationRoute, "iPad Air");
+    route.file = good;
+    route.speed = 6;
+    const ControlReply reply = execute(handler, route);
+    EXPECT_EQ(reply.exitCode, 0);
+    EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
+    EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+
+    route.file = bad;
+    const ControlReply refused = execute(handler, route);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
+        << refused.result.value("status").toString().toStdString();
+}
+
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
 {
     WorkspaceCoordinator& coordinator = prepare();
@@ -230,8 +270,23 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     EXPECT_EQ(asked->device, "iPad Air");
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 
-    link.url = QStringLiteral("sandlark://stop");
-    EXPECT_EQ(execute(handler, link).result.value("error"), "invalidLink");
+    // What the window refuses to offer fails the hand-over too.
+    struct Case {
+        const char* link;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"sandlark://stop", "invalidLink"},
+        {"sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd", "invalidAddress"},
+        {"sandlark://start?device=Pixel", "unknownDevice"},
+    };
+    for (const Case& testCase : refused) {
+        link.url = QString::fromUtf8(testCase.link);
+        const ControlReply reply = execute(handler, link);
+        EXPECT_EQ(reply.exitCode, 1) << testCase.link;
+        EXPECT_EQ(reply.result.value("error"), testCase.error) << testCase.link;
+    }
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
 }
 
 } // namespace

@@ -166,6 +166,51 @@ TEST_F(SimulatedToolsTest, LocationIsSetAndCleared)
     EXPECT_FALSE(store.read().device(iPhonePro)->location.has_value());
 }
 
+TEST_F(SimulatedToolsTest, RoutesStartWithTheirOptionsAndEndWhenTheLocationIsSetOrCleared)
+{
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    const std::optional<double> none;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        SimulatedRoute route; // the device's route afterwards
+    } cases[] = {
+        {"speed and waypoints", {"--speed=1.4", "1.5,2", "3,-4"}, {}, 0, {1.4, none, none, {"1.5,2", "3,-4"}}},
+        {"distance", {"--distance=25", "1,2", "3,4", "5,6"}, {}, 0, {none, 25.0, none, {"1,2", "3,4", "5,6"}}},
+        {"interval", {"--speed=14", "--interval=0.5", "1,2", "3,4"}, {}, 0, {14.0, none, 0.5, {"1,2", "3,4"}}},
+        {"waypoints on standard input", {"--speed=6", "-"}, "1,2\n3,4\r\n  5,6\n", 0,
+         {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+        {"one waypoint", {"--speed=3", "7,8"}, {}, 64, {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+        {"latitude out of range", {"1,2", "91,0"}, {}, 64, {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+        {"not a number", {"1,2", "north"}, {}, 64, {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+        {"speed of zero", {"--speed=0", "1,2", "3,4"}, {}, 64, {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+        {"distance with interval", {"--distance=5", "--interval=1", "1,2", "3,4"}, {}, 64,
+         {6.0, none, none, {"1,2", "3,4", "5,6"}}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QProcess> process =
+            start(QStringLiteral("xcrun"), QStringList{"simctl", "location", iPhonePro, "start"} + c.arguments);
+        ASSERT_TRUE(process->waitForStarted()) << c.name;
+        process->write(c.input);
+        process->closeWriteChannel();
+        const ToolRun result = finish(*process);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err.toStdString();
+        EXPECT_EQ(store.read().device(iPhonePro)->route, c.route) << c.name;
+    }
+
+    EXPECT_EQ(simctl({"location", iPhonePro, "set", "10,20"}).status, 0);
+    EXPECT_FALSE(store.read().device(iPhonePro)->route) << "a set place ends the route";
+    ASSERT_EQ(simctl({"location", iPhonePro, "start", "1,2", "3,4"}).status, 0);
+    EXPECT_FALSE(store.read().device(iPhonePro)->location);
+    EXPECT_EQ(simctl({"location", iPhonePro, "clear"}).status, 0);
+    EXPECT_FALSE(store.read().device(iPhonePro)->route);
+
+    const ToolRun shutDown = simctl({"location", iPad, "start", "1,2", "3,4"});
+    EXPECT_EQ(shutDown.status, 149) << shutDown.err.toStdString();
+}
+
 TEST_F(SimulatedToolsTest, InjectedFaultsFailTheNextRunsThenStop)
 {
     store.update([](SimulatedMacState& state) {

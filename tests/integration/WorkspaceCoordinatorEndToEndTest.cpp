@@ -3,6 +3,7 @@
 #include "app/AXWorkspaceArranger.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
+#include "app/WorkspaceAutomationError.h"
 #include "app/WorkspaceCoordinator.h"
 #include "core/SimulatorControl.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
@@ -21,9 +22,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -270,6 +273,76 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, AStopDuringTheTargetWaitThenAStartRunsW
 
     coordinator.stopWorkspace();
     EXPECT_EQ(window->frame(), controlFrameBefore);
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, WithdrawnPermissionIsSaidAndTheWindowsGoBackOnceItIsGranted)
+{
+    const Screen screen = screens.screens().first();
+    const Rect controlFrameBefore{100, 100, 640, 480};
+    auto window = std::make_shared<FakeHostWindow>(controlFrameBefore, screen);
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    const Point simulatorPositionBefore = phone(state()).windowPosition;
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    const Point simulatorPositionTiled = phone(state()).windowPosition;
+    ASSERT_NE(simulatorPositionTiled, simulatorPositionBefore);
+
+    store.update([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    const WorkspaceAutomationError missing = WorkspaceAutomationError::accessibilityPermissionMissing();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == WorkspacePhase::failed; }))
+        << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), missing.description());
+    EXPECT_EQ(coordinator.recoveryMessage(), missing.recoverySuggestion());
+    ASSERT_TRUE(waitUntil([&] { return !coordinator.isCheckingSetup(); }));
+    const auto row = std::find_if(coordinator.setupChecks().cbegin(), coordinator.setupChecks().cend(),
+                                  [](const SetupCheck& check) { return check.id == SetupRequirementID::accessibility; });
+    ASSERT_NE(row, coordinator.setupChecks().cend());
+    EXPECT_EQ(row->state, SetupCheckState::failed);
+
+    // Without trust only the own window goes back; the Simulator's frame is kept for later.
+    coordinator.stopWorkspace();
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionTiled);
+
+    store.update([](SimulatedMacState& mac) { mac.accessibilityTrusted = true; });
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    coordinator.stopWorkspace();
+    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionBefore);
+    EXPECT_EQ(window->frame(), controlFrameBefore);
+}
+
+TEST_F(WorkspaceCoordinatorEndToEndTest, ARouteFromAFileTravelsOnTheDeviceThroughAStopUntilCleared)
+{
+    store.update([](SimulatedMacState& mac) { mac.device(phoneUdid)->state = QStringLiteral("Booted"); });
+    runOnEventLoop(coordinator.refreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    const QString path = directory.filePath(QStringLiteral("walk.gpx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><rte>"
+               "<rtept lat=\"41.3851\" lon=\"2.1734\"/><rtept lat=\"41.39\" lon=\"2.17\"/>"
+               "<rtept lat=\"41.395\" lon=\"2.165\"/></rte></gpx>\n");
+    file.close();
+
+    runOnEventLoop(coordinator.startRouteFromFile(path, 6));
+
+    EXPECT_EQ(coordinator.statusMessage(), "Route running on iPhone 16 Pro: 1.3 km at 6 m/s");
+    const std::optional<SimulatedRoute> given = phone(state()).route;
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->speed, 6);
+    EXPECT_EQ(given->waypoints, (QStringList{"41.3851,2.1734", "41.39,2.17", "41.395,2.165"}));
+
+    coordinator.stopWorkspace();
+    EXPECT_TRUE(phone(state()).route) << "a stop leaves the route to the device";
+
+    runOnEventLoop(coordinator.clearRouteOnSimulator());
+    EXPECT_EQ(coordinator.statusMessage(), "Cleared route on iPhone 16 Pro");
+    EXPECT_FALSE(phone(state()).route);
+    EXPECT_FALSE(coordinator.activeRoute());
 }
 
 } // namespace

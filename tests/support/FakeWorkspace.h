@@ -58,7 +58,7 @@ struct FakeWorkspace {
     {
         return std::make_unique<WorkspaceCoordinator>(
             simulator, safari, arranger, probe, profiles, locations,
-            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow});
+            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow, &routes});
     }
 
     ManualScheduler scheduler;
@@ -70,6 +70,7 @@ struct FakeWorkspace {
     ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile"), &fixedNow};
     LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10,
                                  &fixedNow};
+    RouteRepository routes{defaults, QStringLiteral("savedRoutes"), &fixedNow};
     FakeAccessibility accessibility;
     FakeApplicationServices applications;
     ScriptedPlaceSearch places{scheduler};

@@ -54,6 +54,7 @@ protected:
     CommandLineEndToEndTest() { QStandardPaths::setTestModeEnabled(true); }
     ~CommandLineEndToEndTest() override
     {
+        endLaunchedWindow();
         remote.reset();
         composition.reset();
         QStandardPaths::setTestModeEnabled(false);
@@ -77,6 +78,25 @@ protected:
     }
 
     WorkspaceCoordinator& coordinator() { return composition->coordinator(); }
+
+    // The process id of a window that a command opened, from the instance lock it holds.
+    std::optional<qint64> launchedWindow() const
+    {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!QLockFile(socketPath + QStringLiteral(".lock")).getLockInfo(&pid, &host, &application) || pid <= 0 ||
+            pid == QCoreApplication::applicationPid())
+            return std::nullopt;
+        return pid;
+    }
+
+    // A window that a command opened (as it should or not) ends with the test, by its process id.
+    void endLaunchedWindow() const
+    {
+        if (const std::optional<qint64> pid = launchedWindow())
+            ::kill(static_cast<pid_t>(*pid), SIGTERM);
+    }
 
     QProcessEnvironment childEnvironment() const
     {
@@ -221,6 +241,24 @@ TEST_F(CommandLineEndToEndTest, ARefusedAddressAndAnUnknownOrAmbiguousDeviceExit
     EXPECT_EQ(report.value("ok"), false);
     EXPECT_EQ(report.value("error"), "unknownDevice");
     EXPECT_EQ(report.value("candidates").toArray().size(), 2);
+}
+
+TEST_F(CommandLineEndToEndTest, AStartRefusedForTheSetupListsTheRowsToComplete)
+{
+    editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    openWindow();
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    // Only the rows that are not passed, then the status and recovery lines.
+    const QStringList lines = outcome.out.split('\n');
+    ASSERT_GE(lines.size(), 4) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("failed   Accessibility permission: ")) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("blocked  Safari developer features: "));
+    EXPECT_EQ(lines[2], "Complete the setup items above before starting");
+    EXPECT_EQ(lines[3], coordinator().recoveryMessage().value_or(QString()));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
 }
 
 TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
@@ -398,22 +436,23 @@ TEST_F(CommandLineEndToEndTest, ALinkWithARefusedAddressSaysSoAndAsksNothing)
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->text(), "The file URL scheme is not supported.");
     EXPECT_EQ(refusal->textFormat(), Qt::PlainText);
+
+    // Handed over by a second launch, the refusal is that launch's outcome too.
+    const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=ftp%3A%2F%2Fexample.com")});
+    EXPECT_EQ(forwarded.exitCode, 1);
+    EXPECT_TRUE(forwarded.out.startsWith("The ftp URL scheme is not supported.\n")) << forwarded.out.toStdString();
+    EXPECT_EQ(remote->confirmation(), nullptr);
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
 }
 
 TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
 {
     const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
 
-    // The window it opened holds the instance lock; it is ended here by its process id.
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QLockFile lock(socketPath + QStringLiteral(".lock"));
-    const bool locked = lock.getLockInfo(&pid, &host, &application);
+    // The window it opened holds the instance lock (and ends with the test).
+    const bool locked = launchedWindow().has_value();
     const Outcome status = sandlark({QStringLiteral("status"), QStringLiteral("--json")});
     const Outcome again = sandlark({});
-    if (locked && pid > 0)
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.startsWith("Opening Sandlark\n")) << outcome.err.toStdString();
@@ -424,6 +463,24 @@ TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out, "Sandlark is already running.\n");
 }
+
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWindow)
+{
+    QProcessEnvironment environment = childEnvironment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SANDLARK_EXECUTABLE), {QStringLiteral("--simulated-mac=") + statePath,
+                                                        QStringLiteral("start"), QStringLiteral("example.com")});
+    const Outcome outcome = finish(program);
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.startsWith("Sandlark could not be opened: there is no display")) << outcome.out.toStdString();
+    EXPECT_FALSE(launchedWindow().has_value());
+}
+#endif
 
 } // namespace
 } // namespace sandlark

@@ -51,7 +51,8 @@ TEST_F(CompositionTest, TheSimulatedMacRunsAWorkspaceFromTheWindow)
     composition.start(false);
 
     WorkspaceWindow& window = composition.window();
-    EXPECT_EQ(window.windowTitle(), "Sandlark — Simulated Mac");
+    // Names the platform and the product once each, the product last (as the platform would add it).
+    EXPECT_EQ(window.windowTitle(), "Simulated Mac — Sandlark");
     const QLabel* notice = window.findChild<QLabel*>(QStringLiteral("platformNotice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Simulated Mac");

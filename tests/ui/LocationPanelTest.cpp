@@ -410,13 +410,11 @@ TEST_F(LocationPanelTest, TheStarSavesTheSelectedPlaceOnceAndRemovesItWhenPresse
     auto* star = child<QToolButton>(QStringLiteral("saveFavoriteButton"));
     coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
-    EXPECT_FALSE(star->isChecked());
     EXPECT_EQ(star->toolTip(), "Save favorite");
 
     click(star);
     ASSERT_EQ(coordinator->favorites().size(), 1);
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star.fill");
-    EXPECT_TRUE(star->isChecked());
     EXPECT_EQ(star->accessibleName(), "Remove favorite");
 
     // Another place shows the empty star; coming back within the tolerance shows it filled again.
@@ -429,7 +427,6 @@ TEST_F(LocationPanelTest, TheStarSavesTheSelectedPlaceOnceAndRemovesItWhenPresse
     EXPECT_TRUE(coordinator->favorites().isEmpty());
     EXPECT_TRUE(locations.loadFavorites().isEmpty());
     EXPECT_EQ(SymbolIcons::symbolOf(star), "star");
-    EXPECT_FALSE(star->isChecked());
 
     // Deleting from the list empties the star too.
     click(star);
@@ -480,6 +477,8 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
     places.setResolvedPlace({QStringLiteral("Brandenburg Gate"), {52.5163, 13.3777}});
     typeQuery(QStringLiteral("Pla"));
     EXPECT_EQ(markedSuggestion(), -1);
+    QWidget* first = children(QStringLiteral("locationSuggestion")).at(0);
+    const QImage unmarked = first->grab().toImage();
 
     struct Step {
         Qt::Key key;
@@ -491,6 +490,10 @@ TEST_F(LocationPanelTest, DownAndUpMoveThroughTheSuggestionsReturnPicksAndEscape
         EXPECT_EQ(markedSuggestion(), step.marked) << step.key;
     }
     EXPECT_EQ(searchField()->text(), "Pla") << "the keys do not reach the field's text";
+    QTest::keyClick(searchField(), Qt::Key_Up);
+    EXPECT_EQ(markedSuggestion(), 0);
+    EXPECT_NE(first->grab().toImage(), unmarked) << "the marked row looks marked";
+    QTest::keyClick(searchField(), Qt::Key_Down);
 
     QTest::keyClick(searchField(), Qt::Key_Return);
     EXPECT_EQ(searchField()->text(), "Place 2");

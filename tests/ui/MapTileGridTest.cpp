@@ -66,3 +66,42 @@ TEST(MapTileGridTest, ColumnsWrapRoundTheWorldAndRowsEndAtThePoles)
     EXPECT_TRUE(MapTileGrid::hasRow(3, 2));
     EXPECT_FALSE(MapTileGrid::hasRow(4, 2));
 }
+
+TEST(MapTileGridTest, ACoordinatesTileAndATilesCornerAtAServerLevel)
+{
+    const struct {
+        Coordinate where;
+        int level;
+        QPoint tile;
+    } cases[] = {
+        {{41.3874, 2.1686}, 0, {0, 0}},         {{41.3874, 2.1686}, 1, {1, 0}},
+        {{41.3874, 2.1686}, 12, {2072, 1529}},  {{41.3874, 2.1686}, 19, {265302, 195819}},
+        {{-33.8688, 151.2093}, 10, {942, 614}}, {{0, -180}, 3, {0, 4}},
+        {{89.9, 179.9999}, 4, {15, 0}},         {{-89.9, 0}, 4, {8, 15}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MapTileGrid::tileAt(c.where, c.level), c.tile) << c.level;
+        // The tile's corners enclose the coordinate: north-west corner, and the south-east one (the next tile's).
+        const Coordinate northWest = MapTileGrid::tileCorner(c.tile.x(), c.tile.y(), c.level);
+        const Coordinate southEast = MapTileGrid::tileCorner(c.tile.x() + 1, c.tile.y() + 1, c.level);
+        const double latitude =
+            std::clamp(c.where.latitude, -MapViewport::maximumLatitude, MapViewport::maximumLatitude);
+        EXPECT_LE(northWest.longitude, c.where.longitude);
+        EXPECT_GE(southEast.longitude, c.where.longitude);
+        EXPECT_GE(northWest.latitude + 1e-9, latitude);
+        EXPECT_LE(southEast.latitude - 1e-9, latitude);
+    }
+    const Coordinate origin = MapTileGrid::tileCorner(0, 0, 5);
+    EXPECT_NEAR(origin.latitude, MapViewport::maximumLatitude, 1e-9);
+    EXPECT_DOUBLE_EQ(origin.longitude, -180);
+    const Coordinate middle = MapTileGrid::tileCorner(16, 16, 5);
+    EXPECT_NEAR(middle.latitude, 0, 1e-9);
+    EXPECT_NEAR(middle.longitude, 0, 1e-9);
+    // Round trip: a point between a tile's corners lies in that tile.
+    for (const QPoint tile : {QPoint(2072, 1529), QPoint(0, 4095), QPoint(4095, 0)}) {
+        const Coordinate a = MapTileGrid::tileCorner(tile.x(), tile.y(), 12);
+        const Coordinate b = MapTileGrid::tileCorner(tile.x() + 1, tile.y() + 1, 12);
+        const Coordinate between{(a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2};
+        EXPECT_EQ(MapTileGrid::tileAt(between, 12), tile);
+    }
+}

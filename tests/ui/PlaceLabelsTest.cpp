@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
 
 using namespace sandlark;
@@ -165,4 +166,24 @@ TEST(PlaceLabelsTest, TheBundledMapLabelsTheOpeningViewTokyoAndEurope)
         EXPECT_TRUE(names.contains(QString::fromUtf8(view.expected)))
             << view.file << ": " << names.values().join(", ").toStdString();
     }
+}
+
+TEST(PlaceLabelsTest, AFrameDrawsOnlyAFewNewNamesAndTheNextFramesTheRest)
+{
+    PlaceLabelLayer layer(BaseMap::loadBundled()->places());
+    const MapViewport europe(QSizeF(1440, 900), {48, 8}, 5);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    layer.paint(painter, europe, 1);
+    ASSERT_GT(layer.labels().size(), PlaceLabelLayer::newPicturesPerFrame);
+    EXPECT_FALSE(layer.isComplete());
+    int frames = 1;
+    while (!layer.isComplete() && frames < 100) {
+        layer.paint(painter, europe, 1);
+        ++frames;
+    }
+    EXPECT_TRUE(layer.isComplete());
+    const int expected =
+        int((layer.labels().size() + PlaceLabelLayer::newPicturesPerFrame - 1) / PlaceLabelLayer::newPicturesPerFrame);
+    EXPECT_EQ(frames, expected);
 }

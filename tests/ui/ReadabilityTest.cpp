@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
+#include <QTest>
 
 namespace sandlark::testing {
 namespace {
@@ -61,7 +62,7 @@ QPalette darkPalette()
     return palette;
 }
 
-// The window in a given palette, showing a failure (red status, recovery line) and a selected location.
+// The window in a given palette, showing a failure (red status, recovery line), a selected location and a favorite.
 class ReadabilityTest : public WorkspaceUiFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     ReadabilityTest() : m_original(QApplication::palette())
@@ -80,6 +81,7 @@ protected:
         showWindow();
         window->resize(430, 860);
         coordinator->selectLocation(Coordinate{35.6762, 139.6503}, QStringLiteral("Tokyo"), false);
+        coordinator->saveFavorite();
         simulator.fail(FakeSimulator::Operation::boot,
                        TestError(QStringLiteral("Could not boot"), QStringLiteral("Open Safari, then try again.")));
         coordinator->setUrlInput(QStringLiteral("example.com"));
@@ -159,6 +161,44 @@ TEST_P(ReadabilityTest, NoTextIsSmallerThanThePlatformsCaption)
     // The smallest texts by name: setup details, the coordinate line, the recovery line.
     for (const char* name : {"setupRowDetail", "locationCoordinateSummary", "recoveryLabel"})
         EXPECT_GE(find<QWidget>(name)->font().pointSizeF(), ControlStyles::captionPointSize() - 0.01) << name;
+}
+
+// The pixels that change when `button` takes the focus and contrast at least 3:1 with what was there before.
+int ringPixels(QWidget* window, QWidget* button)
+{
+    window->setFocus();
+    const QImage before = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    const QImage after = button->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QColor was = before.pixelColor(x, y);
+            const QColor now = after.pixelColor(x, y);
+            if (was != now && Contrast::ratio(now, was) >= 3.0)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_P(ReadabilityTest, EveryKindOfButtonShowsAClearFocusRing)
+{
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    coordinator->selectLocation(Coordinate{35.6762, 139.6503}, QStringLiteral("Tokyo"), false);
+    coordinator->saveFavorite();
+    settle();
+    // The prominent, a bordered, a borderless and a plain button, and the panel's own tool button.
+    for (const char* name :
+         {"startButton", "clearLocationButton", "checkAgainButton", "favoriteSelectButton", "saveFavoriteButton"}) {
+        QWidget* button = find<QWidget>(name);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        // At least half of the button's outline.
+        EXPECT_GE(ringPixels(window.get(), button), button->width() + button->height()) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ReadabilityTest, ::testing::Values("light", "dark"));

@@ -1,6 +1,8 @@
 #include "WorkspaceUiFixture.h"
 
+#include "ui/DevicePicker.h"
 #include "ui/ElidedLabel.h"
+#include "ui/LocationMapView.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
 
@@ -8,10 +10,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace sandlark::testing {
 namespace {
@@ -291,6 +296,168 @@ TEST_F(WorkspaceViewTest, HugeOutsideTextInTheStatusLinesIsCutToOneLineWithTheWh
     settle();
     EXPECT_EQ(labelText("statusLabel"), "Stopped; external apps were left running");
     EXPECT_TRUE(find<QLabel>("statusLabel")->toolTip().isEmpty());
+}
+
+// Shows the window as the active one, so that the focus lands where a click or a key puts it.
+void activate(QWidget* window)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// A wheel turn over the middle of `widget`, as the window system delivers it: what the widget leaves
+// goes on to the widgets it lies in.
+void sendWheel(QWidget* widget, int angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF position = QRectF(widget->rect()).center();
+    QWheelEvent event(position, widget->mapToGlobal(position), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
+}
+
+TEST_F(WorkspaceViewTest, ThePickerSaysItIsLoadingUntilTheFirstRefreshEnds)
+{
+    simulator.setDevices({});
+    makeWindow().show();
+    QCoreApplication::processEvents();
+    auto* picker = find<DevicePicker>("devicePicker");
+    EXPECT_EQ(picker->currentText(), "Loading simulators…");
+
+    scheduler.runUntil([this] { return window->view().firstAppearanceTask()->isDone(); });
+    settle();
+    EXPECT_EQ(picker->currentText(), "No available simulators");
+}
+
+TEST_F(WorkspaceViewTest, ALongDeviceNameIsCutInTheMiddleSoThatItsRuntimeStaysInSight)
+{
+    const SimulatorDevice longName = simulatorDevice(
+        "UDID-LONG", "iPhone 16 Pro Max with a very long name that a tester gave it for the nightly run");
+    simulator.setDevices({longName, phone});
+    showWindow();
+    auto* picker = find<DevicePicker>("devicePicker");
+    const QString shown = picker->shownText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_FALSE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("18.2"))) << "the runtime tells devices apart: " << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("iPhone")));
+    EXPECT_EQ(shownHoverText(picker), longName.displayName());
+}
+
+TEST_F(WorkspaceViewTest, TheAddressFieldShowsTheStartOfTheAddressWhenNotBeingEdited)
+{
+    showWindow();
+    activate(window.get());
+    find<QPushButton>("startButton")->setFocus();
+    const QString address = QStringLiteral("https://staging.example.com/") + QString(300, QLatin1Char('p')) +
+                            QStringLiteral("/index.html?preview=true");
+    coordinator->setUrlInput(address);
+    settle();
+    QLineEdit* field = find<QLineEdit>("addressField");
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(shownHoverText(field), address);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    EXPECT_EQ(field->cursorPosition(), address.size()) << "while edited, the cursor goes where the user puts it";
+    find<QPushButton>("startButton")->setFocus();
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+TEST_F(WorkspaceViewTest, ARefusedAddressIsShownUnderTheField)
+{
+    showWindow();
+    QTest::keyClicks(find<QLineEdit>("addressField"), "ftp://example.com");
+    settle();
+    ASSERT_TRUE(shown("addressProblem"));
+    EXPECT_FALSE(labelText("addressProblem").isEmpty());
+    QLineEdit* field = find<QLineEdit>("addressField");
+    field->clear();
+    QTest::keyClicks(field, "example.com");
+    settle();
+    EXPECT_FALSE(shown("addressProblem"));
+}
+
+TEST_F(WorkspaceViewTest, DuringAStartTheStartButtonShowsASpinnerAndTheCurrentStep)
+{
+    showWindow();
+    simulator.setDelay(FakeSimulator::Operation::boot, std::chrono::seconds(6));
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::booting; }, std::chrono::seconds(5));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(coordinator->phase(), WorkspacePhase::booting);
+
+    auto* start = find<QPushButton>("startButton");
+    EXPECT_TRUE(shown("startSpinner"));
+    EXPECT_FALSE(start->text().isEmpty());
+    EXPECT_EQ(start->text(), coordinator->statusMessage());
+
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    EXPECT_FALSE(shown("startSpinner"));
+    EXPECT_EQ(start->text(), "Start Workspace");
+}
+
+TEST_F(WorkspaceViewTest, TheFocusStaysInTheWorkspaceControlsAfterStartAndStop)
+{
+    showWindow();
+    activate(window.get());
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    settle();
+
+    auto* start = find<QPushButton>("startButton");
+    QTest::mouseClick(start, Qt::LeftButton);
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    auto* search = find<QWidget>("locationSearchField");
+    const QList<QWidget*> workspaceControls{start, find<QPushButton>("stopButton"), find<QPushButton>("reloadButton"),
+                                            find<QPushButton>("retileButton"), find<QLineEdit>("addressField")};
+    EXPECT_NE(QApplication::focusWidget(), search);
+    EXPECT_TRUE(workspaceControls.contains(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+
+    QTest::mouseClick(find<QPushButton>("stopButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::idle);
+    EXPECT_NE(QApplication::focusWidget(), search);
+    EXPECT_TRUE(workspaceControls.contains(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+}
+
+TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMapTheFocus)
+{
+    showWindow();
+    activate(window.get());
+    auto* map = find<LocationMapView>("locationMap");
+    QScrollArea* page = window->view().scrollArea();
+    page->ensureWidgetVisible(map);
+    settle();
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the map lies below the first screen";
+    const double zoom = map->viewport().zoom();
+
+    sendWheel(map, 120);
+    EXPECT_EQ(map->viewport().zoom(), zoom) << "passing over, the map keeps its zoom";
+    EXPECT_LT(page->verticalScrollBar()->value(), scrolled) << "and the page scrolls";
+
+    page->ensureWidgetVisible(map);
+    const int before = page->verticalScrollBar()->value();
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QRect(QPoint(), map->size()).center());
+    ASSERT_TRUE(map->hasFocus());
+    EXPECT_TRUE(map->findChild<QWidget*>(QStringLiteral("focusRing"))->isVisible()) << "the map shows it has the wheel";
+    sendWheel(map, 120);
+    EXPECT_GT(map->viewport().zoom(), zoom);
+    EXPECT_EQ(page->verticalScrollBar()->value(), before);
+
+    // Once the focus is elsewhere, a modifier still zooms.
+    find<QLineEdit>("addressField")->setFocus();
+    const double focusedZoom = map->viewport().zoom();
+    sendWheel(map, 120);
+    EXPECT_EQ(map->viewport().zoom(), focusedZoom);
+    page->ensureWidgetVisible(map);
+    sendWheel(map, 120, Qt::ControlModifier);
+    EXPECT_GT(map->viewport().zoom(), focusedZoom);
 }
 
 TEST(RecoveryButtonChoice, AccessibilityComesFirstThenSafariOrDevelop)

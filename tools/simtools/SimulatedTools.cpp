@@ -3,8 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+
+#include <cmath>
 
 namespace sandlark {
 
@@ -116,9 +119,26 @@ bool validCoordinate(const QString& text) {
     return latitude && longitude && qAbs(*latitude) <= 90 && qAbs(*longitude) <= 180;
 }
 
+const QString locationUsage =
+    QStringLiteral("Usage: simctl location <device> set <latitude,longitude> | clear | start [--speed=<m/s>] "
+                   "[--distance=<m>|--interval=<s>] <latitude,longitude>... | -");
+
+// The number after `option=`, when the argument is that option; `value` is none for a bad number.
+bool optionValue(const QString& argument, const QString& option, std::optional<double>& value, bool& bad) {
+    if (!argument.startsWith(option + QLatin1Char('=')))
+        return false;
+    const std::optional<double> number = coordinatePart(argument.mid(option.size() + 1));
+    if (!number || !(*number > 0) || !std::isfinite(*number))
+        bad = true;
+    else
+        value = number;
+    return true;
+}
+
 } // namespace
 
-SimulatedTools::SimulatedTools(SimulatedMacStore store) : m_store(std::move(store)) {}
+SimulatedTools::SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput)
+    : m_store(std::move(store)), m_standardInput(std::move(standardInput)) {}
 
 ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& arguments) {
     try {
@@ -315,11 +335,14 @@ ToolOutcome SimulatedTools::openUrl(const QStringList& arguments) {
 ToolOutcome SimulatedTools::location(const QStringList& arguments) {
     const QString action = arguments.value(1);
     const bool set = action == QLatin1String("set");
-    if (arguments.isEmpty() || (!set && action != QLatin1String("clear")) || (set && arguments.size() < 3))
-        return usage(QStringLiteral("Usage: simctl location <device> set <latitude,longitude> | clear"));
+    const bool start = action == QLatin1String("start");
+    if (arguments.isEmpty() || (!set && !start && action != QLatin1String("clear")) || (set && arguments.size() < 3))
+        return usage(locationUsage);
     if (const auto fault = injectedFault(QStringLiteral("location")))
         return *fault;
     const QString udid = arguments[0];
+    if (start)
+        return startRoute(udid, arguments.mid(2));
     const QString coordinate = arguments.value(2);
     return m_store.update([&](SimulatedMacState& state) {
         SimulatedDevice* device = nullptr;
@@ -327,11 +350,50 @@ ToolOutcome SimulatedTools::location(const QStringList& arguments) {
             return *refusal;
         if (!set) {
             device->location.reset();
+            device->route.reset();
             return success();
         }
         if (!validCoordinate(coordinate))
             return usage(QStringLiteral("Invalid coordinate: ") + coordinate);
         device->location = coordinate;
+        device->route.reset();
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::startRoute(const QString& udid, const QStringList& arguments) {
+    SimulatedRoute route;
+    for (const QString& argument : arguments) {
+        bool bad = false;
+        if (optionValue(argument, QStringLiteral("--speed"), route.speed, bad) ||
+            optionValue(argument, QStringLiteral("--distance"), route.distance, bad) ||
+            optionValue(argument, QStringLiteral("--interval"), route.interval, bad)) {
+            if (bad)
+                return usage(QStringLiteral("Invalid value: ") + argument);
+        } else if (argument == QLatin1String("-")) {
+            const QByteArray input = m_standardInput ? m_standardInput() : QByteArray();
+            route.waypoints += QString::fromUtf8(input).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                              Qt::SkipEmptyParts);
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return usage(QStringLiteral("Unknown option: ") + argument);
+        } else {
+            route.waypoints.append(argument);
+        }
+    }
+    if (route.distance && route.interval)
+        return usage(QStringLiteral("--distance and --interval cannot be used together"));
+    for (const QString& waypoint : route.waypoints) {
+        if (!validCoordinate(waypoint))
+            return usage(QStringLiteral("Invalid coordinate: ") + waypoint);
+    }
+    if (route.waypoints.size() < 2)
+        return usage(QStringLiteral("A route needs at least two waypoints"));
+    return m_store.update([&](SimulatedMacState& state) {
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
+        device->location.reset();
+        device->route = route;
         return success();
     });
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
+
 namespace sandlark {
 
 struct ToolOutcome {
@@ -18,7 +20,8 @@ struct ToolOutcome {
 // error. Faults armed in the state take precedence over the real behaviour.
 class SimulatedTools {
 public:
-    explicit SimulatedTools(SimulatedMacStore store);
+    // `standardInput` reads the whole of standard input; it is called only for a command that reads it.
+    explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {});
 
     // `tool` is the name the program was called under: "xcrun", "xcodebuild" or "open".
     ToolOutcome run(const QString& tool, const QStringList& arguments);
@@ -34,11 +37,13 @@ private:
     ToolOutcome bootStatus(const QStringList& arguments);
     ToolOutcome openUrl(const QStringList& arguments);
     ToolOutcome location(const QStringList& arguments);
+    ToolOutcome startRoute(const QString& udid, const QStringList& arguments);
     ToolOutcome openApplication(const QString& name, const QStringList& applicationArguments);
 
     std::optional<ToolOutcome> injectedFault(const QString& command);
 
     SimulatedMacStore m_store;
+    std::function<QByteArray()> m_standardInput;
 };
 
 } // namespace sandlark

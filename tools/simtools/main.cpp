@@ -1,6 +1,7 @@
 #include "SimulatedTools.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -20,7 +21,12 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    sandlark::SimulatedTools tools{sandlark::SimulatedMacStore(statePath)};
+    // Read only by a command that takes its input there (`simctl location … start -`).
+    const auto standardInput = [] {
+        QFile input;
+        return input.open(stdin, QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    };
+    sandlark::SimulatedTools tools{sandlark::SimulatedMacStore(statePath), standardInput};
     const sandlark::ToolOutcome outcome = tools.run(tool, arguments);
     std::fwrite(outcome.standardOutput.constData(), 1, size_t(outcome.standardOutput.size()), stdout);
     std::fwrite(outcome.standardError.constData(), 1, size_t(outcome.standardError.size()), stderr);

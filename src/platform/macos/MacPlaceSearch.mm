@@ -22,6 +22,7 @@ using CompleterHandler = std::function<void(NSArray<MKLocalSearchCompletion*>*, 
 }
 - (void)completer:(MKLocalSearchCompleter*)completer didFailWithError:(NSError*)error
 {
+    (void)completer;
     if (self.handler)
         self.handler(nil, error);
 }

@@ -110,6 +110,28 @@ private:
             fail(key);
         target = value.toString();
     }
+    void convert(const QJsonValue& value, const char* key, std::optional<double>& target) const {
+        if (value.isNull()) {
+            target.reset();
+            return;
+        }
+        double number = 0;
+        convert(value, key, number);
+        target = number;
+    }
+    void convert(const QJsonValue& value, const char* key, std::optional<SimulatedRoute>& target) const {
+        if (value.isNull()) {
+            target.reset();
+            return;
+        }
+        const Reader r = child(value, key);
+        SimulatedRoute route;
+        r.read("speed", route.speed);
+        r.read("distance", route.distance);
+        r.read("interval", route.interval);
+        r.read("waypoints", route.waypoints);
+        target = std::move(route);
+    }
     void convert(const QJsonValue& value, const char* key, std::optional<QString>& target) const {
         if (value.isNull()) {
             target.reset();
@@ -191,6 +213,7 @@ private:
         r.read("bootCompletesAtMs", target.bootCompletesAtMs);
         r.read("isAvailable", target.isAvailable);
         r.read("location", target.location);
+        r.read("route", target.route);
         r.read("pages", target.pages);
         r.read("shownInSimulator", target.shownInSimulator);
         r.read("windowPosition", target.windowPosition);
@@ -238,6 +261,17 @@ QJsonObject toJson(const SimulatedRuntime& runtime) {
 QJsonObject toJson(const SimulatedPage& page) {
     return {{"id", page.id}, {"url", page.url}, {"title", page.title}};
 }
+QJsonValue toJson(const std::optional<double>& number) {
+    return number ? QJsonValue(*number) : QJsonValue();
+}
+QJsonValue toJson(const std::optional<SimulatedRoute>& route) {
+    if (!route)
+        return QJsonValue();
+    return QJsonObject{{"speed", toJson(route->speed)},
+                       {"distance", toJson(route->distance)},
+                       {"interval", toJson(route->interval)},
+                       {"waypoints", QJsonArray::fromStringList(route->waypoints)}};
+}
 QJsonObject toJson(const SimulatedDevice& device) {
     QJsonArray pages;
     for (const SimulatedPage& page : device.pages)
@@ -250,6 +284,7 @@ QJsonObject toJson(const SimulatedDevice& device) {
             {"bootCompletesAtMs", device.bootCompletesAtMs},
             {"isAvailable", device.isAvailable},
             {"location", device.location ? QJsonValue(*device.location) : QJsonValue()},
+            {"route", toJson(device.route)},
             {"pages", pages},
             {"shownInSimulator", device.shownInSimulator},
             {"windowPosition", toJson(device.windowPosition)},

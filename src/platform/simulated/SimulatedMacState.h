@@ -49,6 +49,15 @@ struct SimulatedPage {
     bool operator==(const SimulatedPage&) const = default;
 };
 
+// A route given with `simctl location … start`: its options as given and its waypoints in order.
+struct SimulatedRoute {
+    std::optional<double> speed;    // metres per second
+    std::optional<double> distance; // metres between position updates
+    std::optional<double> interval; // seconds between position updates
+    QStringList waypoints;          // "latitude,longitude" as given
+    bool operator==(const SimulatedRoute&) const = default;
+};
+
 struct SimulatedDevice {
     QString udid;
     QString name;
@@ -58,6 +67,7 @@ struct SimulatedDevice {
     qint64 bootCompletesAtMs = 0;               // while "Booting": when the boot ends (ms since the epoch)
     bool isAvailable = true;
     std::optional<QString> location; // "latitude,longitude" as given to simctl
+    std::optional<SimulatedRoute> route; // the route it travels, until the location is set or cleared
     QList<SimulatedPage> pages;
     bool shownInSimulator = false; // the Simulator application has a window for it
     Point windowPosition;          // accessibility coordinates (top-left origin)
