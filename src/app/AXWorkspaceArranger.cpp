@@ -22,13 +22,15 @@ AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceN
 {
     const std::optional<AccessibilityElement> simulator = m_ax.application(simulatorBundleIdentifier);
     if (!simulator)
-        throw WorkspaceAutomationError::simulatorWindowUnavailable(deviceName);
+        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
+                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
     for (const AccessibilityElement& window : m_ax.windows(*simulator))
         if (localizedCaseInsensitiveContains(m_ax.label(window), deviceName))
             return window;
     const QList<AccessibilityElement> windows = m_ax.windows(*simulator);
     if (windows.isEmpty())
-        throw WorkspaceAutomationError::simulatorWindowUnavailable(deviceName);
+        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
+                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
     return windows.first();
 }
 

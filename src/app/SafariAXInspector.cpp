@@ -25,6 +25,12 @@ constexpr int inspectorPollRounds = 30;
 // Real menus are a handful of levels deep; the limit only stops an application whose tree never ends.
 constexpr int snapshotDepthLimit = 64;
 
+// A step that read nothing may have met a permission withdrawn meanwhile: that is the error to report then.
+WorkspaceAutomationError unlessUntrusted(const AXSupport& ax, WorkspaceAutomationError error)
+{
+    return WorkspaceAutomationError::unlessUntrusted(ax.isProcessTrusted(), std::move(error));
+}
+
 QString nodeId(const QList<int>& path, const QString& label)
 {
     QStringList indices;
@@ -154,9 +160,9 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     auto openDevelop = [this, safari = safariProcess()] { return pressDevelopItem(safari); };
     const DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
     if (develop.state == DevelopMenuState::noMenuBar)
-        throw WorkspaceAutomationError::developMenuUnavailable();
+        throw unlessUntrusted(m_ax, WorkspaceAutomationError::developMenuUnavailable());
     if (develop.state == DevelopMenuState::noDevelopItem)
-        throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
+        throw unlessUntrusted(m_ax, WorkspaceAutomationError::safariDeveloperFeaturesMissing());
     co_await sleepIgnoringCancellation(m_scheduler, menuPause);
 
     auto openDevice = [this, developItem = develop.item, deviceName] {
@@ -165,7 +171,7 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     const std::optional<AccessibilityElement> deviceItem =
         co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
     if (!deviceItem)
-        throw WorkspaceAutomationError::simulatorMenuUnavailable(deviceName);
+        throw unlessUntrusted(m_ax, WorkspaceAutomationError::simulatorMenuUnavailable(deviceName));
     co_await sleepIgnoringCancellation(m_scheduler, menuPause);
     co_return DeviceMenu{develop.item, *deviceItem};
 }
@@ -256,7 +262,7 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint6
     const bool reused = co_await managedInspectorIsPresent();
     if (reused)
         co_return *m_managedInspectorWindow;
-    throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    throw unlessUntrusted(m_ax, WorkspaceAutomationError::inspectorWindowUnavailable());
 }
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
@@ -281,7 +287,7 @@ Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
     auto [pressed, elements] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
     m_targetElements = std::move(elements);
     if (!pressed)
-        throw WorkspaceAutomationError::targetUnavailable(target.title);
+        throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 
     const AccessibilityElement window = co_await waitForInspectorWindow(excluded);
     if (previous && hashOf(*previous) != hashOf(window)) {

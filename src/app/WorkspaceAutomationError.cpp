@@ -42,6 +42,11 @@ WorkspaceAutomationError WorkspaceAutomationError::accessibilityPermissionMissin
     return WorkspaceAutomationError(Kind::accessibilityPermissionMissing);
 }
 
+WorkspaceAutomationError WorkspaceAutomationError::unlessUntrusted(bool trusted, WorkspaceAutomationError error)
+{
+    return trusted ? std::move(error) : accessibilityPermissionMissing();
+}
+
 WorkspaceAutomationError WorkspaceAutomationError::safariDeveloperFeaturesMissing()
 {
     return WorkspaceAutomationError(Kind::safariDeveloperFeaturesMissing);

@@ -32,6 +32,10 @@ public:
     static WorkspaceAutomationError developMenuUnavailable();
     static WorkspaceAutomationError inspectorWindowUnavailable();
 
+    // What a step that read nothing reports: the missing permission when the trust check says no by now (the
+    // platform tells of a withdrawn permission only through failing calls), otherwise `error` itself.
+    static WorkspaceAutomationError unlessUntrusted(bool trusted, WorkspaceAutomationError error);
+
     Kind kind() const { return m_kind; }
     // The text carried by the cases that have one; empty otherwise.
     const QString& payload() const { return m_payload; }

@@ -3,6 +3,7 @@
 #include "ui/CompactReader.h"
 
 #include <QFile>
+#include <QResource>
 #include <QSet>
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -117,8 +118,9 @@ struct StoredCell {
     qsizetype rings = 0;
 };
 
-// Checks every cell through to its last point without keeping any, and notes where each one is.
-std::optional<QList<StoredCell>> checkCells(CompactReader& reader, const QByteArray& data, const Grid& grid, int cellsAcross)
+// Notes where each cell is and, with `checkPoints`, checks it through to its last point without keeping any.
+std::optional<QList<StoredCell>> checkCells(CompactReader& reader, const QByteArray& data, const Grid& grid,
+                                            int cellsAcross, bool checkPoints)
 {
     const qsizetype count = reader.count(4);
     QList<StoredCell> cells;
@@ -135,6 +137,12 @@ std::optional<QList<StoredCell>> checkCells(CompactReader& reader, const QByteAr
         if (seen.contains(cell.column + qint64(cell.row) * cellsAcross))
             return std::nullopt;
         seen.insert(cell.column + qint64(cell.row) * cellsAcross);
+        if (!checkPoints) {
+            if (!reader.skip(cell.size))
+                return std::nullopt;
+            cells.append(cell);
+            continue;
+        }
         const QByteArray bytes = QByteArray::fromRawData(data.constData() + cell.offset, cell.size);
         CompactReader cellReader(bytes);
         PointReader points(cellReader, cellCorner(grid, cell.column, cell.row));
@@ -176,10 +184,10 @@ const BaseMap::Cell* BaseMap::Level::cellAt(int column, int row) const
     if (const auto read = m_read.find(at); read != m_read.end())
         return &read->second;
     const auto stored = m_stored.constFind(at);
-    if (stored == m_stored.constEnd())
+    if (stored == m_stored.constEnd() || m_unreadable.contains(at))
         return nullptr;
 
-    // Checked when the level was parsed, so reading cannot fail here.
+    // Checked when the level was parsed, or (for the data compiled in) here, when the cell is first read.
     const Grid grid(m_gridBits, cellsAcross);
     const GridPoint corner = cellCorner(grid, column, row);
     const QByteArray bytes = QByteArray::fromRawData(m_data.constData() + stored->offset, stored->size);
@@ -191,6 +199,8 @@ const BaseMap::Cell* BaseMap::Level::cellAt(int column, int row) const
     cell.land.setFillRule(Qt::OddEvenFill);
     for (qsizetype r = 0; r < stored->rings; ++r) {
         const QList<GridPoint> ring = points.run(3);
+        if (!points.ok())
+            break;
         QPolygonF polygon;
         polygon.reserve(ring.size() + 1);
         for (const GridPoint& point : ring)
@@ -199,6 +209,10 @@ const BaseMap::Cell* BaseMap::Level::cellAt(int column, int row) const
         cell.land.addPolygon(polygon);
         cell.land.closeSubpath();
         addCoast(ring, grid, corner.x, corner.y, cell.coast);
+    }
+    if (!points.ok() || !reader.atEnd()) {
+        m_unreadable.insert(at);
+        return nullptr;
     }
     return &m_read.emplace(at, std::move(cell)).first->second;
 }
@@ -219,8 +233,12 @@ QRectF BaseMap::Level::cellRect(int column, int row) const
 
 namespace {
 
+// The data compiled into the program, read in place when it is stored uncompressed (as the map's files are).
 QByteArray readResource(const QString& path)
 {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -235,7 +253,7 @@ BaseMap::BaseMap(Level coarse, Level middle, Level detailed, std::shared_ptr<con
 {
 }
 
-std::optional<BaseMap::Level> BaseMap::parse(const QByteArray& data)
+std::optional<BaseMap::Level> BaseMap::parse(const QByteArray& data, Checking checking)
 {
     CompactReader reader(data);
     if (!reader.expect("SLBM", 4) || reader.byte() != 2)
@@ -251,7 +269,8 @@ std::optional<BaseMap::Level> BaseMap::parse(const QByteArray& data)
     level.m_gridBits = int(gridBits);
     level.m_data = data;
     const Grid grid(level.m_gridBits, level.cellsAcross);
-    const std::optional<QList<StoredCell>> cells = checkCells(reader, data, grid, level.cellsAcross);
+    const std::optional<QList<StoredCell>> cells =
+        checkCells(reader, data, grid, level.cellsAcross, checking == Checking::whole);
     if (!cells || !readLines(reader, grid, level.borders) || !reader.ok() || !reader.atEnd())
         return std::nullopt;
     for (const StoredCell& cell : *cells)
@@ -263,7 +282,8 @@ std::shared_ptr<const BaseMap> BaseMap::loadBundled()
 {
     registerBaseMapResource();
     auto level = [](const char* scale) {
-        return parse(readResource(QStringLiteral(":/basemap/basemap-%1.bin").arg(QLatin1String(scale))))
+        return parse(readResource(QStringLiteral(":/basemap/basemap-%1.bin").arg(QLatin1String(scale))),
+                     Checking::cellsWhenRead)
             .value_or(Level{});
     };
     std::optional<MapPlaces> places = MapPlaces::parse(readResource(QStringLiteral(":/basemap/places.bin")));

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ public:
         QHash<int, Stored> m_stored;
         std::unordered_map<int, Cell> m_given;
         mutable std::unordered_map<int, Cell> m_read; // node-based: a cell handed out stays where it is
+        mutable QSet<int> m_unreadable;
     };
 
     // Zoom levels from which the middle and the detailed level are drawn.
@@ -70,8 +72,12 @@ public:
     BaseMap() = default;
     BaseMap(Level coarse, Level middle, Level detailed, std::shared_ptr<const MapPlaces> places = nullptr);
 
+    // How much of the data parse checks: all of it, or (for the data compiled into the program, to start
+    // quickly) the layout of the cells, each cell's points then being checked when it is first read (a cell
+    // that is found malformed then holds no land).
+    enum class Checking { whole, cellsWhenRead };
     // Reads the compact form written by tools/basemap/convert-basemap.py; none when it is malformed.
-    static std::optional<Level> parse(const QByteArray& data);
+    static std::optional<Level> parse(const QByteArray& data, Checking checking = Checking::whole);
     // The Natural Earth data and the GeoNames places compiled into the program; what cannot be read stays empty.
     static std::shared_ptr<const BaseMap> loadBundled();
 

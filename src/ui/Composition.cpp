@@ -65,10 +65,24 @@ QString simulatedToolsFolder()
     return QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
 }
 
+// The user's settings. On macOS the native store is the system's preferences, which know nothing of Qt's
+// test mode; there a test's settings go to a file in the test's own configuration folder instead.
+std::unique_ptr<QSettings> openSettings()
+{
+#if defined(Q_OS_MACOS)
+    if (QStandardPaths::isTestModeEnabled()) {
+        const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        return std::make_unique<QSettings>(folder.filePath(QStringLiteral("Sandlark/Sandlark.ini")),
+                                           QSettings::IniFormat);
+    }
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organizationName,
+                                       applicationName);
+}
+
 std::optional<QString> settingText(const QString& key)
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organizationName, applicationName);
-    const QVariant value = settings.value(key);
+    const QVariant value = openSettings()->value(key);
     if (!value.isValid())
         return std::nullopt;
     return value.toString();
@@ -89,7 +103,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_desktopOpener = std::make_unique<QtApplicationServices>();
     m_screens = std::make_unique<QtScreenList>();
     m_pasteboard = std::make_unique<QtPasteboard>();
-    m_defaults = std::make_unique<QSettingsDefaultsStore>(organizationName, applicationName);
+    m_defaults = std::make_unique<QSettingsDefaultsStore>(openSettings());
 
     const QString xcrun = QDir(m_toolsFolder).filePath(QStringLiteral("xcrun"));
     const QString open = QDir(m_toolsFolder).filePath(QStringLiteral("open"));

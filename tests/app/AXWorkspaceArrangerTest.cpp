@@ -92,6 +92,17 @@ TEST_P(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWi
     EXPECT_EQ(accessibility.setCount(ipadWindow, QStringLiteral("AXPosition")), 0);
 }
 
+TEST_P(AXWorkspaceArrangerTest, APermissionWithdrawnUnderARunningBuildIsReportedAsSuchNotAsAMissingWindow)
+{
+    if (!backend.setApiDisabled(true))
+        GTEST_SKIP() << "only the platform's own calls fail this way";
+    EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), inspector), Kind::accessibilityPermissionMissing);
+    expectNothingMoved();
+    backend.setApiDisabled(false);
+    EXPECT_EQ(tileFailure(QStringLiteral("iPhone 16 Pro"), std::nullopt), Kind::inspectorWindowUnavailable)
+        << "the permission is back";
+}
+
 TEST_P(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
 {
     arranger.tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);

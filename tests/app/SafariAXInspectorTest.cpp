@@ -252,6 +252,19 @@ TEST_P(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)
     }
 }
 
+TEST_P(SafariAXInspectorTest, APermissionWithdrawnUnderARunningBuildIsReportedAsSuchNotAsAMissingMenu)
+{
+    if (!backend.setApiDisabled(true))
+        GTEST_SKIP() << "only the platform's own calls fail this way";
+    EXPECT_EQ(failureOf(snapshotOnly(QStringLiteral("iPhone 16 Pro"))), Kind::accessibilityPermissionMissing);
+    EXPECT_EQ(failureOf(inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro"))),
+              Kind::accessibilityPermissionMissing);
+
+    backend.setApiDisabled(false);
+    EXPECT_EQ(runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iPhone 16 Pro"))).size(), 2)
+        << "the permission is back";
+}
+
 TEST_P(SafariAXInspectorTest, AnUnlistedDeviceClosesTheMenuAndNamesTheDevice)
 {
     for (const QString& name : {QStringLiteral("iPad Air"), QString()}) {

@@ -63,6 +63,14 @@ AccessibilityApi& AccessibilityBackend::api()
     return *m_desktop;
 }
 
+bool AccessibilityBackend::setApiDisabled(bool disabled)
+{
+    if (!m_runtime)
+        return false;
+    m_runtime->setApiDisabled(disabled);
+    return true;
+}
+
 #else
 
 AccessibilityBackend::AccessibilityBackend(AccessibilityBackendKind) : m_desktop(std::make_unique<FakeAccessibility>())
@@ -74,6 +82,11 @@ AccessibilityBackend::~AccessibilityBackend() = default;
 AccessibilityApi& AccessibilityBackend::api()
 {
     return *m_desktop;
+}
+
+bool AccessibilityBackend::setApiDisabled(bool)
+{
+    return false;
 }
 
 #endif

@@ -46,6 +46,10 @@ public:
     AccessibilityApi& api();
     // Null for the in-memory kind.
     FakeMacRuntime* runtime() { return m_runtime.get(); }
+    // Over the fake runtime, every accessibility call fails with "API disabled" while the system's trust
+    // check still says yes, as it does after the permission went from under a running build. False, and
+    // nothing changes, for the in-memory kind, which has no such failure.
+    bool setApiDisabled(bool disabled);
 
 private:
     std::unique_ptr<FakeMacRuntime> m_runtime;

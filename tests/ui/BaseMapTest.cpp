@@ -126,6 +126,23 @@ TEST(BaseMapTest, MalformedInputIsRejectedAsAWhole)
         EXPECT_FALSE(BaseMap::parse(c.data)) << c.what;
 }
 
+TEST(BaseMapTest, CheckedWhenReadAMalformedCellHoldsNoLandAndTheOthersStay)
+{
+    // The first cell's ring has two points only: the whole check refuses the data, the lazy one that cell.
+    const QByteArray data = smallMap(2, 2, 1, 2);
+    EXPECT_FALSE(BaseMap::parse(data));
+    const std::optional<BaseMap::Level> level = BaseMap::parse(data, BaseMap::Checking::cellsWhenRead);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->cellAt(0, 0), nullptr);
+    EXPECT_EQ(level->cellAt(0, 0), nullptr); // and stays so
+    ASSERT_TRUE(level->cellAt(1, 0));
+    EXPECT_TRUE(level->cellAt(1, 0)->land.contains(grid(150, 40)));
+    // The layout of the cells is still checked as a whole.
+    const QByteArray good = smallMap();
+    for (const QByteArray& broken : {good.left(good.size() - 1), smallMap(2, 2, 2), good + QByteArray(1, '\0')})
+        EXPECT_FALSE(BaseMap::parse(broken, BaseMap::Checking::cellsWhenRead));
+}
+
 TEST(BaseMapTest, TheBundledDataKnowsContinentsFromOceansAtEveryLevel)
 {
     const std::shared_ptr<const BaseMap> map = BaseMap::loadBundled();
