@@ -148,7 +148,7 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
             co_return refusal(QStringLiteral("invalidAddress"), error);
         }
     }
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -200,7 +200,7 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -220,7 +220,7 @@ Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -238,7 +238,7 @@ Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
 {
-    co_await knowDevices();
+    co_await knowDevices(request.device);
     try {
         selectRequestedDevice(request);
     } catch (const DeviceMatchError& error) {
@@ -330,14 +330,19 @@ ControlReply ControlCommandHandler::show()
         {{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Sandlark is already running.")}});
 }
 
-Task<void> ControlCommandHandler::knowDevices()
+Task<void> ControlCommandHandler::knowDevices(std::optional<QString> wanted)
 {
     if (m_coordinator.isRefreshingDevices()) {
         auto refreshed = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
                                  [this] { return !m_coordinator.isRefreshingDevices(); });
         co_await refreshed;
     }
-    if (m_coordinator.devices().isEmpty())
+    if (m_coordinator.devices().isEmpty()) {
+        co_await m_coordinator.refreshDevices();
+        co_return;
+    }
+    // A simulator made since the last refresh: the list is read again once (never in the middle of a run).
+    if (wanted && !isWorking(m_coordinator.phase()) && !DeviceMatch::isListed(m_coordinator.devices(), *wanted))
         co_await m_coordinator.refreshDevices();
 }
 

@@ -61,8 +61,9 @@ private:
     std::optional<ControlReply> linkRefusal(const WorkspaceLink& link) const;
     ControlReply show();
 
-    // Waits for a device refresh in flight, and refreshes when no device is known yet.
-    Task<void> knowDevices();
+    // Waits for a device refresh in flight, and refreshes when no device is known yet or none is named
+    // `wanted` (by UDID or name).
+    Task<void> knowDevices(std::optional<QString> wanted = std::nullopt);
     // Waits for a setup check under way.
     Task<void> setupChecked();
     // Waits while a run is under way (a pending page choice included).

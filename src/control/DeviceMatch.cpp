@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sandlark {
 
 DeviceMatchError::DeviceMatchError(Kind kind, QString query, QList<SimulatorDevice> candidates)
@@ -24,6 +26,15 @@ std::optional<QString> DeviceMatchError::recoverySuggestion() const
     for (const SimulatorDevice& device : m_candidates)
         choices << QStringLiteral("%1 (%2)").arg(device.udid, device.displayName());
     return QStringLiteral("Choose one by its UDID: %1").arg(choices.join(QStringLiteral("; ")));
+}
+
+bool DeviceMatch::isListed(const QList<SimulatorDevice>& devices, const QString& query)
+{
+    const QString wanted = query.trimmed();
+    return std::any_of(devices.begin(), devices.end(), [&wanted](const SimulatorDevice& device) {
+        return device.udid.compare(wanted, Qt::CaseInsensitive) == 0 ||
+               device.name.compare(wanted, Qt::CaseInsensitive) == 0;
+    });
 }
 
 SimulatorDevice DeviceMatch::find(const QList<SimulatorDevice>& devices, const QString& query)

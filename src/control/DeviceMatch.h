@@ -35,6 +35,9 @@ namespace DeviceMatch {
 // case). Throws DeviceMatchError when none has it or several share the name.
 SimulatorDevice find(const QList<SimulatorDevice>& devices, const QString& query);
 
+// Whether any device has `query` as its UDID or its name (one or several).
+bool isListed(const QList<SimulatorDevice>& devices, const QString& query);
+
 } // namespace DeviceMatch
 
 } // namespace sandlark

@@ -52,6 +52,24 @@ TEST_F(ControlCommandHandlerTest, StartsOnTheNamedDeviceAndReportsTheStatusLines
     EXPECT_EQ(progress.last(), coordinator.statusMessage());
 }
 
+TEST_F(ControlCommandHandlerTest, ADeviceMadeSinceTheLastRefreshIsFoundByListingTheDevicesAgain)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    SimulatorDevice made = phone;
+    made.udid = QStringLiteral("0D0D0D0D-0000-4000-8000-00000000000D");
+    made.name = QStringLiteral("iPhone Made Today");
+    simulator.setDevices({phone, tablet, made});
+
+    ControlRequest located = request(ControlCommand::locationSet, "iphone made today");
+    located.coordinate = Coordinate{48.8584, 2.2945};
+    const ControlReply reply = execute(handler, located);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.selectedDeviceID(), made.udid);
+    EXPECT_EQ(coordinator.devices().size(), 3);
+}
+
 TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspace)
 {
     simulator.setDevices({phone, tablet, simulatorDevice("UDID-PHONE-2", "iPhone 16 Pro")});
@@ -88,7 +106,9 @@ TEST_F(ControlCommandHandlerTest, RefusesWhatItCannotUseBeforeTouchingTheWorkspa
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
     EXPECT_EQ(coordinator.urlInput(), "example.com");
     EXPECT_EQ(coordinator.selectedDeviceID(), phone.udid);
-    EXPECT_TRUE(simulator.calls().isEmpty()) << simulator.calls().join(" | ").toStdString();
+    // Only the device list was read again, once, for the name nobody has.
+    EXPECT_EQ(simulator.calls(), QStringList{QStringLiteral("availableIOSDevices")})
+        << simulator.calls().join(" | ").toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, TheAmbiguityNamesEachCandidateByItsUdid)
