@@ -1,5 +1,7 @@
 #include "control/CommandOutput.h"
 
+#include "control/TerminalText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -79,8 +81,10 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
 
 } // namespace
 
-QString CommandOutput::text(ControlCommand command, const QJsonObject& report)
+QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
 {
+    // Each member is one line (or one part of a line) of its own.
+    const QJsonObject report = TerminalText::plain(outside);
     QStringList lines;
     if (report.contains(QLatin1String("error")))
         appendStatusAndRecovery(report, lines);

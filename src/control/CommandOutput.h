@@ -11,7 +11,8 @@ namespace sandlark {
 namespace CommandOutput {
 
 // Lines for a person: the device list as the picker shows it, the setup rows, or the status and
-// recovery lines (the whole status for `status`).
+// recovery lines (the whole status for `status`). Control characters in the report do not reach the
+// terminal (see TerminalText).
 QString text(ControlCommand command, const QJsonObject& report);
 // The report itself, for scripts.
 QString json(const QJsonObject& report);

@@ -1,6 +1,7 @@
 #include "ui/CommandSession.h"
 
 #include "control/CommandOutput.h"
+#include "control/TerminalText.h"
 #include "control/WorkspaceReport.h"
 #include "core/URLNormalizer.h"
 
@@ -93,7 +94,7 @@ Task<void> CommandSession::runHere(CommandSession* session, ControlRequest reque
 
 void CommandSession::printProgress(const QString& status)
 {
-    m_err << status << '\n';
+    m_err << TerminalText::plain(status) << '\n';
     m_err.flush();
 }
 
