@@ -514,7 +514,7 @@ QWidget* LocationPanel::makeSuggestionButton(const PlaceCompletion& completion)
     return button;
 }
 
-void LocationPanel::chooseSuggestion(const PlaceCompletion& completion)
+void LocationPanel::chooseSuggestion(PlaceCompletion completion)
 {
     // Setting the text passes the title to the completer like any edit; clearing right after drops that
     // search, so the suggestions stay hidden once a place is chosen.

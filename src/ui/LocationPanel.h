@@ -61,7 +61,8 @@ private:
     void showSavedList(SavedList which);
     QWidget* makeSuggestionButton(const PlaceCompletion& completion);
     QWidget* makeSavedRow(SavedList which, const StoredLocation& location);
-    void chooseSuggestion(const PlaceCompletion& completion);
+    // By value: choosing clears the suggestions that the argument may point into.
+    void chooseSuggestion(PlaceCompletion completion);
     // Down/Up move through the suggestions, Return picks one, Escape closes them. True when handled.
     bool handleSuggestionKey(int key);
     void markCurrentSuggestion(int index);

@@ -120,7 +120,7 @@ TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
     EXPECT_EQ(made.phase(), Phase::idle);
     EXPECT_EQ(made.statusMessage(), stoppedText) << "the stop has the last word";
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
-    EXPECT_EQ(phases, QList<Phase>{}) << "no phase move after the stop";
+    EXPECT_TRUE(phases.isEmpty()) << "no phase move after the stop";
     EXPECT_EQ(statuses, QStringList{}) << "no status text after the stop";
     EXPECT_EQ(simulator.calls().mid(simulatorCallsAtStop), QStringList{}) << "no command after the stop";
     EXPECT_EQ(safari.calls().mid(safariCallsAtStop), QStringList{}) << "no Safari call after the stop";
