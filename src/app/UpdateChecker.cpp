@@ -22,7 +22,7 @@ public:
         }
         return QStringLiteral("The update information is not available yet. Please try again later.");
     }
-    bool operator==(const UpdateCheckError&) const = default;
+    bool operator==(const UpdateCheckError& other) const { return m_kind == other.m_kind; }
 
 private:
     Kind m_kind;

@@ -19,7 +19,10 @@ public:
     const QString& address() const { return m_address; }
     QString description() const override;
 
-    bool operator==(const UpdateEndpointError&) const = default;
+    bool operator==(const UpdateEndpointError& other) const
+    {
+        return m_kind == other.m_kind && m_address == other.m_address;
+    }
 
 private:
     Kind m_kind;
