@@ -2,20 +2,25 @@
 // zoom step, each beside its baseline measured in the same run: the same view drawn afresh from the base map
 // data, as every frame was drawn before the base layer was kept. Reports the median and the worst frame.
 // Between two pan frames the event loop runs as it would between two mouse moves (the map draws the tiles
-// just outside the view then); that idle work is measured too and reported as its longest turn.
+// just outside the view then); that idle work is measured too and reported as its longest turn. Last, the same
+// pans with the street layer on (tiles from memory), reported on their own.
 //
 // Usage: bench_map_frames [pan frames per scene]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "platform/MapTileClient.h"
 #include "ui/BaseMap.h"
 #include "ui/LocationMapView.h"
 #include "ui/MapPainter.h"
 #include "ui/MapPlaces.h"
+#include "ui/StreetTileLayer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +117,7 @@ void printRow(const char* what, const Scene& scene, const Stats& frame, const St
 }
 
 void panScene(LocationMapView& map, const BaseMap& baseMap, const Scene& scene, int frames, QImage& image,
-              std::vector<double>& allPanFrames, std::vector<double>& idleTurns)
+              std::vector<double>& allPanFrames, std::vector<double>& idleTurns, const char* what = "pan")
 {
     place(map, scene);
     QApplication::processEvents();
@@ -138,7 +143,7 @@ void panScene(LocationMapView& map, const BaseMap& baseMap, const Scene& scene, 
     }
     sendMouse(map, QEvent::MouseButtonRelease, pointer);
     allPanFrames.insert(allPanFrames.end(), frameTimes.begin(), frameTimes.end());
-    printRow("pan", scene, statsOf(frameTimes), statsOf(baselineTimes));
+    printRow(what, scene, statsOf(frameTimes), statsOf(baselineTimes));
     std::printf("           %d of %d pan frames had to draw a tile themselves\n", framesThatDrewTiles, frames);
 }
 
@@ -162,6 +167,28 @@ void zoomScene(LocationMapView& map, const BaseMap& baseMap, const Scene& scene,
     allZoomFrames.insert(allZoomFrames.end(), frameTimes.begin(), frameTimes.end());
     printRow("zoom step", scene, statsOf(frameTimes), statsOf(baselineTimes));
 }
+
+// A tile server in memory that answers at once with one picture: the street layer's drawing, without a network.
+class MemoryTileClient final : public MapTileClient {
+public:
+    MemoryTileClient()
+    {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(0xF2, 0xEF, 0xE9));
+        QPainter painter(&tile);
+        painter.setPen(QPen(Qt::white, 6));
+        for (int i = 0; i < 256; i += 32)
+            painter.drawLine(0, i, 256, 256 - i);
+        painter.end();
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+    }
+    Task<HttpResponse> fetch(QUrl) override { co_return HttpResponse{200, m_png}; }
+
+private:
+    QByteArray m_png;
+};
 
 } // namespace
 } // namespace sandlark
@@ -201,11 +228,24 @@ int main(int argc, char** argv)
     for (const Scene& scene : scenes)
         zoomScene(map, *baseMap, scene, image, zoomFrames);
 
+    // The street layer on, its tiles answered from memory (each decoded once, when it first comes into view):
+    // reported beside the rest, not counted in the totals below.
+    QtScheduler scheduler;
+    MemoryTileClient tiles;
+    map.setStreetLayer(std::make_unique<StreetTileLayer>(tiles, scheduler, StreetTileSource::standard()));
+    map.findChild<QToolButton*>(QStringLiteral("streetsButton"))->setChecked(true);
+    std::vector<double> streetFrames;
+    std::vector<double> streetIdle;
+    for (const Scene& scene : scenes)
+        panScene(map, *baseMap, scene, frames, image, streetFrames, streetIdle, "pan+street");
+
     const Stats pan = statsOf(panFrames);
     const Stats zoom = statsOf(zoomFrames);
     const Stats idle = statsOf(idleTurns);
     std::printf("pan_frame_ms median=%.3f worst=%.3f (target 2)\n", pan.median, pan.worst);
     std::printf("zoom_step_ms median=%.3f worst=%.3f (target 16)\n", zoom.median, zoom.worst);
     std::printf("idle_turn_ms median=%.3f worst=%.3f\n", idle.median, idle.worst);
+    const Stats streets = statsOf(streetFrames);
+    std::printf("street_pan_frame_ms median=%.3f worst=%.3f\n", streets.median, streets.worst);
     return 0;
 }

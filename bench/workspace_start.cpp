@@ -88,8 +88,10 @@ std::optional<RunResult> runOnce(const Setup& setup)
     }
     result.firstAppearanceMs = secondsSince(clock) * 1e3;
 
+    // The person picks the phone and types the address, then clicks Start a moment later.
     coordinator.setSelectedDeviceID(phoneUdid);
     coordinator.setUrlInput(QStringLiteral("http://example.com/app"));
+    processEventsFor(300ms);
     StallMeter stalls;
     stalls.start();
     clock.restart();

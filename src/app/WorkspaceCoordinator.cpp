@@ -291,6 +291,9 @@ Task<void> WorkspaceCoordinator::performSetupAction(SetupRecoveryAction action)
     }
 
     co_await sandlark::sleep(m_scheduler, setupActionPause);
+    // A check in flight may have read the Mac before the action: check again once it ended.
+    if (const std::shared_ptr<AsyncLatch> ended = m_setupCheckEnded)
+        co_await ended->wait();
     co_await runSetupChecks();
     if (allRequirementsSatisfied(m_setupChecks) && m_devices.isEmpty())
         co_await refreshDevices();

@@ -105,6 +105,7 @@ public:
     static constexpr auto safariSettlePause = std::chrono::milliseconds(300);
     static constexpr auto developMenuPollInterval = std::chrono::milliseconds(50);
     static constexpr auto setupActionPause = std::chrono::milliseconds(500);
+    static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
 
     // Loads the profile, favorites and recents. Starts no task and runs no command.
     WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari, WorkspaceArranging& arranger,
@@ -162,6 +163,9 @@ public:
     // The route the device was last sent along, until it is cleared. A workspace stop keeps it.
     const std::optional<RouteRun>& activeRoute() const { return m_activeRoute; }
     const QList<SavedRoute>& savedRoutes() const { return m_savedRoutes; }
+    // Where the device is expected to be on the active route, from its speed and the time since it started;
+    // renewed every routePositionInterval until the device reaches the last waypoint.
+    const std::optional<Coordinate>& routePosition() const { return m_routePosition; }
     // A device to send it to, at least two waypoints, and no location action under way.
     bool canStartRoute() const;
 
@@ -255,6 +259,7 @@ Q_SIGNALS:
     void routeNoteChanged();
     void activeRouteChanged();
     void savedRoutesChanged();
+    void routePositionChanged();
     // After any change of the published or derived state.
     void stateChanged();
 
@@ -340,6 +345,8 @@ private:
     void setRouteNote(QString note);
     void setActiveRoute(std::optional<RouteRun> run);
     void setSavedRoutes(QList<SavedRoute> routes);
+    // Estimates the position again and, until the device arrives, asks to be called once more.
+    void followRoute();
 
     SimulatorControlling& m_simulator;
     SafariInspecting& m_safari;
@@ -381,6 +388,8 @@ private:
     QString m_routeNote;
     std::optional<RouteRun> m_activeRoute;
     QList<SavedRoute> m_savedRoutes;
+    std::optional<Coordinate> m_routePosition;
+    TimerRegistration m_routePositionTimer;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

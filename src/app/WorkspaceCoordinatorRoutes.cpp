@@ -298,6 +298,25 @@ void WorkspaceCoordinator::setActiveRoute(std::optional<RouteRun> run)
     m_activeRoute = std::move(run);
     Q_EMIT activeRouteChanged();
     Q_EMIT stateChanged();
+    followRoute();
+}
+void WorkspaceCoordinator::followRoute()
+{
+    m_routePositionTimer = {};
+    const Scheduler::TimePoint now = m_scheduler.now();
+    std::optional<Coordinate> position;
+    if (m_activeRoute)
+        position = estimatedPosition(*m_activeRoute, now);
+    if (position != m_routePosition) {
+        m_routePosition = position;
+        Q_EMIT routePositionChanged();
+        Q_EMIT stateChanged();
+    }
+    if (m_activeRoute && !hasArrived(*m_activeRoute, now))
+        m_routePositionTimer = m_scheduler.after(routePositionInterval, [self = QPointer(this)] {
+            if (self)
+                self->followRoute();
+        });
 }
 void WorkspaceCoordinator::setSavedRoutes(QList<SavedRoute> routes)
 {

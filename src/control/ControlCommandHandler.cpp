@@ -6,6 +6,8 @@
 #include "control/WorkspaceReport.h"
 #include "core/URLNormalizer.h"
 
+#include <memory>
+
 namespace sandlark {
 
 namespace {
@@ -61,10 +63,16 @@ ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, 
 
 Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progress progress)
 {
+    // A command waiting for its turn does not show the lines of the one before it.
+    const auto ownLines = std::make_shared<bool>(!changesTheWorkspace(request.command));
     const ScopedConnection statusLines(
-        connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress] {
-            if (progress)
-                progress(m_coordinator.statusMessage());
+        connect(&m_coordinator, &WorkspaceCoordinator::statusMessageChanged, this, [this, progress, ownLines] {
+            if (!progress || !*ownLines)
+                return;
+            progress(m_coordinator.statusMessage());
+            // The choice of page is the window's; the command waits for it.
+            if (!m_coordinator.candidateTargets().isEmpty())
+                progress(QStringLiteral("Waiting for the page to be chosen in the Sandlark window"));
         }));
     switch (request.command) {
     case ControlCommand::status:
@@ -85,17 +93,21 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         break;
     }
     Q_ASSERT(changesTheWorkspace(request.command));
-    ControlReply reply = co_await runInTurn(std::move(request));
+    ControlReply reply = co_await runInTurn(std::move(request), progress, ownLines);
     co_return reply;
 }
 
-Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request)
+Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request, Progress progress,
+                                                    std::shared_ptr<bool> ownLines)
 {
     const quint64 turn = m_nextTurn++;
     const TurnGuard guard([this, turn] { endTurn(turn); });
+    if (m_currentTurn != turn && progress)
+        progress(QStringLiteral("Waiting for the command before this one to finish"));
     auto myTurn =
         waitFor(m_scheduler, this, &ControlCommandHandler::turnEnded, [this, turn] { return m_currentTurn == turn; });
     co_await myTurn;
+    *ownLines = true;
     switch (request.command) {
     case ControlCommand::start: {
         ControlReply reply = co_await start(std::move(request));

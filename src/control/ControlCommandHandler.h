@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace sandlark {
@@ -47,7 +48,8 @@ Q_SIGNALS:
     void turnEnded();
 
 private:
-    Task<ControlReply> runInTurn(ControlRequest request);
+    // `ownLines` turns true once the command's turn has come.
+    Task<ControlReply> runInTurn(ControlRequest request, Progress progress, std::shared_ptr<bool> ownLines);
     Task<ControlReply> start(ControlRequest request);
     Task<ControlReply> reload(ControlRequest request);
     Task<ControlReply> setLocation(ControlRequest request);

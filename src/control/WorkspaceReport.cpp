@@ -64,6 +64,19 @@ QJsonValue location(const WorkspaceCoordinator& coordinator)
                        {QStringLiteral("name"), coordinator.selectedLocationName()}};
 }
 
+// The route the device was sent along, until it is cleared.
+QJsonValue route(const WorkspaceCoordinator& coordinator)
+{
+    const std::optional<RouteRun>& run = coordinator.activeRoute();
+    if (!run)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("udid"), run->deviceID},
+                       {QStringLiteral("deviceName"), run->deviceName},
+                       {QStringLiteral("speed"), run->metresPerSecond},
+                       {QStringLiteral("waypoints"), run->route.waypoints.size()},
+                       {QStringLiteral("lengthMetres"), RouteGeometry::length(run->route.waypoints)}};
+}
+
 } // namespace
 
 QJsonObject WorkspaceReport::device(const SimulatorDevice& device)
@@ -87,7 +100,8 @@ QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, boo
             {QStringLiteral("address"), optionalText(address(coordinator))},
             {QStringLiteral("status"), coordinator.statusMessage()},
             {QStringLiteral("recovery"), optionalText(coordinator.recoveryMessage())},
-            {QStringLiteral("location"), location(coordinator)}};
+            {QStringLiteral("location"), location(coordinator)},
+            {QStringLiteral("route"), route(coordinator)}};
 }
 
 QJsonObject WorkspaceReport::devices(const WorkspaceCoordinator& coordinator)

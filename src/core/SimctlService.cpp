@@ -64,7 +64,10 @@ Task<void> SimctlService::boot(SimulatorDevice device) {
     try {
         co_await runIgnoringOutput(m_builder.boot(device.udid));
     } catch (const SimulatorControlError& error) {
-        if (!localizedCaseInsensitiveContains(error.description(), QStringLiteral("Booted")))
+        // Already booted, or still booting from an earlier start: the wait that follows covers both.
+        const QString said = error.description();
+        if (!localizedCaseInsensitiveContains(said, QStringLiteral("Booted")) &&
+            !localizedCaseInsensitiveContains(said, QStringLiteral("Booting")))
             throw;
     }
 }

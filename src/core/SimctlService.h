@@ -9,7 +9,7 @@ namespace sandlark {
 
 // The simulator driven through `xcrun simctl` and `open`: one command per operation, no retries, no
 // state of its own. A command that exits with a non-zero status fails with commandFailed; the only
-// failure tolerated is booting a device that is already booted.
+// failure tolerated is booting a device that is already booted or still booting.
 class SimctlService final : public SimulatorControlling {
 public:
     // The scheduler is the UI thread's: the device list is parsed off it.

@@ -86,7 +86,9 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
     connect(m_streetsButton, &QToolButton::toggled, this, [this](bool on) {
         if (m_streetLayer)
             m_streetLayer->setEnabled(on);
-        m_streetsButton->setToolTip(on ? QStringLiteral("Hide Streets") : QStringLiteral("Show Streets"));
+        const QString action = on ? QStringLiteral("Hide Streets") : QStringLiteral("Show Streets");
+        m_streetsButton->setToolTip(action);
+        m_streetsButton->setAccessibleName(action);
         update();
     });
     placeButtons();
@@ -222,10 +224,26 @@ void LocationMapView::paintEvent(QPaintEvent*)
     if (m_streetLayer)
         m_streetLayer->paint(painter, m_viewport);
     if (showsPlaceLabels())
-        m_labelLayer.paint(painter, m_viewport, devicePixelRatioF());
+        m_labelLayer.paint(painter, m_viewport, devicePixelRatioF(), controlsArea());
     paintOverlays(painter);
     paintControls(painter);
     m_prepareTimer.start();
+}
+
+// Where the controls sit on the map (scale bar, compass, buttons, attribution): labels keep clear of them.
+QList<QRectF> LocationMapView::controlsArea() const
+{
+    QList<QRectF> area{
+        QRectF(overlayMargin, overlayMargin, MapPainter::scaleBarMaximumPixels + 4, 24),
+        QRectF(width() - overlayMargin - compassSpriteSize.width(), overlayMargin, compassSpriteSize.width(),
+               compassSpriteSize.height()),
+        QRectF(overlayMargin, height() - overlayMargin - 12, 180, 14),
+    };
+    for (const QToolButton* button : {m_zoomInButton, m_zoomOutButton, m_streetsButton}) {
+        if (!button->isHidden())
+            area.append(QRectF(button->geometry()));
+    }
+    return area;
 }
 
 // Everything that sits on the map: the added overlays in order, then the marker above them all.

@@ -95,6 +95,7 @@ private:
     void placeButtons();
     void paintOverlays(QPainter& painter);
     void paintControls(QPainter& painter);
+    QList<QRectF> controlsArea() const;
     void paintAttribution(QPainter& painter, const QString& extra);
     void prepareNearbyTiles();
 

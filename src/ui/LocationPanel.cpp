@@ -8,6 +8,10 @@
 #include "ui/FocusRing.h"
 #include "ui/HoverText.h"
 #include "ui/LocationMapView.h"
+#include "ui/RouteControls.h"
+#include "ui/RouteEditor.h"
+#include "ui/RouteOverlay.h"
+#include "ui/SavedRoutesList.h"
 #include "ui/SemanticColors.h"
 #include "ui/SymbolIcons.h"
 
@@ -191,7 +195,8 @@ private:
 
 LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCompleter& searchCompleter,
                              std::shared_ptr<const BaseMap> baseMap, QWidget* parent)
-    : QWidget(parent), m_coordinator(coordinator), m_searchCompleter(searchCompleter)
+    : QWidget(parent), m_coordinator(coordinator), m_searchCompleter(searchCompleter),
+      m_routeOverlay(std::make_unique<RouteOverlay>())
 {
     setObjectName(QStringLiteral("locationPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -207,6 +212,11 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     });
     connect(&m_coordinator, &WorkspaceCoordinator::recentsChanged, this, [this] { showSavedList(SavedList::recents); });
     connect(&m_searchCompleter, &LocationSearchCompleter::resultsChanged, this, &LocationPanel::showSuggestions);
+    connect(&m_coordinator, &WorkspaceCoordinator::routeDraftChanged, this, &LocationPanel::showRoute);
+    connect(&m_coordinator, &WorkspaceCoordinator::activeRouteChanged, this, &LocationPanel::showRoute);
+    connect(&m_coordinator, &WorkspaceCoordinator::routePositionChanged, this, &LocationPanel::showRoute);
+    m_map->addOverlay(m_routeOverlay.get());
+    m_routeEditor = new RouteEditor(*m_map, *m_routeOverlay, m_coordinator, this);
 
     // At launch the map opens on the restored location.
     m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(), true);
@@ -216,7 +226,10 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     showSavedList(SavedList::recents);
 }
 
-LocationPanel::~LocationPanel() = default;
+LocationPanel::~LocationPanel()
+{
+    m_map->removeOverlay(m_routeOverlay.get());
+}
 
 QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap)
 {
@@ -244,8 +257,13 @@ QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap
     layout->addWidget(m_suggestions);
 
     layout->addWidget(makeMapFrame(std::move(baseMap)));
-    layout->addWidget(makeCoordinateLine());
-    layout->addWidget(makeActionRow());
+    m_coordinateLine = makeCoordinateLine();
+    m_actionRow = makeActionRow();
+    m_routeControls = new RouteControls(m_coordinator);
+    m_routeControls->hide();
+    layout->addWidget(m_coordinateLine);
+    layout->addWidget(m_actionRow);
+    layout->addWidget(m_routeControls);
     return group;
 }
 
@@ -277,7 +295,12 @@ QWidget* LocationPanel::makeMapFrame(std::shared_ptr<const BaseMap> baseMap)
     m_map = new LocationMapView(std::move(baseMap));
     m_map->setObjectName(QStringLiteral("locationMap"));
     connect(m_map, &LocationMapView::coordinateSelected, this,
-            [this](Coordinate coordinate) { dropPin(coordinate); });
+            [this](Coordinate coordinate) {
+                if (m_routeMode)
+                    m_coordinator.addRouteWaypoint(coordinate);
+                else
+                    dropPin(coordinate);
+            });
     // With the focus the wheel zooms the map: the ring shows when it does.
     addFocusRing(m_map, static_cast<int>(MapFrame::cornerRadius));
     auto* frame = new MapFrame(m_map);
@@ -352,6 +375,11 @@ QTabWidget* LocationPanel::makeSavedLocationsTabs()
         const int index = m_savedTabs->addTab(makeSavedListPage(tab.list), SymbolIcons::icon(tab.symbol), tab.label);
         m_savedTabs->tabBar()->setTabData(index, tab.symbol);
     }
+    const QString routeSymbol = QStringLiteral("location.fill");
+    const int routes = m_savedTabs->addTab(new SavedRoutesList(m_coordinator), SymbolIcons::icon(routeSymbol),
+                                           QStringLiteral("Routes"));
+    m_savedTabs->tabBar()->setTabData(routes, routeSymbol);
+    connect(m_savedTabs, &QTabWidget::currentChanged, this, [this, routes](int index) { setRouteMode(index == routes); });
     return m_savedTabs;
 }
 
@@ -396,11 +424,31 @@ void LocationPanel::showState()
 
     m_coordinateSummary->setText(m_coordinator.selectedCoordinateSummary());
     m_favoriteButton->setEnabled(hasCoordinate);
+    QWidget* focusedBefore = QApplication::focusWidget();
     m_setLocationButton->setEnabled(hasDevice && hasCoordinate && !working);
     m_clearLocationButton->setEnabled(hasDevice && !working);
+    keepFocusOnActions(focusedBefore);
     m_map->syncAnnotation(m_coordinator.selectedCoordinate(), m_coordinator.mapSelectionID(),
                           m_coordinator.recenterMapOnSelection());
     showFavoriteState();
+}
+
+void LocationPanel::keepFocusOnActions(QWidget* focusedBefore)
+{
+    // A button that turns disabled while it has the focus would hand it to the next control (the saved
+    // lists); the row holds it instead, and gives it back to the button once the work is done.
+    QWidget* row = m_actionRow;
+    const bool wasAction = focusedBefore == m_setLocationButton || focusedBefore == m_clearLocationButton;
+    if (wasAction && !focusedBefore->isEnabled()) {
+        m_actionToRefocus = focusedBefore;
+        row->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_actionToRefocus && m_actionToRefocus->isEnabled()) {
+        if (QApplication::focusWidget() == row)
+            m_actionToRefocus->setFocus(Qt::OtherFocusReason);
+        m_actionToRefocus = nullptr;
+    }
 }
 
 void LocationPanel::showFavoriteState()
@@ -420,6 +468,26 @@ void LocationPanel::toggleFavorite()
     else
         m_coordinator.saveFavorite();
     showFavoriteState();
+}
+
+void LocationPanel::setRouteMode(bool on)
+{
+    m_routeMode = on;
+    m_coordinateLine->setVisible(!on);
+    m_actionRow->setVisible(!on);
+    m_routeControls->setVisible(on);
+    showRoute();
+}
+
+void LocationPanel::showRoute()
+{
+    const std::optional<RouteRun>& run = m_coordinator.activeRoute();
+    // The route under way is shown in either mode; the draft only while editing.
+    m_routeOverlay->setShown(m_routeMode || run.has_value());
+    m_routeOverlay->setDraft(m_routeMode ? m_coordinator.routeDraft().waypoints : QList<Coordinate>{});
+    m_routeOverlay->setTravelled(run ? run->route.waypoints : QList<Coordinate>{});
+    m_routeOverlay->setPosition(m_coordinator.routePosition());
+    m_map->update();
 }
 
 void LocationPanel::dropPin(const Coordinate& coordinate)
@@ -469,10 +537,12 @@ bool LocationPanel::handleSuggestionKey(int key)
         markCurrentSuggestion(std::max(m_currentSuggestion - 1, 0));
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The marked suggestion, or the first one when none is marked.
-        chooseSuggestion(m_shownSuggestions[std::max(m_currentSuggestion, 0)]);
+    case Qt::Key_Enter: {
+        // The marked suggestion, or the first one when none is marked; a copy, as choosing empties the list.
+        const PlaceCompletion chosen = m_shownSuggestions[std::max(m_currentSuggestion, 0)];
+        chooseSuggestion(chosen);
         return true;
+    }
     case Qt::Key_Escape:
         m_searchCompleter.clear();
         return true;

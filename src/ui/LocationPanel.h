@@ -22,12 +22,19 @@ namespace sandlark {
 class BaseMap;
 class LocationMapView;
 class LocationSearchCompleter;
+class RouteControls;
+class RouteEditor;
+class RouteOverlay;
 class WorkspaceCoordinator;
 
 // The location part of the workspace window: the place search with its suggestions, the map, the selected
 // coordinate with the favourite button, Set Location and Clear, and below them the Favorites and Recents
 // tabs. It holds no location state: it shows the coordinator's and calls the coordinator's operations.
 // The search field's text and the completer are the panel's only state.
+//
+// Route mode, while the third tab (Routes) is chosen: the map shows the route draft, a click on the map
+// adds a waypoint, a handle can be dragged or right-clicked away, and the route controls take the place of
+// the coordinate line and the location buttons.
 class LocationPanel : public QWidget {
 public:
     static constexpr int maximumSuggestions = 4;
@@ -41,6 +48,9 @@ public:
     ~LocationPanel() override;
 
     LocationMapView* map() const { return m_map; }
+    bool isRouteMode() const { return m_routeMode; }
+    const RouteOverlay& routeOverlay() const { return *m_routeOverlay; }
+    RouteControls* routeControls() const { return m_routeControls; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,8 +77,11 @@ private:
     bool handleSuggestionKey(int key);
     void markCurrentSuggestion(int index);
     void toggleFavorite();
+    void keepFocusOnActions(QWidget* focusedBefore);
     void showFavoriteState();
     void dropPin(const Coordinate& coordinate);
+    void setRouteMode(bool on);
+    void showRoute();
 
     WorkspaceCoordinator& m_coordinator;
     LocationSearchCompleter& m_searchCompleter;
@@ -86,6 +99,14 @@ private:
     QPushButton* m_setLocationButton = nullptr;
     QPushButton* m_clearLocationButton = nullptr;
     QTabWidget* m_savedTabs = nullptr;
+    // The action button that lost the focus while its work ran, to be focused again when it is enabled.
+    QWidget* m_actionToRefocus = nullptr;
+    QWidget* m_coordinateLine = nullptr;
+    QWidget* m_actionRow = nullptr;
+    RouteControls* m_routeControls = nullptr;
+    std::unique_ptr<RouteOverlay> m_routeOverlay;
+    RouteEditor* m_routeEditor = nullptr;
+    bool m_routeMode = false;
 
     struct SavedListWidgets {
         QStackedWidget* stack = nullptr;

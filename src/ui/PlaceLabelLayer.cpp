@@ -38,14 +38,17 @@ double PlaceLabelLayer::textWidth(const MapPlace& place, bool major)
     return width;
 }
 
-void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio)
+void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio,
+                            const QList<QRectF>& keepClear)
 {
     if (!m_places || m_places->isEmpty())
         return;
-    if (m_laidOutFor != viewport) {
-        m_labels = PlaceLabels::layout(*m_places, viewport,
-                                       [this](const MapPlace& place, bool major) { return textWidth(place, major); });
+    if (m_laidOutFor != viewport || m_keptClear != keepClear) {
+        m_labels = PlaceLabels::layout(
+            *m_places, viewport, [this](const MapPlace& place, bool major) { return textWidth(place, major); },
+            keepClear);
         m_laidOutFor = viewport;
+        m_keptClear = keepClear;
     }
     int budget = newPicturesPerFrame;
     m_complete = true;

@@ -27,7 +27,9 @@ public:
     // `places` may be null: no labels then.
     explicit PlaceLabelLayer(std::shared_ptr<const MapPlaces> places);
 
-    void paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio);
+    // Draws the labels of the view, none over `keepClear`.
+    void paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio,
+               const QList<QRectF>& keepClear = {});
     // The labels of the view last painted.
     const QList<PlaceLabel>& labels() const { return m_labels; }
     // Whether the last paint drew every label of its view.
@@ -41,6 +43,7 @@ private:
 
     std::shared_ptr<const MapPlaces> m_places;
     std::optional<MapViewport> m_laidOutFor;
+    QList<QRectF> m_keptClear;
     QList<PlaceLabel> m_labels;
     // Widths of the names measured so far, by place index (negative: not yet).
     std::vector<float> m_widths;

@@ -1,5 +1,7 @@
 #include "ui/PlaceLabels.h"
 
+#include <algorithm>
+
 namespace sandlark::PlaceLabels {
 
 namespace {
@@ -43,7 +45,8 @@ QRectF labelRect(QPointF anchor, double textWidth)
 }
 
 QList<PlaceLabel> layout(const MapPlaces& places, const MapViewport& viewport,
-                         const std::function<double(const MapPlace&, bool major)>& textWidth)
+                         const std::function<double(const MapPlace&, bool major)>& textWidth,
+                         const QList<QRectF>& keepClear)
 {
     QList<PlaceLabel> placed;
     const double worldSize = viewport.worldSize();
@@ -61,7 +64,8 @@ QList<PlaceLabel> layout(const MapPlaces& places, const MapViewport& viewport,
         const bool major = place.population >= majorPopulation;
         const QPointF anchor = (place.worldPoint + QPointF(found.worldOffset, 0)) * worldSize - origin;
         const QRectF rect = labelRect(anchor, textWidth(place, major));
-        if (collides(rect, placed))
+        if (collides(rect, placed) || std::any_of(keepClear.begin(), keepClear.end(),
+                                                  [&rect](const QRectF& clear) { return clear.intersects(rect); }))
             continue;
         placed.append({found.index, anchor, rect, major});
         if (rect.intersects(view) && ++shown == maximumLabels)

@@ -36,9 +36,10 @@ quint32 minimumPopulationFor(double zoom);
 // The rectangle of a label whose name is `textWidth` pixels wide, for a place at `anchor`.
 QRectF labelRect(QPointF anchor, double textWidth);
 // The labels of a view, largest place first. `textWidth` gives the width in pixels of a place's name (bold
-// for a major one).
+// for a major one); no label lies over `keepClear` (the map's controls, say).
 QList<PlaceLabel> layout(const MapPlaces& places, const MapViewport& viewport,
-                         const std::function<double(const MapPlace&, bool major)>& textWidth);
+                         const std::function<double(const MapPlace&, bool major)>& textWidth,
+                         const QList<QRectF>& keepClear = {});
 
 } // namespace PlaceLabels
 

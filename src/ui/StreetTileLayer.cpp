@@ -39,26 +39,43 @@ void StreetTileLayer::paint(QPainter& painter, const MapViewport& viewport)
     std::stable_sort(covering.begin(), covering.end(), [center](const MapTile& a, const MapTile& b) {
         return QLineF(a.rect.center(), center).length() < QLineF(b.rect.center(), center).length();
     });
+    // Tiles are drawn at whole pixels, one pixel larger where needed so that neighbours meet without a seam.
+    const int side = int(std::ceil(pixels - 1e-6));
+    if (side != m_scaledSide) {
+        m_scaled.clear();
+        m_scaledSide = side;
+    }
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(pixels - MapViewport::tileSize) > 0.5);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QList<Key> missing;
     for (const MapTile& placed : std::as_const(covering)) {
         if (!MapTileGrid::hasRow(placed.row, level))
             continue;
         const Key key{level, MapTileGrid::wrappedColumn(placed.column, level), placed.row};
-        // Whole pixels, so that neighbours meet without a seam.
-        const QRectF rect(QPointF(std::round(placed.rect.left()), std::round(placed.rect.top())),
-                          QPointF(std::round(placed.rect.right()), std::round(placed.rect.bottom())));
-        const auto found = m_tiles.constFind(key);
-        if (found != m_tiles.constEnd()) {
-            painter.drawImage(rect, *found);
+        const QPoint topLeft(int(std::round(placed.rect.left())), int(std::round(placed.rect.top())));
+        if (const QImage* picture = scaledTile(key, side)) {
+            painter.drawImage(topLeft, *picture);
             continue;
         }
-        drawStandIn(painter, key, rect);
+        drawStandIn(painter, key, QRectF(topLeft, QSizeF(side, side)));
         missing.append(key);
     }
     painter.restore();
     want(missing);
+}
+
+// A kept tile at `side` pixels: scaled once for the zoom of the moment, so that panning only places it.
+const QImage* StreetTileLayer::scaledTile(const Key& key, int side)
+{
+    const auto kept = m_tiles.constFind(key);
+    if (kept == m_tiles.constEnd())
+        return nullptr;
+    if (kept->width() == side && kept->height() == side)
+        return &*kept;
+    auto scaled = m_scaled.find(key);
+    if (scaled == m_scaled.end())
+        scaled = m_scaled.insert(key, kept->scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return &*scaled;
 }
 
 bool StreetTileLayer::drawStandIn(QPainter& painter, const Key& key, const QRectF& rect) const
@@ -82,7 +99,9 @@ void StreetTileLayer::want(const QList<Key>& keys)
     m_wanted.clear();
     for (const Key& key : keys) {
         const auto notBefore = m_notBefore.constFind(key);
-        if (m_inFlight.contains(key) || (notBefore != m_notBefore.constEnd() && now < *notBefore))
+        // A world narrower than the view shows a tile more than once: it is asked for once.
+        if (m_inFlight.contains(key) || m_wanted.contains(key) ||
+            (notBefore != m_notBefore.constEnd() && now < *notBefore))
             continue;
         m_wanted.append(key);
     }
@@ -120,8 +139,9 @@ Task<void> StreetTileLayer::fetch(Key key)
             image.loadFromData(response->body);
         if (image.isNull())
             m_notBefore.insert(key, m_scheduler.now() + missingRetryAfter);
-        else
-            keep(key, std::move(image));
+        else // in the form the screen draws fastest (tile servers often send palette pictures)
+            keep(key, image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32));
     }
     if (response || !wasOffline)
         notifyChanged();
@@ -134,8 +154,12 @@ void StreetTileLayer::keep(const Key& key, QImage image)
     if (!m_tiles.contains(key))
         m_keptOrder.append(key);
     m_tiles.insert(key, std::move(image));
-    while (m_keptOrder.size() > maximumKeptTiles)
-        m_tiles.remove(m_keptOrder.takeFirst());
+    m_scaled.remove(key);
+    while (m_keptOrder.size() > maximumKeptTiles) {
+        const Key oldest = m_keptOrder.takeFirst();
+        m_tiles.remove(oldest);
+        m_scaled.remove(oldest);
+    }
 }
 
 void StreetTileLayer::notifyChanged()

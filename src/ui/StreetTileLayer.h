@@ -63,6 +63,7 @@ private:
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.level, key.column, key.row); }
 
     bool drawStandIn(QPainter& painter, const Key& key, const QRectF& rect) const;
+    const QImage* scaledTile(const Key& key, int side);
     void want(const QList<Key>& keys);
     void startRequests();
     Task<void> fetch(Key key);
@@ -77,7 +78,9 @@ private:
     bool m_offline = false;
 
     QHash<Key, QImage> m_tiles;
-    QList<Key> m_keptOrder; // oldest first
+    QList<Key> m_keptOrder;      // oldest first
+    QHash<Key, QImage> m_scaled; // kept tiles at m_scaledSide pixels, for the zoom of the moment
+    int m_scaledSide = 0;
     QSet<Key> m_inFlight;
     QHash<Key, Scheduler::TimePoint> m_notBefore; // failed tiles and when to ask again
     QList<Key> m_wanted;                          // of the view last painted, nearest first

@@ -648,6 +648,8 @@ void WorkspaceView::renderPageChooser()
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(chevron);
         button->setMinimumHeight(title->sizeHint().height() + 10);
+        // The title lets the pointer through to the row, so the row holds the hover help.
+        button->setToolTip(plainHoverText(target.title));
         connect(button, &QPushButton::clicked, &m_coordinator,
                 [this, target] { m_coordinator.requestChooseInspectorTarget(target); });
         m_pageRowsLayout->addWidget(button);

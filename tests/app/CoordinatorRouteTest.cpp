@@ -68,11 +68,22 @@ TEST_F(CoordinatorRouteTest, StartingSendsTheDraftAtTheSpeedAndTheStatusLineSays
     EXPECT_EQ(made.recoveryMessage(), std::nullopt);
     EXPECT_EQ(working, (QList<bool>{true, false}));
 
-    // The estimated position moves along with the scheduler's clock.
+    // The estimated position moves along with the scheduler's clock, and stays at the end once there.
+    EXPECT_EQ(made.routePosition(), twoLegs.waypoints.first());
+    int moves = 0;
+    QObject::connect(&made, &WorkspaceCoordinator::routePositionChanged, &made, [&] { ++moves; });
     scheduler.advance(100s);
-    const std::optional<Coordinate> position = estimatedPosition(*made.activeRoute(), scheduler.now());
-    ASSERT_TRUE(position);
-    EXPECT_NEAR(RouteGeometry::distance(twoLegs.waypoints.first(), *position), 600, 1);
+    ASSERT_TRUE(made.routePosition());
+    EXPECT_NEAR(RouteGeometry::distance(twoLegs.waypoints.first(), *made.routePosition()), 600, 1);
+    EXPECT_EQ(moves, 100s / WorkspaceCoordinator::routePositionInterval);
+    scheduler.advance(1h);
+    EXPECT_EQ(made.routePosition(), twoLegs.waypoints.last());
+    moves = 0;
+    scheduler.advance(1h);
+    EXPECT_EQ(moves, 0) << "no more estimates once the device arrived";
+
+    run(made.clearRouteOnSimulator());
+    EXPECT_EQ(made.routePosition(), std::nullopt);
 }
 
 TEST_F(CoordinatorRouteTest, RefusesARouteTheDeviceCannotTravel)

@@ -145,6 +145,37 @@ TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
     EXPECT_EQ(arranger.tilings().size(), tilingsBefore + 1);
 }
 
+TEST_P(StopDuringARunTest, ANewStartEndsTheRunAndRunsAlone)
+{
+    const SuspensionPoint& point = GetParam();
+    WorkspaceCoordinator& made = point.reload ? startRunning() : prepare();
+    point.arrange(*this);
+    if (point.reload)
+        made.requestReloadPage();
+    else
+        made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return point.reached(*this); }));
+    listNextPageWhenOpened();
+    nextPage = safariPage("page-9", "Example Domain again");
+    const int attachCallsBefore = safari.callCount("attach");
+    const int tilingsBefore = int(arranger.tilings().size());
+    clearRecords();
+
+    run(made.startWorkspace());
+    scheduler.advance(60s);
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    EXPECT_FALSE(phases.contains(Phase::failed));
+    EXPECT_EQ(phases.count(Phase::running), 1) << "only the new start reaches running";
+    // An attach already under way may finish in Safari; only the new start's is asked for.
+    EXPECT_EQ(safari.callCount("attach"), attachCallsBefore + 1);
+    EXPECT_EQ(safari.attached().last(), nextPage);
+    EXPECT_EQ(arranger.tilings().size(), tilingsBefore + 1);
+    EXPECT_TRUE(made.isMonitoring());
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSuspensionPoint, StopDuringARunTest, ::testing::ValuesIn(suspensionPoints()),
                          [](const ::testing::TestParamInfo<SuspensionPoint>& info) {
                              std::string name;
@@ -176,15 +207,24 @@ TEST_F(CoordinatorRunTest, AStartWhileAStartRunsStopsThatOneFirst)
     EXPECT_EQ(made.phase(), Phase::running) << "the first start's boot, ending late, changes nothing";
 }
 
-class StartDuringASetupCheckTest : public CoordinatorFixture,
-                                   public ::testing::WithParamInterface<std::pair<const char*, void (*)(WorkspaceCoordinator&)>> {
+// What has a setup check in flight when the user starts.
+struct CheckInFlight {
+    std::string name;
+    std::function<void(WorkspaceCoordinator&)> begin;
 };
+
+void PrintTo(const CheckInFlight& check, std::ostream* out)
+{
+    *out << check.name;
+}
+
+class StartDuringASetupCheckTest : public CoordinatorFixture, public ::testing::WithParamInterface<CheckInFlight> {};
 
 TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
 {
     WorkspaceCoordinator& made = prepare();
     probe.setDelay(slow);
-    GetParam().second(made);
+    GetParam().begin(made);
     ASSERT_TRUE(made.isCheckingSetup());
 
     run(made.startWorkspace());
@@ -198,17 +238,17 @@ TEST_P(StartDuringASetupCheckTest, TheStartGoesOnWithTheCheckInFlight)
     EXPECT_EQ(made.statusMessage(), "Workspace running") << "the check in flight has no word on the status line";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCheckInFlight, StartDuringASetupCheckTest,
-    ::testing::Values(
-        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{
-            "theFirstLook", [](WorkspaceCoordinator& made) { made.requestCheckSetupAndRefreshDevices(); }},
-        std::pair<const char*, void (*)(WorkspaceCoordinator&)>{"aStoppedStart",
-                                                                [](WorkspaceCoordinator& made) {
-                                                                    made.requestStartWorkspace();
-                                                                    made.stopWorkspace();
-                                                                }}),
-    [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(EachCheckInFlight, StartDuringASetupCheckTest,
+                         ::testing::Values(CheckInFlight{"theFirstLook",
+                                                         [](WorkspaceCoordinator& made) {
+                                                             made.requestCheckSetupAndRefreshDevices();
+                                                         }},
+                                           CheckInFlight{"aStoppedStart",
+                                                         [](WorkspaceCoordinator& made) {
+                                                             made.requestStartWorkspace();
+                                                             made.stopWorkspace();
+                                                         }}),
+                         [](const ::testing::TestParamInfo<CheckInFlight>& info) { return info.param.name; });
 
 TEST_F(CoordinatorRunTest, AStopDuringAMonitorAttachKeepsTheWindowsWhereTheStopPutThem)
 {

@@ -261,6 +261,25 @@ TEST_F(CoordinatorSetupTest, RecoveryActionsOpenWhatTheyNameThenCheckAgain)
     }
 }
 
+TEST_F(CoordinatorSetupTest, AnActionDuringACheckChecksAgainOnceThatCheckEnded)
+{
+    WorkspaceCoordinator& made = makeCoordinator();
+    accessibility.setTrusted(false);
+    accessibility.setPromptGrants(true);
+    probe.setDelay(2s);
+    made.requestRunSetupChecks();
+    ASSERT_TRUE(made.isCheckingSetup());
+
+    run(made.performSetupAction(SetupRecoveryAction::requestAccessibility));
+
+    ASSERT_EQ(probe.calls().size(), 2);
+    EXPECT_EQ(probe.calls().first().accessibilityTrusted, false) << "the check in flight read the old trust";
+    EXPECT_EQ(probe.calls().last().accessibilityTrusted, true);
+    EXPECT_TRUE(allRequirementsSatisfied(made.setupChecks()));
+    scheduler.advance(10s);
+    EXPECT_TRUE(allRequirementsSatisfied(made.setupChecks()));
+}
+
 TEST_F(CoordinatorSetupTest, OpenSafariIgnoresAFailedStart)
 {
     WorkspaceCoordinator& made = makeCoordinator();

@@ -11,9 +11,10 @@
 namespace sandlark::testing {
 namespace {
 
-Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into)
+Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into,
+               ControlCommandHandler::Progress progress = {})
 {
-    ControlReply reply = co_await handler->execute(std::move(request), {});
+    ControlReply reply = co_await handler->execute(std::move(request), std::move(progress));
     into->emplace(std::move(reply));
 }
 
@@ -157,6 +158,29 @@ TEST_F(ControlCommandHandlerTest, AStartTheCoordinatorRefusesOrFailsExitsWithOne
     EXPECT_FALSE(failed.result.contains("checks"));
 }
 
+TEST_F(ControlCommandHandlerTest, AStartWaitsForThePageChosenInTheWindowAndSaysSo)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    const SafariTarget first = safariPage("page-2", "Tab one");
+    const SafariTarget second = safariPage("page-3", "Tab two");
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {first, second}); });
+    ControlCommandHandler handler(coordinator, scheduler);
+    std::optional<ControlReply> reply;
+    TaskScope scope;
+    scope.spawn(keep(&handler, request(ControlCommand::start), &reply, [this](const QString& line) { progress << line; }));
+    scheduler.runUntil([&] { return !coordinator.candidateTargets().isEmpty(); });
+
+    EXPECT_FALSE(reply.has_value());
+    EXPECT_EQ(progress.last(), "Waiting for the page to be chosen in the Sandlark window")
+        << progress.join(" | ").toStdString();
+
+    scope.spawn(coordinator.chooseInspectorTarget(second));
+    scheduler.runUntil([&] { return reply.has_value(); });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->exitCode, 0);
+    EXPECT_EQ(reply->result.value("phase"), "running");
+}
+
 TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnother)
 {
     WorkspaceCoordinator& coordinator = prepare();
@@ -166,8 +190,10 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     std::optional<ControlReply> status;
     std::exception_ptr escaped;
     TaskScope scope([&escaped](std::exception_ptr error) { escaped = error; });
+    QStringList secondLines;
     scope.spawn(keep(&handler, request(ControlCommand::start, "iPhone 16 Pro"), &first));
-    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second));
+    scope.spawn(keep(&handler, request(ControlCommand::start, "iPad Air"), &second,
+                     [&secondLines](const QString& line) { secondLines << line; }));
     scope.spawn(keep(&handler, request(ControlCommand::status), &status));
 
     // A question answers at once, while the first start is still under way.
@@ -185,6 +211,11 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     const qsizetype secondBoot = simulator.calls().indexOf("boot UDID-TABLET");
     ASSERT_GE(firstBoot, 0);
     EXPECT_GT(secondBoot, simulator.calls().indexOf(QStringLiteral("openURL UDID-PHONE http://example.com")));
+    // The second command showed that it waited, then only its own lines.
+    ASSERT_FALSE(secondLines.isEmpty());
+    EXPECT_EQ(secondLines.first(), "Waiting for the command before this one to finish");
+    EXPECT_FALSE(secondLines.contains("Booting iPhone 16 Pro")) << secondLines.join(" | ").toStdString();
+    EXPECT_TRUE(secondLines.contains("Preparing iPad Air")) << secondLines.join(" | ").toStdString();
 }
 
 TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
@@ -266,12 +297,20 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
+    const QJsonObject reported = reply.result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), tablet.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
+
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+    EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)

@@ -141,7 +141,7 @@ TEST_F(SimctlServiceTest, BootOfABootedDeviceRunsNothing) {
     EXPECT_TRUE(runner.commands().isEmpty());
 }
 
-TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedInAnyCase) {
+TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedOrBootingInAnyCase) {
     const struct {
         const char* standardError;
         bool tolerated;
@@ -150,7 +150,9 @@ TEST_F(SimctlServiceTest, BootToleratesOnlyFailuresThatSayBootedInAnyCase) {
         {"state: BOOTED", true},
         {"already booted", true},
         {"xBootedx", true},
-        {"Unable to boot device in current state: Booting", false},
+        {"Unable to boot device in current state: Booting", true},
+        {"state: BOOTING", true},
+        {"Unable to boot device in current state: Shutting Down", false},
         {"", false},
         {"Invalid device: UDID-7", false},
     };

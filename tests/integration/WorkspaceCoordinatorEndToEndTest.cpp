@@ -345,5 +345,27 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, ARouteFromAFileTravelsOnTheDeviceThroug
     EXPECT_FALSE(coordinator.activeRoute());
 }
 
+TEST_F(WorkspaceCoordinatorEndToEndTest, AStopWhileTheDeviceBootsThenAStartWaitsForThatBoot)
+{
+    auto window = std::make_shared<FakeHostWindow>(Rect{100, 100, 640, 480}, screens.screens().first());
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    store.update([](SimulatedMacState& mac) { mac.bootDelayMilliseconds = 1500; });
+
+    coordinator.requestStartWorkspace();
+    ASSERT_TRUE(waitUntil([&] { return phone(state()).state == "Booting"; }));
+    coordinator.stopWorkspace();
+    ASSERT_EQ(coordinator.selectedDevice()->state, "Shutdown") << "the picker has not seen the boot";
+
+    runOnEventLoop(coordinator.startWorkspace());
+
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+    EXPECT_EQ(phone(state()).state, "Booted");
+    EXPECT_EQ(safari.attaches(), 1);
+}
+
 } // namespace
 } // namespace sandlark::testing

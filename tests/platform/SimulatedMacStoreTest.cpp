@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <latch>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -120,6 +124,30 @@ TEST_F(SimulatedMacStoreTest, AWriteReplacesTheFileWholeAndLeavesNothingBeside)
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files),
               (QStringList{QStringLiteral("mac.json"), QStringLiteral("mac.json.lock")}));
     EXPECT_TRUE(QFileInfo(path()).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+TEST_F(SimulatedMacStoreTest, AReadNeverWaitsForAChangeInProgress)
+{
+    SimulatedMacStore store(path());
+    store.write(SimulatedMacState::defaults());
+    std::latch changing(1);
+    std::promise<void> finish;
+    std::thread changer([&] {
+        store.update([&](SimulatedMacState& state) {
+            state.safariRunning = true;
+            changing.count_down();
+            finish.get_future().wait();
+        });
+    });
+    changing.wait();
+    // Only a guard: the read answers at once unless it waits for the lock the change holds.
+    auto read = std::async(std::launch::async, [&store] { return store.read().safariRunning; });
+    const bool answered = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    finish.set_value();
+    changer.join();
+    ASSERT_TRUE(answered) << "the read waited for the change";
+    EXPECT_FALSE(read.get()) << "the state before the change";
+    EXPECT_TRUE(store.read().safariRunning) << "the state after it";
 }
 
 TEST_F(SimulatedMacStoreTest, FramesAreKeptWithinASaneRange)

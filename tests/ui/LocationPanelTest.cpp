@@ -285,11 +285,13 @@ TEST_F(LocationPanelTest, TabsShowTheirEmptyTextsInOrder)
 {
     makePanel();
     auto* tabs = child<QTabWidget>(QStringLiteral("savedLocationsTabs"));
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "Favorites");
     EXPECT_EQ(tabs->tabBar()->tabData(0).toString(), "star");
     EXPECT_EQ(tabs->tabText(1), "Recents");
     EXPECT_EQ(tabs->tabBar()->tabData(1).toString(), "clock");
+    EXPECT_EQ(tabs->tabText(2), "Routes");
+    EXPECT_EQ(child<QLabel>(QStringLiteral("routesEmptyText"))->text(), "No saved routes");
     EXPECT_EQ(tabs->height(), LocationPanel::savedLocationsHeight);
     EXPECT_EQ(child<QStackedWidget>(QStringLiteral("favoritesPage"))->currentWidget(),
               child(QStringLiteral("favoritesEmptyText")));
@@ -539,6 +541,27 @@ TEST_F(LocationPanelTest, AtLaunchTheMapShowsTheRestoredLocationWithItsMarker)
     EXPECT_NEAR(map->restingViewport().center().latitude, sydney.latitude, 1e-6);
     EXPECT_NEAR(map->restingViewport().center().longitude, sydney.longitude, 1e-6);
     EXPECT_TRUE(map->rect().contains(map->viewport().pointFor(sydney).toPoint()));
+}
+
+
+TEST_F(LocationPanelTest, TheFocusStaysOnSetLocationAndClearWhileTheirWorkRuns)
+{
+    makePanel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    for (const char* name : {"setLocationButton", "clearLocationButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(QString::fromLatin1(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(coordinator->isLocationWorking());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(child(QStringLiteral("locationActionRow"))->hasFocus()) << "not the saved lists below";
+
+        settle();
+        EXPECT_FALSE(coordinator->isLocationWorking());
+        EXPECT_TRUE(button->hasFocus());
+    }
 }
 
 } // namespace

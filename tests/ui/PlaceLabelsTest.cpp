@@ -187,3 +187,14 @@ TEST(PlaceLabelsTest, AFrameDrawsOnlyAFewNewNamesAndTheNextFramesTheRest)
         int((layer.labels().size() + PlaceLabelLayer::newPicturesPerFrame - 1) / PlaceLabelLayer::newPicturesPerFrame);
     EXPECT_EQ(frames, expected);
 }
+
+TEST(PlaceLabelsTest, NoLabelLiesOverTheAreasKeptClear)
+{
+    const MapViewport viewport(QSizeF(600, 400), {41.4, 2.2}, 10);
+    const auto at = [&viewport](QPointF pixel) { return MapViewport::project(viewport.coordinateAt(pixel)); };
+    const MapPlaces places(
+        {{at({500, 30}), 90'000, QStringLiteral("Covered")}, {at({100, 300}), 30'000, QStringLiteral("Open")}});
+    const QList<QRectF> controls{QRectF(540, 8, 36, 36)};
+    EXPECT_EQ(namesOf(places, PlaceLabels::layout(places, viewport, fixedWidth)), (QStringList{"Covered", "Open"}));
+    EXPECT_EQ(namesOf(places, PlaceLabels::layout(places, viewport, fixedWidth, controls)), (QStringList{"Open"}));
+}

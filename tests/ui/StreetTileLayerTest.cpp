@@ -119,6 +119,19 @@ TEST_F(StreetTileLayerTest, AsksForTheViewsTilesTwoAtATimeCentreFirstAndDrawsThe
     EXPECT_EQ(client.requested.size(), tilesInView); // kept: not asked for again
 }
 
+TEST_F(StreetTileLayerTest, AWorldNarrowerThanTheViewAsksForEachTileOnceAndShowsItRepeated)
+{
+    viewport = MapViewport(QSizeF(1440, 900), {0, 0}, 0);
+    layer.setEnabled(true);
+    paint();
+    scheduler.runUntil([this] { return layer.requestsInFlight() == 0; });
+    EXPECT_EQ(client.requested, (QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/0/0/0.png"))}));
+    EXPECT_EQ(client.maximumActive, 1);
+    const QImage image = paint();
+    for (const QPoint pixel : {QPoint(100, 450), QPoint(720, 450), QPoint(1340, 450)})
+        EXPECT_EQ(image.pixelColor(pixel), QColor(Qt::red)) << pixel.x();
+}
+
 TEST_F(StreetTileLayerTest, ACoarserTileStandsInWhileTheFinerOnesArrive)
 {
     layer.setEnabled(true);
@@ -225,8 +238,10 @@ TEST(LocationMapStreetsTest, TheStreetsButtonTurnsTheLayerOnAndTheMapCreditsTheS
     scheduler.runUntilIdle();
     EXPECT_TRUE(client.requested.isEmpty());
 
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Show Streets"));
     button->click();
     EXPECT_TRUE(map.streetLayer()->isEnabled());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Hide Streets"));
     EXPECT_FALSE(map.showsPlaceLabels()); // the tiles carry their own names
     EXPECT_TRUE(map.attributionText().startsWith(QStringLiteral("Local tiles")));
     map.grab();

@@ -35,6 +35,16 @@ QString shownHoverText(const QWidget* widget)
     return shown.toPlainText();
 }
 
+// The hover help the pointer finds at `position`: that of the widget under it, or of the nearest widget
+// holding it that has one (as a tool tip goes up from a widget without one).
+QString hoverHelpAt(QWidget* window, QPoint position)
+{
+    QWidget* widget = window->childAt(position);
+    while (widget && widget->toolTip().isEmpty())
+        widget = widget->parentWidget();
+    return widget ? shownHoverText(widget) : QString();
+}
+
 // Whether the widget is shown and lies wholly inside the window's area.
 bool wholeInWindow(const QWidget* widget, const QWidget* window)
 {
@@ -219,8 +229,9 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     QPushButton* row = find<QPushButton>("pageRow_1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("targetId").toString(), second.id);
-    // The title's hover text shows the page title as it is, never as markup.
-    EXPECT_EQ(shownHoverText(find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle")), first.title);
+    // Over the title, the hover help shows the page title as it is, never as markup.
+    const auto* title = find<QPushButton>("pageRow_0")->findChild<ElidedLabel*>("pageRowTitle");
+    EXPECT_EQ(hoverHelpAt(window.get(), title->mapTo(window.get(), title->rect().center())), first.title);
 
     QTest::mouseClick(row, Qt::LeftButton);
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
@@ -458,6 +469,22 @@ TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMap
     page->ensureWidgetVisible(map);
     sendWheel(map, 120, Qt::ControlModifier);
     EXPECT_GT(map->viewport().zoom(), focusedZoom);
+}
+
+TEST_F(WorkspaceViewTest, CheckAgainIsDrawnAsAButtonNotAsACaption)
+{
+    showWindow();
+    auto* button = find<QToolButton>("checkAgainButton");
+    ASSERT_TRUE(shown("checkAgainButton"));
+    const QImage drawn = button->grab().toImage();
+    const QColor background = button->palette().color(QPalette::Window);
+    // Its edge, away from the text, is not the plain background: a bezel is drawn there.
+    int edge = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x : {0, 1, 2, drawn.width() - 3, drawn.width() - 2, drawn.width() - 1})
+            edge += drawn.pixelColor(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(edge, drawn.height());
 }
 
 TEST(RecoveryButtonChoice, AccessibilityComesFirstThenSafariOrDevelop)

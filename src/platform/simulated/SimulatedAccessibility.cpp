@@ -152,7 +152,10 @@ bool raise(SimulatedMacState& state, const SimulatedNode& node) {
 SimulatedAccessibility::SimulatedAccessibility(SimulatedMacStore store) : m_store(std::move(store)) {}
 
 std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::currentView() const {
-    SimulatedMacState state = m_store.read();
+    return viewOf(m_store.read());
+}
+
+std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::viewOf(SimulatedMacState state) const {
     const std::lock_guard<std::mutex> guard(m_viewMutex);
     // Cheap while nothing changed: the store hands out copies that share the parsed state's lists.
     if (!m_view || !(m_view->state == state))
@@ -222,8 +225,9 @@ bool SimulatedAccessibility::setAttributeValue(const AccessibilityElement& eleme
         return m_store.update([&](SimulatedMacState& state) {
             if (!state.accessibilityTrusted)
                 return false;
-            const SimulatedDesktop desktop(state);
-            const SimulatedNode* node = desktop.node(key);
+            // The node only describes the element; what changes is found in `state` itself.
+            const std::shared_ptr<const View> view = viewOf(state);
+            const SimulatedNode* node = view->desktop.node(key);
             if (!node)
                 return false;
             const WindowGeometry geometry = geometryOf(state, *node);
@@ -253,8 +257,9 @@ bool SimulatedAccessibility::performAction(const AccessibilityElement& element, 
         return m_store.update([&](SimulatedMacState& state) {
             if (!state.accessibilityTrusted)
                 return false;
-            const SimulatedDesktop desktop(state);
-            const SimulatedNode* node = desktop.node(key);
+            // The node only describes the element; what changes is found in `state` itself.
+            const std::shared_ptr<const View> view = viewOf(state);
+            const SimulatedNode* node = view->desktop.node(key);
             if (!node)
                 return false;
             if (action == QLatin1String("AXPress"))

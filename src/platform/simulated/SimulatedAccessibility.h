@@ -45,6 +45,8 @@ private:
 
     // The desktop as the state file shows it now. Throws SimulatedStateError.
     std::shared_ptr<const View> currentView() const;
+    // The desktop of `state`: the kept one while the state is the same.
+    std::shared_ptr<const View> viewOf(SimulatedMacState state) const;
 
     mutable SimulatedMacStore m_store;
     mutable std::mutex m_viewMutex;

@@ -128,9 +128,11 @@ qint64 SimulatedMacStore::nowMs()
 
 SimulatedMacState SimulatedMacStore::read() const
 {
-    SimulatedMacState state;
-    withLock([&] { state = readUnlocked(); });
-    return state;
+    if (m_path.isEmpty())
+        throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
+    // Without the lock: every write replaces the whole file at once, so a reader sees one whole state, and
+    // it never waits for a tool that holds the lock through its work.
+    return readUnlocked();
 }
 
 void SimulatedMacStore::write(const SimulatedMacState& state)
@@ -197,6 +199,10 @@ void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
         fail(systemReason());
     file.setAutoRemove(false);
+    // What was written is what the next read finds (until another process changes it): kept parsed.
+    auto written = std::make_shared<const ParsedFile>(ParsedFile{json, state});
+    const std::lock_guard<std::mutex> guard(m_cache->mutex);
+    m_cache->parsed = std::move(written);
 }
 
 } // namespace sandlark

@@ -12,9 +12,9 @@
 namespace sandlark {
 
 // The simulated Mac's state file, shared by the simulated tools (separate processes) and the in-process
-// desktop. Every read and every read-modify-write happens under a file lock, and writes replace the file
-// atomically (without forcing it to disk: the file is a test fixture, not a record), so concurrent runs never
-// see or leave a half-written file. A missing file is the default Mac; an empty or corrupt one, or anything
+// desktop. Every read-modify-write happens under a file lock, and writes replace the file atomically (without
+// forcing it to disk: the file is a test fixture, not a record), so concurrent runs never see or leave a
+// half-written file, and a plain read needs no lock (it never waits for another run's change). A missing file is the default Mac; an empty or corrupt one, or anything
 // that is not a regular file of at most maximumFileBytes, is reported (SimulatedStateError) and never
 // overwritten. The parsed state is kept, by copies of a store too, until the file's contents change.
 // Safe to use from several threads.
