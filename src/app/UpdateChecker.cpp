@@ -22,7 +22,6 @@ public:
         }
         return QStringLiteral("The update information is not available yet. Please try again later.");
     }
-    bool operator==(const UpdateCheckError& other) const { return m_kind == other.m_kind; }
 
 private:
     Kind m_kind;

@@ -19,11 +19,6 @@ public:
     const QString& address() const { return m_address; }
     QString description() const override;
 
-    bool operator==(const UpdateEndpointError& other) const
-    {
-        return m_kind == other.m_kind && m_address == other.m_address;
-    }
-
 private:
     Kind m_kind;
     QString m_address;

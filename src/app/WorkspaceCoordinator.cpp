@@ -622,6 +622,9 @@ Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceNam
         const bool cancelledMeanwhile = co_await isCancelled();
         if (cancelledMeanwhile)
             co_return SafariTargetDecision::none();
+        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
+        if (!m_accessibility.isProcessTrusted())
+            throw WorkspaceAutomationError::accessibilityPermissionMissing();
         if (current) {
             latest = *current;
             SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);

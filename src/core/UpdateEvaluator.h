@@ -19,8 +19,6 @@ public:
     Kind kind() const { return m_kind; }
     QString description() const override;
 
-    bool operator==(const UpdateManifestError& other) const { return m_kind == other.m_kind; }
-
 private:
     Kind m_kind;
 };

@@ -33,11 +33,6 @@ public:
     const QString& key() const { return m_key; }
     QString description() const override;
 
-    bool operator==(const UpdateManifestDecodingError& other) const
-    {
-        return m_kind == other.m_kind && m_key == other.m_key;
-    }
-
 private:
     Kind m_kind;
     QString m_key;

@@ -24,11 +24,6 @@ public:
     const QString& reason() const { return m_reason; }
     QString description() const override;
 
-    bool operator==(const PlaceSearchError& other) const
-    {
-        return m_kind == other.m_kind && m_reason == other.m_reason;
-    }
-
 private:
     PlaceSearchError(Kind kind, QString reason) : m_kind(kind), m_reason(std::move(reason)) {}
 

@@ -374,6 +374,41 @@ TEST_F(CoordinatorRunTest, LostTrustWhileRunningFailsWithThePermissionTextsAndCh
     EXPECT_TRUE(simulator.calls().isEmpty());
 }
 
+TEST_F(CoordinatorRunTest, TrustLostDuringTheTargetWaitFailsAtOnceWithThePermissionTexts)
+{
+    struct Case {
+        const char* name;
+        bool reload;
+    };
+    for (const Case& c : {Case{"start", false}, Case{"reload", true}}) {
+        SCOPED_TRACE(c.name);
+        WorkspaceCoordinator& made = c.reload ? startRunning() : prepare();
+        simulator.setOnOpenURL({});
+        const int snapshotsBefore = safari.callCount("snapshotTargets");
+        if (c.reload)
+            made.requestReloadPage();
+        else
+            made.requestStartWorkspace();
+        ASSERT_TRUE(scheduler.runUntil([&] { return safari.callCount("snapshotTargets") == snapshotsBefore + 3; }));
+        const int attachCalls = safari.callCount("attach");
+        const int tilings = int(arranger.tilings().size());
+        accessibility.setTrusted(false);
+        const auto lost = scheduler.now();
+
+        ASSERT_TRUE(scheduler.runUntil([&] { return made.phase() == Phase::failed; }));
+
+        const WorkspaceAutomationError missing = WorkspaceAutomationError::accessibilityPermissionMissing();
+        EXPECT_LE(scheduler.now() - lost, WorkspaceCoordinator::targetWaitPause);
+        EXPECT_EQ(made.statusMessage(), missing.description());
+        EXPECT_EQ(made.recoveryMessage(), missing.recoverySuggestion());
+        EXPECT_EQ(safari.callCount("attach"), attachCalls);
+        EXPECT_EQ(arranger.tilings().size(), tilings);
+        made.stopWorkspace();
+        accessibility.setTrusted(true);
+        listNextPageWhenOpened();
+    }
+}
+
 TEST_F(CoordinatorRunTest, AfterTheBootThePickerShowsTheDeviceBooted)
 {
     WorkspaceCoordinator& made = prepare();
