@@ -42,6 +42,17 @@ ErrorTexts textsOf(const std::exception_ptr& error)
     }
 }
 
+bool isPermissionMissing(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const WorkspaceAutomationError& automation) {
+        return automation.kind() == WorkspaceAutomationError::Kind::accessibilityPermissionMissing;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Thrown at a suspension point of a run that was cancelled meanwhile; the run ends without a word.
 struct RunCancelled {};
 
@@ -429,8 +440,12 @@ Task<void> WorkspaceCoordinator::failOnError(Task<void> steps)
     }
     // A cancelled run says nothing: neither its own end nor the late failure of a command it awaited.
     const bool cancelled = co_await isCancelled();
-    if (failure && !cancelled)
-        fail(failure);
+    if (!failure || cancelled)
+        co_return;
+    fail(failure);
+    // The setup rows still say the permission was there: they are checked again.
+    if (isPermissionMissing(failure))
+        co_await checkSetup(false);
 }
 
 void WorkspaceCoordinator::cancelRunInFlight()

@@ -403,6 +403,13 @@ TEST_F(CoordinatorRunTest, TrustLostDuringTheTargetWaitFailsAtOnceWithThePermiss
         EXPECT_EQ(made.recoveryMessage(), missing.recoverySuggestion());
         EXPECT_EQ(safari.callCount("attach"), attachCalls);
         EXPECT_EQ(arranger.tilings().size(), tilings);
+        ASSERT_TRUE(scheduler.runUntil([&] { return !made.isCheckingSetup(); }));
+        const auto row =
+            std::find_if(made.setupChecks().cbegin(), made.setupChecks().cend(),
+                         [](const SetupCheck& check) { return check.id == SetupRequirementID::accessibility; });
+        ASSERT_NE(row, made.setupChecks().cend());
+        EXPECT_EQ(row->state, SetupCheckState::failed) << "the setup is checked again";
+        EXPECT_EQ(made.statusMessage(), missing.description());
         made.stopWorkspace();
         accessibility.setTrusted(true);
         listNextPageWhenOpened();

@@ -156,6 +156,19 @@ TEST_F(MacAccessibilityTest, APIDisabledIsAWithdrawnPermissionUntilTheInterfaceA
     EXPECT_EQ(mac.copyAttributeValue(element, QStringLiteral("AXTitle")), AccessibilityValue(QStringLiteral("title")));
 }
 
+TEST_F(MacAccessibilityTest, TheOptionsCheckCountsAWithdrawnPermissionAsMissing)
+{
+    const AccessibilityElement element = desktop.createElement(QStringLiteral("title"));
+    runtime().setApiDisabled(true);
+    EXPECT_FALSE(mac.copyAttributeValue(element, QStringLiteral("AXTitle")).has_value());
+    EXPECT_FALSE(mac.isProcessTrustedWithOptions(false));
+    EXPECT_FALSE(mac.isProcessTrustedWithOptions(true));
+    EXPECT_EQ(desktop.promptCount(), 0) << "the system's own check says yes, so it shows no prompt";
+
+    runtime().setApiDisabled(false);
+    EXPECT_TRUE(mac.isProcessTrustedWithOptions(false));
+}
+
 TEST_F(MacAccessibilityTest, ATrustCheckThatSaysNoIsNeverOverruled)
 {
     desktop.setTrusted(false);

@@ -47,6 +47,13 @@ bool MacAccessibility::isProcessTrusted() const
 
 bool MacAccessibility::isProcessTrustedWithOptions(bool prompt)
 {
+    // A permission withdrawn under this build is missing, whatever the system's own check answers, so that
+    // whoever asked goes on to System Settings.
+    return systemTrustCheck(prompt) && isProcessTrusted();
+}
+
+bool MacAccessibility::systemTrustCheck(bool prompt) const
+{
     if (!prompt)
         return AXIsProcessTrustedWithOptions(nullptr);
     const void* keys[] = {kAXTrustedCheckOptionPrompt};

@@ -17,7 +17,7 @@ namespace sandlark {
 // The platform's errors: "no value" is an empty read. "API disabled" means the permission is gone: the
 // read is empty and the trust check answers false from then on, even while the system's own trust check
 // still says yes (as it does for a re-signed build whose switch in System Settings stays on), until a call
-// succeeds again. A press that "cannot complete" on a menu item may still have opened it: if the item
+// succeeds again; the check with options answers false then too. A press that "cannot complete" on a menu item may still have opened it: if the item
 // answers when read again, the press counts as done.
 class MacAccessibility final : public AccessibilityApi {
 public:
@@ -39,6 +39,8 @@ private:
     // Remembers a withdrawn permission, and forgets it when a call succeeds.
     AXError noted(AXError error) const;
     bool answersAsMenuItem(AXUIElementRef element) const;
+    // AXIsProcessTrustedWithOptions, with the prompt option when asked.
+    bool systemTrustCheck(bool prompt) const;
 
     CFOwned<AXUIElementRef> m_systemWide;
     mutable std::atomic<bool> m_permissionWithdrawn{false};
