@@ -334,8 +334,13 @@ private:
 
     // Routes.
     // The route in the file, or none after the refusal was reported.
-    Task<std::optional<Route>> readRouteFile(QString path);
-    void adoptImportedRoute(const Route& route, const QString& fileName);
+    struct ImportedRoute {
+        qsizetype pointCount = 0; // in the file
+        RouteSimplifier::Fitted fitted;
+    };
+    // Reads and simplifies off the UI thread: a track can hold hundreds of thousands of points.
+    Task<std::optional<ImportedRoute>> readRouteFile(QString path);
+    void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
     // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
     bool routeMayStart(const Route& route, double metresPerSecond);
     bool routeRunsOn(const QString& deviceID) const;

@@ -79,20 +79,24 @@ void WorkspaceCoordinator::setRouteSpeed(double metresPerSecond)
 
 Task<void> WorkspaceCoordinator::importRoute(QString path)
 {
-    const std::optional<Route> route = co_await readRouteFile(path);
-    if (route)
-        adoptImportedRoute(*route, QFileInfo(path).fileName());
+    const std::optional<ImportedRoute> imported = co_await readRouteFile(path);
+    if (imported)
+        adoptImportedRoute(*imported, QFileInfo(path).fileName());
 }
 
-Task<std::optional<Route>> WorkspaceCoordinator::readRouteFile(QString path)
+Task<std::optional<WorkspaceCoordinator::ImportedRoute>> WorkspaceCoordinator::readRouteFile(QString path)
 {
     setIsLocationWorking(true);
-    std::optional<Route> route;
+    std::optional<ImportedRoute> route;
     std::exception_ptr error;
     // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
-    auto work = [path] { return RouteFileReader::readFile(path); };
+    auto work = [path] {
+        const Route read = RouteFileReader::readFile(path);
+        return ImportedRoute{read.waypoints.size(),
+                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
+    };
     try {
-        Route read = co_await runInBackground(m_scheduler, std::move(work));
+        ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work));
         route = std::move(read);
     } catch (...) {
         error = std::current_exception();
@@ -103,21 +107,20 @@ Task<std::optional<Route>> WorkspaceCoordinator::readRouteFile(QString path)
     co_return route;
 }
 
-void WorkspaceCoordinator::adoptImportedRoute(const Route& route, const QString& fileName)
+void WorkspaceCoordinator::adoptImportedRoute(const ImportedRoute& imported, const QString& fileName)
 {
-    const RouteSimplifier::Fitted fitted =
-        RouteSimplifier::fitWithin(route.waypoints, RouteLimits::maxCommandLineWaypoints);
+    const RouteSimplifier::Fitted& fitted = imported.fitted;
     setRouteDraft(Route{fitted.waypoints});
     const QString length = RouteFormatter::lengthText(RouteGeometry::length(fitted.waypoints));
-    if (fitted.waypoints.size() < route.waypoints.size()) {
+    if (fitted.waypoints.size() < imported.pointCount) {
         setRouteNote(QStringLiteral("%1 points in %2, simplified to %3 waypoints (within %4 m) so that the "
                                     "simulator can take them")
-                         .arg(route.waypoints.size())
+                         .arg(imported.pointCount)
                          .arg(fileName)
                          .arg(fitted.waypoints.size())
                          .arg(fitted.toleranceMetres, 0, 'f', 1));
     } else {
-        setRouteNote(countText(route.waypoints.size(), "waypoint", "waypoints") + QStringLiteral(" from ") + fileName);
+        setRouteNote(countText(imported.pointCount, "waypoint", "waypoints") + QStringLiteral(" from ") + fileName);
     }
     setStatus(QStringLiteral("Imported a route of ") + length + QStringLiteral(" from ") + fileName, std::nullopt);
 }
@@ -215,10 +218,10 @@ Task<void> WorkspaceCoordinator::startRouteOnSimulator()
 
 Task<void> WorkspaceCoordinator::startRouteFromFile(QString path, double metresPerSecond)
 {
-    const std::optional<Route> route = co_await readRouteFile(path);
-    if (!route)
+    const std::optional<ImportedRoute> imported = co_await readRouteFile(path);
+    if (!imported)
         co_return;
-    adoptImportedRoute(*route, QFileInfo(path).fileName());
+    adoptImportedRoute(*imported, QFileInfo(path).fileName());
     if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
         metresPerSecond > RouteLimits::maxSpeed) {
         routeMayStart(m_routeDraft, metresPerSecond);
@@ -312,7 +315,16 @@ void WorkspaceCoordinator::followRoute()
         Q_EMIT routePositionChanged();
         Q_EMIT stateChanged();
     }
-    if (m_activeRoute && !hasArrived(*m_activeRoute, now))
+    if (m_activeRoute && hasArrived(*m_activeRoute, now)) {
+        // Said only while the status line still tells of this route running.
+        const QString running = QStringLiteral("Route running on ") + m_activeRoute->deviceName + QLatin1Char(':');
+        if (m_statusMessage.startsWith(running))
+            setStatus(QStringLiteral("The route on %1 reached its last waypoint; the device stays there until cleared")
+                          .arg(m_activeRoute->deviceName),
+                      std::nullopt);
+        return;
+    }
+    if (m_activeRoute)
         m_routePositionTimer = m_scheduler.after(routePositionInterval, [self = QPointer(this)] {
             if (self)
                 self->followRoute();

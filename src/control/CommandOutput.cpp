@@ -18,10 +18,10 @@ QString deviceLine(const QJsonObject& device)
 
 QString checkLine(const QJsonObject& check)
 {
-    QString line = QStringLiteral("%1  %2: %3")
-                       .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
-                            check.value(QLatin1String("title")).toString(),
-                            check.value(QLatin1String("detail")).toString());
+    QString line =
+        QStringLiteral("%1  %2: %3")
+            .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
+                 check.value(QLatin1String("title")).toString(), check.value(QLatin1String("detail")).toString());
     if (check.value(QLatin1String("actionTitle")).isString())
         line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
     return line;

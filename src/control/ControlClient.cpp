@@ -30,7 +30,8 @@ void ControlClient::send(const ControlRequest& request)
         reply.errorCode = QStringLiteral("unsafeSocket");
         reply.text = *problem + QStringLiteral(" Sandlark does not send commands through it.");
         // Asynchronous like every other outcome of send().
-        QMetaObject::invokeMethod(this, [this, reply] { finish(reply); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reply] { finish(reply); }, Qt::QueuedConnection);
         return;
     }
     m_socket.connectToServer(m_path);

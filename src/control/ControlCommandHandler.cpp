@@ -262,8 +262,8 @@ Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
                           QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
     co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()),
                                               request.speed.value_or(m_coordinator.routeSpeed()));
-    const bool started = m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name +
-                                                                  QLatin1Char(':'));
+    const bool started =
+        m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name + QLatin1Char(':'));
     co_return ControlReply{
         ControlReply::Kind::result, {}, {}, started ? 0 : 1, WorkspaceReport::status(m_coordinator, started)};
 }

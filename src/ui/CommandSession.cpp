@@ -61,8 +61,8 @@ void CommandSession::noInstance()
                                                   ? m_environment.launchInstance()
                                                   : std::optional<QString>(QStringLiteral("nothing opens it here"));
         if (cannot) {
-            printFailure(QStringLiteral("launchFailed"), QStringLiteral("Sandlark could not be opened: %1.").arg(*cannot),
-                         std::nullopt);
+            printFailure(QStringLiteral("launchFailed"),
+                         QStringLiteral("Sandlark could not be opened: %1.").arg(*cannot), std::nullopt);
             return;
         }
         m_launchDeadline = std::chrono::steady_clock::now() + m_environment.launchTimeout;

@@ -12,7 +12,7 @@ namespace sandlark::testing {
 namespace {
 
 Task<void> keep(ControlCommandHandler* handler, ControlRequest request, std::optional<ControlReply>* into,
-               ControlCommandHandler::Progress progress = {})
+                ControlCommandHandler::Progress progress = {})
 {
     ControlReply reply = co_await handler->execute(std::move(request), std::move(progress));
     into->emplace(std::move(reply));
@@ -167,7 +167,8 @@ TEST_F(ControlCommandHandlerTest, AStartWaitsForThePageChosenInTheWindowAndSaysS
     ControlCommandHandler handler(coordinator, scheduler);
     std::optional<ControlReply> reply;
     TaskScope scope;
-    scope.spawn(keep(&handler, request(ControlCommand::start), &reply, [this](const QString& line) { progress << line; }));
+    scope.spawn(
+        keep(&handler, request(ControlCommand::start), &reply, [this](const QString& line) { progress << line; }));
     scheduler.runUntil([&] { return !coordinator.candidateTargets().isEmpty(); });
 
     EXPECT_FALSE(reply.has_value());

@@ -1,5 +1,5 @@
-#include "control/CommandOutput.h"
 #include "control/TerminalText.h"
+#include "control/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

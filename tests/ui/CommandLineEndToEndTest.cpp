@@ -477,7 +477,8 @@ TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWi
     const Outcome outcome = finish(program);
 
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(outcome.out.startsWith("Sandlark could not be opened: there is no display")) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.startsWith("Sandlark could not be opened: there is no display"))
+        << outcome.out.toStdString();
     EXPECT_FALSE(launchedWindow().has_value());
 }
 #endif

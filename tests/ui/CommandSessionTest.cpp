@@ -93,7 +93,8 @@ TEST_F(CommandSessionTest, StartOpensAWindowAndGivesUpWhenItNeverAnswers)
     EXPECT_EQ(launches, 2);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.out.contains("\"error\": \"launchFailed\"")) << refused.out.toStdString();
-    EXPECT_TRUE(refused.out.contains("Sandlark could not be opened: there is no display.")) << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.contains("Sandlark could not be opened: there is no display."))
+        << refused.out.toStdString();
 }
 
 } // namespace

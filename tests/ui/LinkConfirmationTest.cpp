@@ -7,8 +7,8 @@ namespace {
 
 TEST(LinkConfirmationTest, ALongAddressIsCutInTheMiddleAndShownWholeInTheDetails)
 {
-    const QString address = QStringLiteral("http://example.com/") + QString(3000, QLatin1Char('a')) +
-                            QStringLiteral("/the-end");
+    const QString address =
+        QStringLiteral("http://example.com/") + QString(3000, QLatin1Char('a')) + QStringLiteral("/the-end");
     LinkConfirmation question(address, QStringLiteral("iPhone 16 — iOS 18.2"));
 
     const QString shown = question.informativeText();

@@ -14,16 +14,20 @@ TEST(WindowLaunchTest, OpensABundledWindowThroughLaunchServicesAndAnyOtherDirect
         WindowLaunch expected;
     };
     const Case cases[] = {
-        {"/home/dev/sandlark/build/src/ui/sandlark", std::nullopt,
+        {"/home/dev/sandlark/build/src/ui/sandlark",
+         std::nullopt,
          {"/home/dev/sandlark/build/src/ui/sandlark", window}},
         {"/home/dev/sandlark/build/src/ui/sandlark", "/tmp/s", {"/home/dev/sandlark/build/src/ui/sandlark", window}},
-        {"/Applications/Sandlark.app/Contents/MacOS/Sandlark", std::nullopt,
+        {"/Applications/Sandlark.app/Contents/MacOS/Sandlark",
+         std::nullopt,
          {"/usr/bin/open", {"-a", "/Applications/Sandlark.app", "--args", "--host"}}},
-        {"/Users/dev/My Tools.app/Contents/MacOS/Sandlark", "/Users/dev/s",
+        {"/Users/dev/My Tools.app/Contents/MacOS/Sandlark",
+         "/Users/dev/s",
          {"/usr/bin/open",
           {"-a", "/Users/dev/My Tools.app", "--env", "SANDLARK_CONTROL_SOCKET=/Users/dev/s", "--args", "--host"}}},
         // A helper deeper inside a bundle is not the bundle's own program.
-        {"/Applications/Sandlark.app/Contents/MacOS/tools/sandlark", std::nullopt,
+        {"/Applications/Sandlark.app/Contents/MacOS/tools/sandlark",
+         std::nullopt,
          {"/Applications/Sandlark.app/Contents/MacOS/tools/sandlark", window}},
     };
     for (const Case& testCase : cases) {
