@@ -7,7 +7,7 @@
 //   (the inspector's two 120 ms menu pauses for each of its three Develop-menu walks: the snapshot before the
 //   page opens, the first round of the target wait, the attach), as their ratio;
 // - stall_ms: the longest time the UI thread was kept from its events over the start and the monitoring
-//   that follows it.
+//   that follows it; monitor_stall_ms: the same over the monitoring alone, from 1 s after `running` on.
 //
 // Usage: bench_workspace_start [runs=7] [pages=1] [extra booted devices=0] [monitoring seconds=10]
 // `pages` are the pages open on the started phone once it runs; every extra booted device has three pages.
@@ -44,6 +44,7 @@ struct RunResult {
     double firstAppearanceMs = 0;
     double startSeconds = 0;
     double stallMs = 0;
+    double monitorStallMs = 0;
 };
 
 SimulatedMacState preparedMac(const Setup& setup)
@@ -104,7 +105,12 @@ std::optional<RunResult> runOnce(const Setup& setup)
         std::fprintf(stderr, "the start did not reach running: %s\n", qPrintable(coordinator.statusMessage()));
         return std::nullopt;
     }
-    processEventsFor(setup.monitoring);
+    // The tiling's frame animation and the repaints after it, then the monitoring by itself.
+    processEventsFor(std::min<std::chrono::milliseconds>(setup.monitoring, 1s));
+    StallMeter monitorStalls;
+    monitorStalls.start();
+    processEventsFor(setup.monitoring - std::min<std::chrono::milliseconds>(setup.monitoring, 1s));
+    result.monitorStallMs = monitorStalls.stopMilliseconds();
     result.stallMs = stalls.stopMilliseconds();
     if (coordinator.phase() != WorkspacePhase::running || !coordinator.isMonitoring()) {
         std::fprintf(stderr, "the workspace stopped running: %s\n", qPrintable(coordinator.statusMessage()));
@@ -146,16 +152,18 @@ int main(int argc, char** argv)
     std::vector<double> appearances;
     std::vector<double> starts;
     std::vector<double> stalls;
+    std::vector<double> monitorStalls;
     for (int run = 0; run < runs; ++run) {
         const std::optional<RunResult> result = runOnce(setup);
         if (!result)
             return 1;
-        std::printf("run %d: first_appearance_ms=%.1f start_s=%.3f stall_ms=%.2f\n", run + 1,
-                    result->firstAppearanceMs, result->startSeconds, result->stallMs);
+        std::printf("run %d: first_appearance_ms=%.1f start_s=%.3f stall_ms=%.2f monitor_stall_ms=%.2f\n", run + 1,
+                    result->firstAppearanceMs, result->startSeconds, result->stallMs, result->monitorStallMs);
         std::fflush(stdout);
         appearances.push_back(result->firstAppearanceMs);
         starts.push_back(result->startSeconds);
         stalls.push_back(result->stallMs);
+        monitorStalls.push_back(result->monitorStallMs);
     }
     std::printf("pages=%d extra_devices=%d monitoring_s=%lld runs=%d\n", setup.pages, setup.extraDevices,
                 static_cast<long long>(setup.monitoring.count() / 1000), runs);
@@ -165,5 +173,6 @@ int main(int argc, char** argv)
                 median(starts), worst(starts), floorSeconds, median(starts) / floorSeconds,
                 worst(starts) / floorSeconds);
     std::printf("stall_ms median=%.2f worst=%.2f (target at most 16)\n", median(stalls), worst(stalls));
+    std::printf("monitor_stall_ms median=%.2f worst=%.2f\n", median(monitorStalls), worst(monitorStalls));
     return 0;
 }

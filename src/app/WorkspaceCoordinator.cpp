@@ -208,7 +208,8 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
     const auto ended = std::make_shared<AsyncLatch>(m_scheduler);
     m_setupCheckEnded = ended;
     setIsCheckingSetup(true);
-    if (reportOnStatusLine)
+    // While a start is under way its steps have the status line.
+    if (reportOnStatusLine && !isWorking(m_phase))
         setStatus(QStringLiteral("Checking this Mac"), std::nullopt);
 
     SetupFacts facts;
@@ -232,7 +233,7 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
     const bool cancelled = co_await isCancelled();
     setSetupChecks(SetupCheckEvaluator::evaluate(facts));
 
-    if (!reportOnStatusLine || cancelled) {
+    if (!reportOnStatusLine || cancelled || isWorking(m_phase)) {
         // The rows are facts; the status line belongs to whoever ended the run.
     } else if (allRequirementsSatisfied(m_setupChecks)) {
         setStatus(m_devices.isEmpty() ? QStringLiteral("Setup ready; looking for simulators")

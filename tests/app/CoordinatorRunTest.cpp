@@ -316,6 +316,24 @@ TEST_F(CoordinatorRunTest, AFailedDeviceRefreshDuringAStartIsShownAndTheStartGoe
     EXPECT_EQ(made.statusMessage(), "Workspace running");
 }
 
+TEST_F(CoordinatorRunTest, ACheckAskedForDuringAStartUpdatesTheRowsButNotTheStatusLine)
+{
+    WorkspaceCoordinator& made = prepare();
+    simulator.setDelay(Op::boot, slow);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&] { return simulator.calls().contains("boot UDID-PHONE"); }));
+    const qsizetype probeCalls = probe.calls().size();
+    clearRecords();
+
+    run(made.runSetupChecks());
+
+    EXPECT_EQ(probe.calls().size(), probeCalls + 1);
+    EXPECT_TRUE(statuses.isEmpty()) << "neither \"Checking this Mac\" nor \"Ready\" while booting";
+    EXPECT_EQ(made.statusMessage(), "Booting iPhone 16 Pro");
+    ASSERT_TRUE(scheduler.runUntil([&] { return made.phase() == Phase::running; }));
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+}
+
 TEST_F(CoordinatorRunTest, AReloadWithdrawsAPendingChoiceBeforeOpeningThePage)
 {
     WorkspaceCoordinator& made = startRunning();

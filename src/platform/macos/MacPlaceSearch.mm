@@ -110,7 +110,9 @@ Task<ResolvedPlace> MacPlaceSearch::resolve(PlaceCompletion completion)
     }
     auto start = [request](SchedulerCompletion<Resolution>::Handler done) {
         MKLocalSearch* search = [[MKLocalSearch alloc] initWithRequest:request];
+        // The handler holds the search, so that it lives until it has answered.
         [search startWithCompletionHandler:^(MKLocalSearchResponse* response, NSError* error) {
+            (void)search;
             if (error) {
                 done(reasonOf(error));
                 return;
