@@ -315,7 +315,16 @@ void WorkspaceCoordinator::followRoute()
         Q_EMIT routePositionChanged();
         Q_EMIT stateChanged();
     }
-    if (m_activeRoute && !hasArrived(*m_activeRoute, now))
+    if (m_activeRoute && hasArrived(*m_activeRoute, now)) {
+        // Said only while the status line still tells of this route running.
+        const QString running = QStringLiteral("Route running on ") + m_activeRoute->deviceName + QLatin1Char(':');
+        if (m_statusMessage.startsWith(running))
+            setStatus(QStringLiteral("The route on %1 reached its last waypoint; the device stays there until cleared")
+                          .arg(m_activeRoute->deviceName),
+                      std::nullopt);
+        return;
+    }
+    if (m_activeRoute)
         m_routePositionTimer = m_scheduler.after(routePositionInterval, [self = QPointer(this)] {
             if (self)
                 self->followRoute();

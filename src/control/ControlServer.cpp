@@ -8,18 +8,17 @@
 
 namespace sandlark {
 
-ControlConnection::ControlConnection(QLocalSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
+ControlConnection::ControlConnection(QLocalSocket* socket, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_socket(socket)
 {
     socket->setParent(this);
     connect(socket, &QLocalSocket::readyRead, this, &ControlConnection::read);
     connect(socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
+    m_deadline = scheduler.after(requestDeadline, [this] {
         if (!m_answered)
             send(ControlReply::error(
                 ControlProtocolError::malformed(QStringLiteral("no whole request arrived in time"))));
     });
-    m_deadline.start(requestDeadline);
 }
 
 void ControlConnection::read()
@@ -36,7 +35,7 @@ void ControlConnection::read()
             return;
         const ControlRequest request = controlRequestFromJson(*message);
         m_answered = true;
-        m_deadline.stop();
+        m_deadline = {};
         Q_EMIT requestReceived(request);
     } catch (const ControlProtocolError& error) {
         send(ControlReply::error(error));
@@ -55,7 +54,8 @@ void ControlConnection::send(const ControlReply& reply)
     }
 }
 
-ControlServer::ControlServer(ControlCommandHandler& handler, QObject* parent) : QObject(parent), m_handler(handler)
+ControlServer::ControlServer(ControlCommandHandler& handler, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_handler(handler), m_scheduler(scheduler)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &ControlServer::accept);
@@ -84,7 +84,7 @@ bool ControlServer::listen(const QString& path)
 void ControlServer::accept()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        auto* connection = new ControlConnection(socket, this);
+        auto* connection = new ControlConnection(socket, m_scheduler, this);
         connect(connection, &ControlConnection::requestReceived, this,
                 [this, guarded = QPointer<ControlConnection>(connection)](const ControlRequest& request) {
                     m_scope.spawn(serve(&m_handler, guarded, request));

@@ -8,7 +8,6 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 
@@ -26,7 +25,8 @@ public:
     // A client that has not sent its whole request by then is answered with an error and closed.
     static constexpr auto requestDeadline = std::chrono::seconds(30);
 
-    explicit ControlConnection(QLocalSocket* socket, QObject* parent = nullptr);
+    // The deadline runs on `scheduler` (virtual time in tests).
+    ControlConnection(QLocalSocket* socket, Scheduler& scheduler, QObject* parent = nullptr);
 
     // Writes the reply; a final reply (result or error) closes the connection once it is written.
     void send(const ControlReply& reply);
@@ -39,8 +39,8 @@ private:
 
     QLocalSocket* m_socket;
     FrameReader m_reader{ControlProtocol::maxRequestBytes};
-    QTimer m_deadline;
     bool m_answered = false;
+    TimerRegistration m_deadline;
 };
 
 // The instance's end of the control socket: a local server that only this user can open. Each
@@ -51,8 +51,8 @@ class ControlServer final : public QObject {
     Q_OBJECT
 
 public:
-    // The handler must outlive the server.
-    explicit ControlServer(ControlCommandHandler& handler, QObject* parent = nullptr);
+    // The handler and the scheduler must outlive the server.
+    ControlServer(ControlCommandHandler& handler, Scheduler& scheduler, QObject* parent = nullptr);
     ~ControlServer() override;
 
     // Listens at `path` (a stale socket file left by an instance that ended is replaced: callers make
@@ -68,6 +68,7 @@ private:
                             ControlRequest request);
 
     ControlCommandHandler& m_handler;
+    Scheduler& m_scheduler;
     QLocalServer m_server;
     QString m_refusal;
     // Last: its frames use the handler and the connections.

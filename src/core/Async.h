@@ -267,6 +267,22 @@ public:
     CancellationToken() = default;
     explicit CancellationToken(std::shared_ptr<CancellationState> state) : m_state(std::move(state)) {}
     bool isCancelled() const { return m_state && m_state->isCancelled(); }
+    // Calls `callback` once when the task is cancelled (at once when it already is), as long as the
+    // registration lives.
+    [[nodiscard]] TimerRegistration onCancel(std::function<void()> callback) const
+    {
+        if (!m_state)
+            return {};
+        if (m_state->isCancelled()) {
+            callback();
+            return {};
+        }
+        const CancellationState::CallbackId id = m_state->addCallback(std::move(callback));
+        return TimerRegistration([state = std::weak_ptr<CancellationState>(m_state), id] {
+            if (const std::shared_ptr<CancellationState> alive = state.lock())
+                alive->removeCallback(id);
+        });
+    }
 
 private:
     std::shared_ptr<CancellationState> m_state;

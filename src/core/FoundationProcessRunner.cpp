@@ -1,12 +1,15 @@
 #include "core/FoundationProcessRunner.h"
 
 #include "core/Error.h"
+#include "core/OutputLimitError.h"
 #include "core/ProcessSpawnPlatform.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -18,9 +21,95 @@
 extern char** environ;
 
 namespace sandlark {
+
 namespace {
 
-constexpr int maximumRunsInFlight = 1024;
+// One run's program as the two sides see it: the worker thread that waits for it and reaps it, and
+// the UI thread that may ask it to end. A signal goes out only while the program's id is still ours
+// (started and not yet reaped), so it can never reach another process that got the id later.
+class RunningChild {
+public:
+    // Worker, right after the spawn. A program asked to end before it started is asked at once.
+    void started(pid_t pid)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pid = pid;
+        if (m_ending)
+            ::kill(pid, SIGTERM);
+    }
+    // Worker, once the program has exited and before it is reaped.
+    void exited()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pid = 0;
+    }
+    void terminate()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+    }
+    void kill()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+    }
+
+private:
+    std::mutex m_mutex;
+    pid_t m_pid = 0;
+    bool m_ending = false;
+};
+
+} // namespace
+
+// What the runner's workers share with it: the runs in flight and the way back to the UI thread,
+// which is gone once the runner is.
+class FoundationProcessRunner::Home {
+public:
+    explicit Home(Scheduler& scheduler) : m_scheduler(&scheduler) {}
+
+    quint64 add(std::shared_ptr<RunningChild> child)
+    {
+        const std::lock_guard lock(m_mutex);
+        const quint64 id = m_nextId++;
+        m_runs.emplace(id, Run{std::move(child), m_scheduler->beginBackgroundWork()});
+        return id;
+    }
+    // Worker, at the end of a run: resumes its caller while the runner lives.
+    void finish(quint64 id, std::function<void()> resume)
+    {
+        const std::lock_guard lock(m_mutex);
+        auto run = m_runs.extract(id); // its background-work mark ends after the post
+        if (m_scheduler)
+            m_scheduler->post(std::move(resume));
+    }
+    // The runner is going: every program still running is asked to end, and nothing is resumed.
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_scheduler = nullptr;
+        for (auto& [id, run] : m_runs)
+            run.child->terminate();
+        m_runs.clear();
+    }
+
+private:
+    struct Run {
+        std::shared_ptr<RunningChild> child;
+        BackgroundWorkToken inFlight;
+    };
+
+    std::mutex m_mutex;
+    Scheduler* m_scheduler;
+    quint64 m_nextId = 1;
+    std::map<quint64, Run> m_runs;
+};
+
+namespace {
+
 constexpr uint workerStackSize = 256 * 1024;
 constexpr qsizetype minimumReadSize = 64 * 1024;
 constexpr qsizetype initialBufferSize = 64 * 1024;
@@ -118,10 +207,11 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
-// Reaps the child whatever happens while its output is read, so that no run leaves a zombie.
+// Reaps the child whatever happens while its output is read, so that no run leaves a zombie. It
+// first waits without reaping, so that the child's id stays ours until it is marked exited.
 class ChildReaper {
 public:
-    explicit ChildReaper(pid_t pid) : m_pid(pid) {}
+    ChildReaper(pid_t pid, RunningChild& child) : m_pid(pid), m_child(child) {}
     ChildReaper(const ChildReaper&) = delete;
     ChildReaper& operator=(const ChildReaper&) = delete;
     ~ChildReaper() {
@@ -132,6 +222,12 @@ public:
     // The exit status, or the signal number for a program ended by a signal.
     qint32 wait() {
         const pid_t pid = std::exchange(m_pid, 0);
+        siginfo_t info{};
+        int waited;
+        do {
+            waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+        } while (waited < 0 && errno == EINTR);
+        m_child.exited();
         int status = 0;
         pid_t reaped;
         do {
@@ -150,12 +246,14 @@ private:
     }
 
     pid_t m_pid;
+    RunningChild& m_child;
 };
 
-// Appends what the descriptor has to `buffer` (used bytes tracked in `used`). Returns false at end.
-bool readAvailable(int fd, QByteArray& buffer, qsizetype& used) {
+// Appends what the descriptor has to `buffer` (used bytes tracked in `used`), never holding more than
+// `capacity` bytes. Returns false at end.
+bool readAvailable(int fd, QByteArray& buffer, qsizetype& used, qsizetype capacity) {
     if (buffer.size() - used < minimumReadSize)
-        buffer.resize(std::max(buffer.size() * 2, used + initialBufferSize));
+        buffer.resize(std::min(capacity, std::max(buffer.size() * 2, used + initialBufferSize)));
     ssize_t count;
     do {
         count = ::read(fd, buffer.data() + used, static_cast<size_t>(buffer.size() - used));
@@ -166,10 +264,13 @@ bool readAvailable(int fd, QByteArray& buffer, qsizetype& used) {
     return true;
 }
 
-// Reads both pipes until each reaches end of file, whichever has data first.
-void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result) {
+// Reads both pipes until each reaches end of file, whichever has data first. Throws OutputLimitError
+// as soon as one stream holds more than `limit` bytes.
+void drain(const QString& program, FileDescriptor& output, FileDescriptor& error, ProcessResult& result,
+           qsizetype limit) {
     FileDescriptor* descriptors[2] = {&output, &error};
     QByteArray* buffers[2] = {&result.standardOutput, &result.standardError};
+    const QString streams[2] = {QStringLiteral("standard output"), QStringLiteral("standard error")};
     qsizetype used[2] = {0, 0};
     while (output.isOpen() || error.isOpen()) {
         pollfd fds[2];
@@ -183,8 +284,10 @@ void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result)
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
-            if (!readAvailable(fds[i].fd, *buffers[i], used[i]))
+            if (!readAvailable(fds[i].fd, *buffers[i], used[i], limit + 1))
                 descriptors[i]->reset();
+            else if (used[i] > limit)
+                throw OutputLimitError(program, streams[i], limit);
         }
     }
     for (int i = 0; i < 2; ++i) {
@@ -193,21 +296,8 @@ void drain(FileDescriptor& output, FileDescriptor& error, ProcessResult& result)
     }
 }
 
-} // namespace
-
-FoundationProcessRunner::FoundationProcessRunner(Scheduler& scheduler) : m_scheduler(scheduler) {
-    m_pool.setMaxThreadCount(maximumRunsInFlight);
-    m_pool.setStackSize(workerStackSize);
-    m_pool.setThreadPriority(QThread::HighPriority);
-}
-
-Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command) {
-    auto work = [command = std::move(command)] { return runBlocking(command); };
-    ProcessResult result = co_await runInBackground(m_scheduler, std::move(work), &m_pool);
-    co_return result;
-}
-
-ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command) {
+// Runs on the calling thread until the program has ended. Throws LaunchError or OutputLimitError.
+ProcessResult runBlocking(const ProcessCommand& command, RunningChild& child, qsizetype outputLimit) {
     const QString program =
         command.executableURL.isLocalFile() ? command.executableURL.toLocalFile() : command.executableURL.toString();
     if (!command.executableURL.isLocalFile())
@@ -237,21 +327,102 @@ ProcessResult FoundationProcessRunner::runBlocking(const ProcessCommand& command
         ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), arguments.argv(), environ);
     if (spawnError != 0)
         throw LaunchError(program, systemReason(spawnError));
-    ChildReaper reaper(pid);
+    ChildReaper reaper(pid, child);
+    child.started(pid);
     output.writeEnd.reset();
     error.writeEnd.reset();
 
     ProcessResult result;
     try {
-        drain(output.readEnd, error.readEnd, result);
+        drain(program, output.readEnd, error.readEnd, result, outputLimit);
     } catch (...) {
-        // Closing our ends first lets the program end on a broken pipe instead of waiting for us.
+        // Closing our ends first lets the program end on a broken pipe instead of waiting for us; one
+        // that floods us is not let run on.
         output.readEnd.reset();
         error.readEnd.reset();
+        child.kill();
         throw;
     }
     result.terminationStatus = reaper.wait();
     return result;
+}
+
+struct RunOutcome {
+    std::optional<ProcessResult> result;
+    std::exception_ptr error;
+};
+
+// Suspends the caller while a worker thread runs the program, and resumes it (through the scheduler)
+// with the result. A frame destroyed meanwhile is simply not resumed.
+class RunAwaiter {
+public:
+    RunAwaiter(std::shared_ptr<FoundationProcessRunner::Home> home, DetachedWorkerPool& workers,
+               ProcessCommand command, std::shared_ptr<RunningChild> child, qsizetype outputLimit)
+        : m_home(std::move(home)), m_workers(workers), m_command(std::move(command)), m_child(std::move(child)),
+          m_outputLimit(outputLimit) {}
+    RunAwaiter(const RunAwaiter&) = delete;
+    RunAwaiter& operator=(const RunAwaiter&) = delete;
+
+    bool await_ready() const noexcept { return false; }
+
+    bool await_suspend(std::coroutine_handle<> caller) {
+        m_guard = std::make_shared<detail::ResumeGuard>(caller);
+        const quint64 id = m_home->add(m_child);
+        auto work = [home = m_home, id, outcome = m_outcome, weak = std::weak_ptr(m_guard), command = m_command,
+                     child = m_child, limit = m_outputLimit] {
+            try {
+                outcome->result.emplace(runBlocking(command, *child, limit));
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            home->finish(id, [weak] { detail::ResumeGuard::resume(weak); });
+        };
+        if (m_workers.start(std::move(work)))
+            return true;
+        const int failure = errno;
+        m_home->finish(id, [] {});
+        m_outcome->error = std::make_exception_ptr(LaunchError(m_command.executableURL.toLocalFile(), systemReason(failure)));
+        return false;
+    }
+
+    ProcessResult await_resume() {
+        m_guard.reset();
+        if (m_outcome->error)
+            std::rethrow_exception(m_outcome->error);
+        return std::move(*m_outcome->result);
+    }
+
+private:
+    std::shared_ptr<FoundationProcessRunner::Home> m_home;
+    DetachedWorkerPool& m_workers;
+    ProcessCommand m_command;
+    std::shared_ptr<RunningChild> m_child;
+    qsizetype m_outputLimit;
+    std::shared_ptr<RunOutcome> m_outcome = std::make_shared<RunOutcome>();
+    std::shared_ptr<detail::ResumeGuard> m_guard;
+};
+
+} // namespace
+
+FoundationProcessRunner::FoundationProcessRunner(Scheduler& scheduler, Limits limits)
+    : m_scheduler(scheduler), m_limits(limits), m_home(std::make_shared<Home>(scheduler)),
+      m_workers(workerStackSize) {}
+
+FoundationProcessRunner::~FoundationProcessRunner() {
+    m_home->close();
+}
+
+Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command) {
+    auto child = std::make_shared<RunningChild>();
+    const CancellationToken cancellation = co_await currentCancellation();
+    TimerRegistration kill;
+    const TimerRegistration onCancel =
+        cancellation.onCancel([child, &kill, scheduler = &m_scheduler, grace = m_limits.terminationGrace] {
+            child->terminate();
+            kill = scheduler->after(grace, [child] { child->kill(); });
+        });
+    ProcessResult result = co_await RunAwaiter(m_home, m_workers, std::move(command), child, m_limits.outputLimit);
+    co_return result;
 }
 
 } // namespace sandlark

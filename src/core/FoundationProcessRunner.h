@@ -1,33 +1,47 @@
 #pragma once
 
 #include "core/CommandRunning.h"
+#include "core/DetachedWorkerPool.h"
 
-#include <QThreadPool>
+#include <memory>
 
 namespace sandlark {
 
-// Starts real programs (posix_spawn, no shell) and waits for them on worker threads of its own, so
-// that the caller is suspended, never blocked. The program inherits the environment, the working
+// Starts real programs (posix_spawn, no shell) and waits for each on a worker thread (one per run in
+// flight), so that the caller is suspended, never blocked. The program inherits the environment, the working
 // directory and standard input; standard output and standard error each go to a pipe that is
-// drained while the program runs; no other descriptor of ours reaches it. There is no time limit and
-// no way to stop a run: a program that never exits keeps only its own caller waiting.
+// drained while the program runs; no other descriptor of ours reaches it.
 //
-// Runs share nothing, so any number may be in flight at once. Destroying the runner waits for the
-// runs still in flight.
+// There is no time limit, but there is a limit on what a run keeps: a program that writes more than
+// `outputLimit` bytes on one stream is killed and its run fails with OutputLimitError. A run whose
+// caller is cancelled ends its program: SIGTERM at once, SIGKILL once `terminationGrace` has passed;
+// the run then gives the ended program's result.
+//
+// Runs share nothing, so any number may be in flight at once. Destroying the runner never waits:
+// the programs still running get SIGTERM and their threads finish on their own, resuming nobody.
 class FoundationProcessRunner final : public CommandRunning {
 public:
-    explicit FoundationProcessRunner(Scheduler& scheduler);
+    struct Limits {
+        // Far above anything simctl writes (its largest lists are a few megabytes).
+        qsizetype outputLimit = 128 * 1024 * 1024;
+        Scheduler::Duration terminationGrace = std::chrono::seconds(2);
+    };
+
+    explicit FoundationProcessRunner(Scheduler& scheduler) : FoundationProcessRunner(scheduler, Limits{}) {}
+    FoundationProcessRunner(Scheduler& scheduler, Limits limits);
+    FoundationProcessRunner(const FoundationProcessRunner&) = delete;
+    FoundationProcessRunner& operator=(const FoundationProcessRunner&) = delete;
+    ~FoundationProcessRunner() override;
 
     Task<ProcessResult> run(ProcessCommand command) override;
 
-    // Runs on the calling thread until the program has ended. Throws LaunchError.
-    static ProcessResult runBlocking(const ProcessCommand& command);
+    class Home;
 
 private:
     Scheduler& m_scheduler;
-    // One thread per run in flight: each waits for its program. Generous so that programs that
-    // hang do not starve the others.
-    QThreadPool m_pool;
+    Limits m_limits;
+    std::shared_ptr<Home> m_home;
+    DetachedWorkerPool m_workers;
 };
 
 } // namespace sandlark

@@ -25,7 +25,7 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
       m_handler(composition.coordinator(), composition.scheduler(),
                 ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
                                                      [this] { m_composition.window().open(); }}),
-      m_server(m_handler)
+      m_server(m_handler, composition.scheduler())
 {
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
     qApp->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "ui/LocationMapView.h"
 #include "ui/RouteOverlay.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace sandlark {
@@ -20,6 +21,14 @@ bool RouteEditor::eventFilter(QObject* watched, QEvent* event)
     if (watched != &m_map)
         return false;
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const qsizetype count = m_overlay.draft().size();
+        if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || count == 0 || !m_overlay.isShown())
+            return false;
+        m_coordinator.removeRouteWaypoint(count - 1);
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick)
         return false;

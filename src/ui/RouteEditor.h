@@ -11,8 +11,9 @@ class RouteOverlay;
 class WorkspaceCoordinator;
 
 // Lets the user edit the route draft on the map while the overlay is shown: a press on a waypoint's handle
-// drags that waypoint (the map does not pan), a right click on one removes it. Every other press goes to
-// the map as before, so a click elsewhere still reports a coordinate (which the panel adds as a waypoint).
+// drags that waypoint (the map does not pan), a right click on one removes it, and Backspace or Delete
+// (the map having the focus) removes the last one. Every other press goes to the map as before, so a click
+// elsewhere still reports a coordinate (which the panel adds as a waypoint).
 class RouteEditor final : public QObject {
 public:
     RouteEditor(LocationMapView& map, const RouteOverlay& overlay, WorkspaceCoordinator& coordinator,

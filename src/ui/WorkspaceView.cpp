@@ -196,13 +196,18 @@ QWidget* WorkspaceView::makeHeader()
     layout->addWidget(ControlStyles::symbolLabel(QStringLiteral("macwindow.on.rectangle"), SemanticColors::accent(), 28,
                                                  QStringLiteral("headerSymbol")));
 
+    // The titles take the room the phase badge leaves: the subtitle is cut with "…" and the platform notice has
+    // its own line, so that even the widest badge fits a window at its narrowest.
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QHBoxLayout* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
     QLabel* name = ControlStyles::label(QStringLiteral("Sandlark"), QStringLiteral("productName"));
     name->setFont(ControlStyles::titleTwo(QFont::DemiBold));
-    nameRow->addWidget(name);
+    titles->addWidget(name);
+    auto* subtitle = new ElidedLabel(QStringLiteral("Web testing workspace for iOS Simulator"));
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    subtitle->setFont(ControlStyles::caption());
+    ControlStyles::setTextColor(subtitle, SemanticColors::secondary());
+    titles->addWidget(subtitle);
     if (!m_platformNotice.isEmpty()) {
         QLabel* notice = ControlStyles::label(m_platformNotice, QStringLiteral("platformNotice"));
         notice->setFont(ControlStyles::caption(QFont::DemiBold));
@@ -212,15 +217,8 @@ QWidget* WorkspaceView::makeHeader()
                                   .arg(SemanticColors::onTintedFill(orange, noticeFillOpacity).name(),
                                        SemanticColors::withOpacity(orange, noticeFillOpacity).name(QColor::HexArgb),
                                        orange.name()));
-        nameRow->addWidget(notice);
+        titles->addWidget(notice, 0, Qt::AlignLeft);
     }
-    nameRow->addStretch(1);
-    titles->addLayout(nameRow);
-    QLabel* subtitle =
-        ControlStyles::label(QStringLiteral("Web testing workspace for iOS Simulator"), QStringLiteral("subtitle"));
-    subtitle->setFont(ControlStyles::caption());
-    ControlStyles::setTextColor(subtitle, SemanticColors::secondary());
-    titles->addWidget(subtitle);
     layout->addLayout(titles, 1);
 
     m_phaseBadge = ControlStyles::label(QString(), QStringLiteral("phaseBadge"));

@@ -78,12 +78,28 @@ TEST_F(CoordinatorRouteTest, StartingSendsTheDraftAtTheSpeedAndTheStatusLineSays
     EXPECT_EQ(moves, 100s / WorkspaceCoordinator::routePositionInterval);
     scheduler.advance(1h);
     EXPECT_EQ(made.routePosition(), twoLegs.waypoints.last());
+    EXPECT_EQ(made.statusMessage(),
+              "The route on iPhone 16 Pro reached its last waypoint; the device stays there until cleared");
+    EXPECT_TRUE(made.activeRoute()) << "the device keeps the route until it is cleared";
     moves = 0;
     scheduler.advance(1h);
     EXPECT_EQ(moves, 0) << "no more estimates once the device arrived";
 
     run(made.clearRouteOnSimulator());
     EXPECT_EQ(made.routePosition(), std::nullopt);
+}
+
+TEST_F(CoordinatorRouteTest, TheArrivalIsToldOnlyWhileTheStatusLineStillTellsOfTheRoute)
+{
+    WorkspaceCoordinator& made = withDraft();
+    made.setRouteSpeed(14);
+    run(made.startRouteOnSimulator());
+    made.selectLocation({1, 2}, QStringLiteral("Elsewhere"), false);
+
+    scheduler.advance(1h);
+
+    EXPECT_EQ(made.routePosition(), twoLegs.waypoints.last());
+    EXPECT_EQ(made.statusMessage(), "Elsewhere");
 }
 
 TEST_F(CoordinatorRouteTest, RefusesARouteTheDeviceCannotTravel)

@@ -400,7 +400,7 @@ TEST_F(UpdateCheckerTest, ALaterCheckReplacesTheAlertAndDismissingClearsIt) {
 TEST_F(UpdateCheckerTest, DestroyingTheCheckerMidRequestLeavesNothingBehind) {
     m_server.setResponse("/updates.json", Response::silent());
     {
-        UpdateChecker checker(m_server.url("/updates.json"), m_client, m_identity, 100ms);
+        UpdateChecker checker(m_server.url("/updates.json"), m_client, m_identity, 60s);
         checker.startManualCheck();
         processEventsUntil([&] { return !m_server.requestHeads().isEmpty(); });
         ASSERT_TRUE(checker.isChecking());

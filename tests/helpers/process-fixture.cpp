@@ -5,6 +5,7 @@
 //   --list-fds               write the numbers of the open descriptors on standard output
 //   --stdin-identity         write the device and inode of standard input (or "closed")
 //   --pid-file PATH          write the process id to PATH (atomically), then go on
+//   --ignore-term            ignore SIGTERM from here on
 //   --pause                  wait until killed
 //   --exit N                 exit with status N (default 0)
 //   --signal N               end by signal N after everything else
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
             writeStdinIdentity();
         } else if (option == "--pid-file") {
             writePidFile(value), ++i;
+        } else if (option == "--ignore-term") {
+            ::signal(SIGTERM, SIG_IGN);
         } else if (option == "--pause") {
             for (;;)
                 ::pause();

@@ -1,6 +1,7 @@
 #include "core/FoundationProcessRunner.h"
 
 #include "core/Error.h"
+#include "core/OutputLimitError.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
 
@@ -298,4 +299,86 @@ TEST_F(FoundationProcessRunnerTest, ThousandsOfRunsLeaveNoDescriptorOrChildBehin
     EXPECT_EQ(launchFailures, 200);
     EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(childProcessCount(), children);
+}
+
+namespace {
+
+// Reads the process id a fixture wrote, once it is there.
+pid_t waitForPid(Scheduler& scheduler, const QString& pidFile) {
+    runOnEventLoop(waitUntil(&scheduler, [&pidFile] { return QFile::exists(pidFile); }));
+    QFile file(pidFile);
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().toLong()) : 0;
+}
+
+bool processIsGone(pid_t pid) {
+    return ::kill(pid, 0) < 0 && errno == ESRCH;
+}
+
+} // namespace
+
+TEST_F(FoundationProcessRunnerTest, AProgramThatFloodsAStreamFailsPastTheLimitAndIsEnded) {
+    constexpr qsizetype limit = megabyte;
+    FoundationProcessRunner limited(scheduler, {.outputLimit = limit});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const struct {
+        const char* option;
+        QString stream;
+    } cases[] = {{"--out", "standard output"}, {"--err", "standard error"}};
+    for (const auto& c : cases) {
+        const QString pidFile = directory.filePath(QString::fromLatin1(c.option));
+        try {
+            // A hundred gigabytes: far more than the test could hold.
+            const ProcessResult result = runOnEventLoop(
+                limited.run(fixture({"--pid-file", pidFile, QString::fromLatin1(c.option), "100000000000"})));
+            ADD_FAILURE() << c.option << " ended with status " << result.terminationStatus;
+        } catch (const OutputLimitError& error) {
+            EXPECT_EQ(error.stream(), c.stream);
+            EXPECT_EQ(error.limit(), limit);
+            EXPECT_TRUE(error.description().contains(c.stream)) << error.description().toStdString();
+        }
+        const pid_t pid = waitForPid(scheduler, pidFile);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(processIsGone(pid)) << "the program is ended and reaped before the run fails";
+    }
+}
+
+TEST_F(FoundationProcessRunnerTest, ACancelledRunEndsItsProgramAndKillsOneThatIgnoresTermination) {
+    FoundationProcessRunner quick(scheduler, {.terminationGrace = std::chrono::milliseconds(100)});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const struct {
+        QStringList options;
+        qint32 status;
+    } cases[] = {{{"--pause"}, SIGTERM}, {{"--ignore-term", "--pause"}, SIGKILL}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString pidFile = directory.filePath(QString::number(index++));
+        std::optional<ProcessResult> result;
+        TaskScope scope;
+        TaskHandle handle = scope.spawn(runInto(&quick, fixture(QStringList{"--pid-file", pidFile} + c.options), &result));
+        const pid_t pid = waitForPid(scheduler, pidFile);
+        handle.cancel();
+        runOnEventLoop(waitUntil(&scheduler, [&scope] { return scope.activeCount() == 0; }));
+        ASSERT_TRUE(result.has_value()) << c.options.join(' ').toStdString();
+        EXPECT_EQ(result->terminationStatus, c.status) << c.options.join(' ').toStdString();
+        EXPECT_TRUE(processIsGone(pid));
+    }
+}
+
+TEST_F(FoundationProcessRunnerTest, DestroyingTheRunnerWaitsForNoProgramAndEndsThoseStillRunning) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString pidFile = directory.filePath(QStringLiteral("pid"));
+    auto doomed = std::make_unique<FoundationProcessRunner>(scheduler);
+    std::optional<ProcessResult> result;
+    TaskScope scope;
+    (void)scope.spawn(runInto(doomed.get(), fixture({"--pid-file", pidFile, "--pause"}), &result));
+    const pid_t pid = waitForPid(scheduler, pidFile);
+
+    doomed.reset(); // returns although the program would never end by itself
+    runOnEventLoop(waitUntil(&scheduler, [pid] { return processIsGone(pid); }));
+    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_FALSE(result.has_value()) << "nobody is resumed once the runner is gone";
+    EXPECT_EQ(scope.activeCount(), std::size_t(1));
 }

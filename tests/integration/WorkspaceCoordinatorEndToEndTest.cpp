@@ -367,5 +367,38 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, AStopWhileTheDeviceBootsThenAStartWaits
     EXPECT_EQ(safari.attaches(), 1);
 }
 
+TEST_F(WorkspaceCoordinatorEndToEndTest, AReloadWithdrawsAPendingChoiceAndAttachesOnlyItsOwnPage)
+{
+    auto window = std::make_shared<FakeHostWindow>(Rect{100, 100, 640, 480}, screens.screens().first());
+    coordinator.setControlWindow(window);
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+
+    // Two unrelated tabs at once: the monitor asks which one to inspect.
+    SimulatedMacUser user(store);
+    ASSERT_TRUE(user.openPage(phoneUdid, QStringLiteral("https://one.test/"), QStringLiteral("One")));
+    ASSERT_TRUE(user.openPage(phoneUdid, QStringLiteral("https://two.test/"), QStringLiteral("Two")));
+    ASSERT_TRUE(waitUntil([&] { return coordinator.candidateTargets().size() == 2; }))
+        << coordinator.statusMessage().toStdString();
+    const SafariTarget stale = coordinator.candidateTargets().first();
+    const int attaches = safari.attaches();
+
+    coordinator.requestReloadPage();
+    EXPECT_TRUE(coordinator.candidateTargets().isEmpty()) << "the chooser disappears at once";
+    runOnEventLoop(coordinator.chooseInspectorTarget(stale));
+    ASSERT_TRUE(waitUntil([&] { return !isWorking(coordinator.phase()); }));
+
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+    EXPECT_EQ(safari.attaches(), attaches + 1) << "the reload's attach only";
+    const SimulatedMacState mac = state();
+    ASSERT_FALSE(mac.inspectorWindows.isEmpty());
+    EXPECT_EQ(mac.inspectorWindows.first().pageId, phone(mac).pages.last().id) << "the reloaded page";
+    EXPECT_EQ(phone(mac).pages.last().url, "http://example.com");
+}
+
 } // namespace
 } // namespace sandlark::testing

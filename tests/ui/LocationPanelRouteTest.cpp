@@ -100,6 +100,8 @@ TEST_F(LocationPanelRouteTest, TheRoutesTabTurnsRouteModeOnAndOff)
     clickMap({200, 120});
     EXPECT_EQ(coordinator->routeDraft().waypoints.size(), 1);
     EXPECT_TRUE(coordinator->selectedCoordinate());
+    QTest::keyClick(panel->map(), Qt::Key_Delete);
+    EXPECT_EQ(coordinator->routeDraft().waypoints.size(), 1) << "out of route mode the keys leave the draft alone";
     EXPECT_FALSE(panel->routeOverlay().isShown());
 }
 
@@ -130,6 +132,11 @@ TEST_F(LocationPanelRouteTest, WaypointsAreAddedByClickMovedByDragAndRemovedByRi
     EXPECT_EQ(pixelOf(coordinator->routeDraft().waypoints[0]), QPoint(250, 200));
     clickMap(QPoint(10, 200), Qt::RightButton);
     EXPECT_EQ(coordinator->routeDraft().waypoints.size(), 2);
+
+    clickMap(QPoint(40, 200));
+    ASSERT_EQ(coordinator->routeDraft().waypoints.size(), 3);
+    QTest::keyClick(panel->map(), Qt::Key_Backspace);
+    EXPECT_EQ(coordinator->routeDraft().waypoints.size(), 2) << "Backspace on the map removes the last waypoint";
 
     click(child(QStringLiteral("removeLastWaypointButton")));
     EXPECT_EQ(coordinator->routeDraft().waypoints.size(), 1);

@@ -39,7 +39,7 @@ WorkspaceWindow& WorkspaceUiFixture::makeWindow()
     window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*coordinator, *updateChecker, *permission, *identity, desktop, pasteboard, places,
                                   scheduler, BaseMap::loadBundled()},
-        QString());
+        platformNotice);
     return *window;
 }
 

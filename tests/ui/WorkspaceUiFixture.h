@@ -75,6 +75,8 @@ public:
     QString labelText(const QString& objectName) const;
     bool shown(const QString& objectName) const;
 
+    // The header's note on the platform, as on the simulated Mac; none unless a test sets it.
+    QString platformNotice;
     FakeApplicationServices desktop;
     MemoryPasteboard pasteboard;
     FakeBundleInfo bundle{QStringLiteral("1.4"), QStringLiteral("27")};

@@ -281,6 +281,41 @@ TEST_F(WorkspaceViewTest, TheStatusFooterStaysInSightAtTheSmallestWindowSize)
     EXPECT_GT(window->view().scrollArea()->viewport()->height(), window->height() / 2);
 }
 
+// The controls of the scrolled page that reach past the right edge of its visible part.
+QStringList controlsCutAtTheRight(WorkspaceWindow& window)
+{
+    QScrollArea* scrollArea = window.view().scrollArea();
+    const QWidget* viewport = scrollArea->viewport();
+    const int right = viewport->mapTo(&window, QPoint(viewport->width(), 0)).x();
+    QStringList cut;
+    for (const QWidget* control : scrollArea->widget()->findChildren<QWidget*>()) {
+        const bool isControl = control->inherits("QAbstractButton") || control->inherits("QComboBox") ||
+                               control->inherits("QLineEdit") || control->inherits("QLabel");
+        if (isControl && control->isVisibleTo(&window) &&
+            control->mapTo(&window, QPoint(control->width(), 0)).x() > right)
+            cut.append(control->objectName());
+    }
+    return cut;
+}
+
+TEST_F(WorkspaceViewTest, AtItsNarrowestTheWindowShowsEveryControlWhole)
+{
+    platformNotice = QStringLiteral("Simulated Mac");
+    showWindow();
+    const auto expectNothingCut = [this](const char* when) {
+        window->resize(window->minimumSize());
+        settle();
+        EXPECT_EQ(controlsCutAtTheRight(*window), QStringList()) << when;
+    };
+    expectNothingCut("idle");
+    startRunning();
+    expectNothingCut("running");
+    coordinator->stopWorkspace();
+    failStartWith(*this, QStringLiteral("Could not boot the device"), QStringLiteral("Try again."));
+    expectNothingCut("failed");
+    EXPECT_EQ(find<ElidedLabel>("subtitle")->text(), "Web testing workspace for iOS Simulator");
+}
+
 TEST_F(WorkspaceViewTest, HugeOutsideTextInTheStatusLinesIsCutToOneLineWithTheWholeTextAsHoverHelp)
 {
     showWindow();
