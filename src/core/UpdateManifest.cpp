@@ -55,6 +55,10 @@ QUrl requiredAddress(const QJsonObject& object, QLatin1StringView key)
     const QUrl address(text, QUrl::StrictMode);
     if (text.isEmpty() || !address.isValid())
         throw UpdateManifestDecodingError(Kind::dataCorrupted, key);
+    // The parser lets through what no address may hold (a "#" inside the fragment): such an address
+    // would not read back as itself once written.
+    if (QUrl(address.toString(QUrl::FullyEncoded), QUrl::StrictMode) != address)
+        throw UpdateManifestDecodingError(Kind::dataCorrupted, key);
     return address;
 }
 

@@ -117,6 +117,8 @@ TEST(UpdateManifest, MalformedDocumentsFailWithTheDecodersError)
          "downloadURL"},
         {"downloadURL with a bad escape", documentWith("downloadURL", "https://example.com/%zz"),
          DecodingKind::dataCorrupted, "downloadURL"},
+        {"downloadURL with a second #", documentWith("downloadURL", "https://example.com/a#b#c"),
+         DecodingKind::dataCorrupted, "downloadURL"},
         {"releaseNotes an array", documentWith("releaseNotes", QJsonArray{"a"}), DecodingKind::typeMismatch,
          "releaseNotes"},
         {"sha256 an object", documentWith("sha256", QJsonObject{}), DecodingKind::typeMismatch, "sha256"},
