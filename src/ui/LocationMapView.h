@@ -43,6 +43,9 @@ public:
     explicit LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent = nullptr);
     ~LocationMapView() override;
 
+    // Replaces the base map and the places labelled (null: water only), as when data loaded later arrives.
+    void setBaseMap(std::shared_ptr<const BaseMap> baseMap);
+
     void syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection);
 
     // Overlays are drawn in the order added, above the base map and below the marker; the map does not own
