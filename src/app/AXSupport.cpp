@@ -143,6 +143,25 @@ std::optional<AccessibilityElement> AXSupport::shallowestDescendant(const Access
     return std::nullopt;
 }
 
+QList<AccessibilityElement> AXSupport::shallowestMatches(const AccessibilityElement& element, int maxDepth,
+                                                         const Predicate& matching) const
+{
+    QList<AccessibilityElement> level{element};
+    for (int depth = 0; !level.isEmpty(); ++depth) {
+        QList<AccessibilityElement> matches;
+        for (const AccessibilityElement& candidate : level)
+            if (matching(candidate))
+                matches.append(candidate);
+        if (!matches.isEmpty() || depth >= maxDepth)
+            return matches;
+        QList<AccessibilityElement> below;
+        for (const AccessibilityElement& candidate : level)
+            below.append(children(candidate));
+        level = std::move(below);
+    }
+    return {};
+}
+
 bool AXSupport::containsLabels(const QSet<QString>& labels, const AccessibilityElement& element, int maxDepth) const
 {
     QSet<QString> found;

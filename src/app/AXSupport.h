@@ -52,6 +52,10 @@ public:
     // menu item are never walked.
     std::optional<AccessibilityElement> shallowestDescendant(const AccessibilityElement& element, int maxDepth,
                                                              const Predicate& matching) const;
+    // Every element that matches on the shallowest level that has one, in order (read as shallowestDescendant
+    // reads): the items of one menu that all fit, say.
+    QList<AccessibilityElement> shallowestMatches(const AccessibilityElement& element, int maxDepth,
+                                                  const Predicate& matching) const;
     // Whether at least two distinct labels of the set occur (exactly, case-sensitive) within `maxDepth`
     // levels below the element (the element included).
     bool containsLabels(const QSet<QString>& labels, const AccessibilityElement& element, int maxDepth) const;

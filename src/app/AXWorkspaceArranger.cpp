@@ -1,7 +1,7 @@
 #include "app/AXWorkspaceArranger.h"
 
 #include "app/WorkspaceAutomationError.h"
-#include "core/TextComparison.h"
+#include "core/DeviceLabelMatch.h"
 
 namespace sandlark {
 
@@ -24,9 +24,13 @@ AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceN
     if (!simulator)
         throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
                                                         WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
-    for (const AccessibilityElement& window : m_ax.windows(*simulator))
-        if (localizedCaseInsensitiveContains(m_ax.label(window), deviceName))
-            return window;
+    // The closest title that holds the name: "iPhone 16" is also in "iPhone 16 Pro – iOS 18.2".
+    const QList<AccessibilityElement> shown = m_ax.windows(*simulator);
+    QStringList titles;
+    for (const AccessibilityElement& window : shown)
+        titles.append(m_ax.label(window));
+    if (const std::optional<qsizetype> closest = closestDeviceLabel(titles, deviceName))
+        return shown[*closest];
     const QList<AccessibilityElement> windows = m_ax.windows(*simulator);
     if (windows.isEmpty())
         throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),

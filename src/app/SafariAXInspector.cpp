@@ -1,6 +1,7 @@
 #include "app/SafariAXInspector.h"
 
 #include "app/WorkspaceAutomationError.h"
+#include "core/DeviceLabelMatch.h"
 #include "core/TextComparison.h"
 
 #include <QStringList>
@@ -140,15 +141,23 @@ std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const Acc
                                                                        const QString& deviceName) const
 {
     // The device item is an item of the Develop menu: the pages in other devices' submenus are never read.
-    const std::optional<AccessibilityElement> deviceItem = m_ax.shallowestDescendant(
-        developItem, deviceItemDepthLimit, [this, &deviceName](const AccessibilityElement& element) {
-            return localizedCaseInsensitiveContains(m_ax.label(element), deviceName);
+    // Of the items that hold the name, the closest: "iPhone 16" is also in "iPhone 16 Pro".
+    QStringList labels;
+    const QList<AccessibilityElement> items = m_ax.shallowestMatches(
+        developItem, deviceItemDepthLimit, [this, &deviceName, &labels](const AccessibilityElement& element) {
+            const QString label = m_ax.label(element);
+            const bool holdsName = localizedCaseInsensitiveContains(label, deviceName);
+            if (holdsName)
+                labels.append(label);
+            return holdsName;
         });
-    if (!deviceItem) {
+    const std::optional<qsizetype> closest = closestDeviceLabel(labels, deviceName);
+    if (!closest) {
         closeMenu(developItem);
         return std::nullopt;
     }
-    m_ax.perform(*deviceItem, QStringLiteral("AXPress"));
+    const AccessibilityElement& deviceItem = items[*closest];
+    m_ax.perform(deviceItem, QStringLiteral("AXPress"));
     return deviceItem;
 }
 

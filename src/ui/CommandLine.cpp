@@ -219,6 +219,13 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     return line;
 }
 
+QString CommandLine::synopsis()
+{
+    const QString usageText = usage();
+    return usageText.left(usageText.indexOf(QStringLiteral("\n\n")) + 1) +
+           QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+}
+
 QString CommandLine::usage()
 {
     return QStringLiteral(

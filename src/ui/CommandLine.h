@@ -26,11 +26,13 @@ struct CommandLine {
     std::optional<ControlRequest> request;
     // Print the outcome as one JSON object.
     bool json = false;
-    // Usage errors: the program prints them with the usage and exits 2.
+    // Usage errors: the program prints them with the synopsis and exits 2.
     QStringList errors;
 
     static CommandLine parse(const QStringList& arguments);
     static QString usage();
+    // The first lines of the usage and where the rest is: what follows a usage error, which stays in sight.
+    static QString synopsis();
 
     // The arguments that open a window on the same platform (for `start` when none runs).
     QStringList windowArguments() const;

@@ -45,7 +45,7 @@ std::optional<int> answerWithoutApplication(const CommandLine& line)
         QTextStream err(stderr);
         for (const QString& error : line.errors)
             err << "sandlark: " << error << '\n';
-        err << CommandLine::usage();
+        err << CommandLine::synopsis();
         return 2;
     }
     if (line.action == CommandLine::Action::help) {

@@ -110,6 +110,17 @@ TEST_P(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleM
     EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
 }
 
+TEST_P(AXWorkspaceArrangerTest, ADeviceWhoseNameIsInAnotherOnesGetsItsOwnWindow)
+{
+    const AccessibilityElement plainWindow =
+        accessibility.createWindow(QStringLiteral("iPhone 16 – iOS 18.2"), {200, 80}, {400, 870});
+    accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"),
+                               QList<AccessibilityElement>{ipadWindow, iphoneWindow, plainWindow});
+    arranger.tile(control, QStringLiteral("iPhone 16"), inspector, defaultRatios);
+    EXPECT_EQ(frameOf(plainWindow), (Rect{382, 0, 448, 957}));
+    EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
+}
+
 struct ScreenCase {
     const char* name;
     std::optional<Screen> controlScreen;

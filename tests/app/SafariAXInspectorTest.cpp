@@ -219,12 +219,19 @@ TEST_P(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
     EXPECT_EQ(scheduler.elapsed(), 240ms);
 }
 
-TEST_P(SafariAXInspectorTest, TheDeviceItemIsMatchedBySubstringInMenuOrder)
+TEST_P(SafariAXInspectorTest, TheDeviceItemIsTheClosestItemHoldingTheName)
 {
-    const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iphone 16")));
+    // "iPhone 16" is also in "iPhone 16 Pro", listed first: the item that holds least besides the name wins.
+    const QList<SafariTarget> plain = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("iphone 16")));
+    EXPECT_TRUE(accessibility.actionsOn(proItem).isEmpty());
+    EXPECT_EQ(accessibility.actionsOn(plainItem), QStringList{press});
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain.first().title, "Other Page");
+
+    // A part of the name is enough when only one item holds it.
+    const QList<SafariTarget> pro = runSync(scheduler, inspector.snapshotTargets(QStringLiteral("16 pro")));
     EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
-    EXPECT_TRUE(accessibility.actionsOn(plainItem).isEmpty());
-    EXPECT_EQ(targets.size(), 2);
+    EXPECT_EQ(pro.size(), 2);
 }
 
 TEST_P(SafariAXInspectorTest, SnapshotFailuresBeforeTheMenuOpens)

@@ -172,6 +172,10 @@ TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(outcome.err.startsWith("sandlark: unknown command: launch\nUsage: sandlark"))
         << outcome.err.toStdString();
+    // The synopsis and where the rest is, not the whole help, so that the error stays in sight.
+    EXPECT_TRUE(outcome.err.endsWith("Run 'sandlark --help' for the commands and options.\n"))
+        << outcome.err.toStdString();
+    EXPECT_FALSE(outcome.err.contains("location route FILE"));
     EXPECT_EQ(outcome.out, "");
 }
 
