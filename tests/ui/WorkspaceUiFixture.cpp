@@ -33,6 +33,8 @@ WorkspaceUiFixture::~WorkspaceUiFixture()
 
 WorkspaceWindow& WorkspaceUiFixture::makeWindow()
 {
+    // A window made before goes first: it still refers to the services replaced below.
+    window.reset();
     identity = std::make_unique<AppIdentity>(bundle, identitySettings);
     updateChecker = std::make_unique<UpdateChecker>(identity->updateManifestURL(), http, *identity);
     permission = std::make_unique<AccessibilityPermission>(accessibility, applications);
