@@ -308,7 +308,9 @@ TEST_F(WorkspaceViewTest, AtItsNarrowestTheWindowShowsEveryControlWhole)
         EXPECT_EQ(controlsCutAtTheRight(*window), QStringList()) << when;
     };
     expectNothingCut("idle");
-    startRunning();
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
     expectNothingCut("running");
     coordinator->stopWorkspace();
     failStartWith(*this, QStringLiteral("Could not boot the device"), QStringLiteral("Try again."));
