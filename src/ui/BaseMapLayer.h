@@ -30,6 +30,7 @@ public:
     // Whether any of them is still missing.
     bool prepareAround(const MapViewport& viewport, qreal devicePixelRatio, int budget);
 
+    bool hasBaseMap() const { return m_baseMap != nullptr; }
     // How many tiles were drawn since creation, and how many are kept now.
     int tilesDrawn() const { return m_tilesDrawn; }
     int keptTiles() const { return int(m_tiles.size()); }

@@ -233,7 +233,10 @@ void LocationMapView::paintEvent(QPaintEvent*)
     if (showsPlaceLabels())
         m_labelLayer.paint(painter, m_viewport, devicePixelRatioF(), controlsArea());
     paintOverlays(painter);
-    paintControls(painter);
+    // Without a map yet (the base map still loading) the view is plain water: the scale, the compass and the
+    // credits come with what they describe.
+    if (m_baseLayer.hasBaseMap() || (m_streetLayer && m_streetLayer->isEnabled()))
+        paintControls(painter);
     m_prepareTimer.start();
 }
 

@@ -300,7 +300,18 @@ TEST(LocationMapViewDataTest, ShowsPlainWaterUntilGivenItsBaseMapThenLandAndLabe
     const QPoint sea = map.viewport().pointFor({39.5, 5.0}).toPoint();
     const QPoint land = map.viewport().pointFor({41.0, -3.0}).toPoint();
     const QImage plain = map.grab().toImage();
-    EXPECT_EQ(plain.pixelColor(land), plain.pixelColor(sea));
+    const QColor water = plain.pixelColor(sea);
+    // The top strip holds the scale and the compass once there is a map; until then it is water as well.
+    const QRect topStrip(0, 0, map.width(), 40);
+    auto otherThanWater = [&water, &topStrip](const QImage& image) {
+        int count = 0;
+        for (int y = topStrip.top(); y <= topStrip.bottom(); ++y)
+            for (int x = topStrip.left(); x <= topStrip.right(); ++x)
+                count += image.pixelColor(x, y) != water;
+        return count;
+    };
+    EXPECT_EQ(plain.pixelColor(land), water);
+    EXPECT_EQ(otherThanWater(plain), 0);
     EXPECT_TRUE(map.labelLayer().labels().isEmpty());
     EXPECT_EQ(map.baseLayer().tilesDrawn(), 0);
 
@@ -308,6 +319,7 @@ TEST(LocationMapViewDataTest, ShowsPlainWaterUntilGivenItsBaseMapThenLandAndLabe
     const QImage drawn = map.grab().toImage();
     EXPECT_EQ(drawn.pixelColor(sea), plain.pixelColor(sea));
     EXPECT_NE(drawn.pixelColor(land), plain.pixelColor(land));
+    EXPECT_GT(otherThanWater(drawn), 100);
     QStringList names;
     for (const PlaceLabel& label : map.labelLayer().labels())
         names.append(map.labelLayer().places()->all()[label.place].name);
