@@ -24,6 +24,10 @@ BaseMapLayer::BaseMapLayer(std::shared_ptr<const BaseMap> baseMap) : m_baseMap(s
 
 void BaseMapLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio)
 {
+    if (!m_baseMap) {
+        MapPainter::drawBaseMap(painter, viewport, nullptr);
+        return;
+    }
     startOver(viewport, devicePixelRatio);
     for (const MapTile& placed : MapTileGrid::covering(viewport, tilePixels))
         painter.drawImage(snapped(placed.rect.topLeft()), tile({placed.column, placed.row}, viewport));
@@ -32,6 +36,8 @@ void BaseMapLayer::paint(QPainter& painter, const MapViewport& viewport, qreal d
 
 bool BaseMapLayer::prepareAround(const MapViewport& viewport, qreal devicePixelRatio, int budget)
 {
+    if (!m_baseMap)
+        return false;
     startOver(viewport, devicePixelRatio);
     for (const MapTile& placed : MapTileGrid::covering(viewport, tilePixels, 1)) {
         const QPoint key(placed.column, placed.row);

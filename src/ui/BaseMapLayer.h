@@ -22,7 +22,7 @@ public:
     // About 32 MB at a pixel ratio of 1: the view of a large screen and a ring of tiles around it.
     static constexpr int maximumKeptTiles = 128;
 
-    // `baseMap` may be null: the layer then shows water only.
+    // `baseMap` may be null: the layer then shows water only (one fill, no tiles).
     explicit BaseMapLayer(std::shared_ptr<const BaseMap> baseMap);
 
     void paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio);

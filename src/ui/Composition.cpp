@@ -147,12 +147,23 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
                                   *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
-                                  BaseMap::loadBundled()},
+                                  nullptr},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    // The base map is not needed for the first drawing: the map shows water until it arrives.
+    QObject::connect(m_window.get(), &WorkspaceWindow::firstDrawn, m_window.get(),
+                     [this] { m_tasks.spawn(loadBaseMap()); });
     composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+}
+
+Task<void> Composition::loadBaseMap()
+{
+    std::shared_ptr<const BaseMap> baseMap =
+        co_await runInBackground(*m_scheduler, &BaseMap::loadBundled, &m_baseMapLoader);
+    if (LocationMapView* map = m_window->locationPanel().map())
+        map->setBaseMap(std::move(baseMap));
 }
 
 // The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/Async.h"
 #include "ui/LaunchOptions.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -84,6 +86,7 @@ public:
 private:
     void composePlatform(const LaunchOptions& options);
     void composeStreetLayer();
+    Task<void> loadBaseMap();
 
     bool m_simulatedMac = false;
     QString m_statePath;
@@ -122,6 +125,10 @@ private:
     std::unique_ptr<MenuBarContentView> m_menuBarContent;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<SimulatedDesktopWindows> m_simulatedWindows;
+    // Loads the bundled base map off the UI thread (waits for it when destroyed, before the scheduler goes).
+    QThreadPool m_baseMapLoader;
+    // Last: its frames go before anything they use.
+    TaskScope m_tasks;
 };
 
 } // namespace sandlark

@@ -138,6 +138,13 @@ void LocationMapView::removeOverlay(const MapOverlay* overlay)
         update();
 }
 
+void LocationMapView::setBaseMap(std::shared_ptr<const BaseMap> baseMap)
+{
+    m_labelLayer = PlaceLabelLayer(baseMap ? baseMap->places() : nullptr);
+    m_baseLayer = BaseMapLayer(std::move(baseMap));
+    update();
+}
+
 void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection)
 {
     if (!coordinate) {

@@ -43,6 +43,9 @@ public:
     explicit LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget* parent = nullptr);
     ~LocationMapView() override;
 
+    // Replaces the base map and the places labelled (null: water only), as when data loaded later arrives.
+    void setBaseMap(std::shared_ptr<const BaseMap> baseMap);
+
     void syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection);
     // Shows all the points (a route just imported, say) with some room around them, at the largest zoom that
     // holds them. Nothing happens without points.

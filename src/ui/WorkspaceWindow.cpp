@@ -73,6 +73,10 @@ bool WorkspaceWindow::eventFilter(QObject* watched, QEvent* event)
             if (checker)
                 checker->startAutomaticCheck();
         });
+        m_services.scheduler.post([window = QPointer<WorkspaceWindow>(this)] {
+            if (window)
+                Q_EMIT window->firstDrawn();
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

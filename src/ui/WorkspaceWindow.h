@@ -37,7 +37,8 @@ public:
         // Opens the addresses meant for the person at this desktop (website, mail, downloads).
         ApplicationServices& opener;
         Pasteboard& pasteboard;
-        // The location panel's place search (its typing pause runs on the scheduler) and base map.
+        // The location panel's place search (its typing pause runs on the scheduler) and base map (may be
+        // null: the map then shows water until it is given one).
         PlaceSearch& placeSearch;
         Scheduler& scheduler;
         std::shared_ptr<const BaseMap> baseMap;
@@ -58,6 +59,10 @@ public:
 public Q_SLOTS:
     // Shows the window (or brings it forward) and activates the application.
     void open();
+
+Q_SIGNALS:
+    // Once, on the scheduler, after the window's first drawing: work that can wait starts here.
+    void firstDrawn();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,8 @@
 #include "app/WorkspaceCoordinator.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/QtPrinting.h"
+#include "ui/LocationMapView.h"
+#include "ui/LocationPanel.h"
 #include "ui/MenuBarContentView.h"
 #include "ui/WorkspaceView.h"
 #include "ui/WorkspaceWindow.h"
@@ -79,6 +81,22 @@ TEST_F(CompositionTest, TheSimulatedMacRunsAWorkspaceFromTheWindow)
     EXPECT_TRUE(stop->isEnabled());
     stop->trigger();
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CompositionTest, TheWindowsMapGetsTheBundledBaseMapAfterTheFirstDrawing)
+{
+    LaunchOptions options;
+    options.platform = LaunchOptions::Platform::simulatedMac;
+    options.simulatedMacState = statePath;
+    Composition composition(options);
+    composition.start(false);
+    LocationMapView* map = composition.window().locationPanel().map();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->labelLayer().places(), nullptr); // not loaded before the window is drawn
+    ASSERT_TRUE(waitFor([map] { return map->labelLayer().places() != nullptr; }));
+    EXPECT_FALSE(map->labelLayer().places()->all().isEmpty());
+    map->grab();
+    EXPECT_GT(map->baseLayer().tilesDrawn(), 0); // water alone is one fill, no tiles
 }
 
 } // namespace

@@ -288,3 +288,28 @@ TEST_F(LocationMapViewTest, OverlaysAreDrawnInOrderAboveTheBaseAndBelowTheMarker
     map.removeOverlay(&lower);
     EXPECT_NE(map.grab().toImage().pixelColor((tip + QPointF(20, 20)).toPoint()), QColor(Qt::red));
 }
+
+TEST(LocationMapViewDataTest, ShowsPlainWaterUntilGivenItsBaseMapThenLandAndLabels)
+{
+    LocationMapView map(nullptr);
+    map.resize(640, 400);
+    map.show();
+    map.zoomOut(); // a view where inland Spain and the sea are both far from the controls
+    for (int i = 0; i < 6; ++i)
+        map.zoomOut();
+    const QPoint sea = map.viewport().pointFor({39.5, 5.0}).toPoint();
+    const QPoint land = map.viewport().pointFor({41.0, -3.0}).toPoint();
+    const QImage plain = map.grab().toImage();
+    EXPECT_EQ(plain.pixelColor(land), plain.pixelColor(sea));
+    EXPECT_TRUE(map.labelLayer().labels().isEmpty());
+    EXPECT_EQ(map.baseLayer().tilesDrawn(), 0);
+
+    map.setBaseMap(BaseMap::loadBundled());
+    const QImage drawn = map.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(sea), plain.pixelColor(sea));
+    EXPECT_NE(drawn.pixelColor(land), plain.pixelColor(land));
+    QStringList names;
+    for (const PlaceLabel& label : map.labelLayer().labels())
+        names.append(map.labelLayer().places()->all()[label.place].name);
+    EXPECT_TRUE(names.contains(QStringLiteral("Barcelona"))) << names.join(", ").toStdString();
+}
