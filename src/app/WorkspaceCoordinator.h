@@ -255,6 +255,8 @@ Q_SIGNALS:
     void setupChecksChanged();
     void isCheckingSetupChanged();
     void routeDraftChanged();
+    // A route read from a file became the draft (after routeDraftChanged): the map shows it.
+    void routeImported();
     void routeSpeedChanged();
     void routeNoteChanged();
     void activeRouteChanged();

@@ -123,6 +123,7 @@ void WorkspaceCoordinator::adoptImportedRoute(const ImportedRoute& imported, con
         setRouteNote(countText(imported.pointCount, "waypoint", "waypoints") + QStringLiteral(" from ") + fileName);
     }
     setStatus(QStringLiteral("Imported a route of ") + length + QStringLiteral(" from ") + fileName, std::nullopt);
+    Q_EMIT routeImported();
 }
 
 // --- Saved routes ----------------------------------------------------------------------------------

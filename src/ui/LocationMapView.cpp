@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sandlark {
@@ -196,6 +197,29 @@ void LocationMapView::zoomAroundCenter(double levels)
 {
     userMovedMap();
     m_viewport.zoomBy(levels, QPointF(width() / 2.0, height() / 2.0));
+    update();
+}
+
+void LocationMapView::showPoints(const QList<Coordinate>& points)
+{
+    if (points.isEmpty())
+        return;
+    double south = points.first().latitude, north = south;
+    double west = points.first().longitude, east = west;
+    for (const Coordinate& point : points) {
+        south = std::min(south, point.latitude);
+        north = std::max(north, point.latitude);
+        west = std::min(west, point.longitude);
+        east = std::max(east, point.longitude);
+    }
+    // A fifth of the extent on each side keeps the ends off the edges and the buttons; a lone point or a
+    // very short route is shown at street scale rather than at the deepest zoom.
+    constexpr double room = 1.4;
+    constexpr double smallestDelta = 0.004;
+    const MapSpan span{std::max((north - south) * room, smallestDelta), std::max((east - west) * room, smallestDelta)};
+    stopAnimation();
+    m_fitsInitialRegion = false;
+    m_viewport.setRegion(Coordinate{(south + north) / 2, (west + east) / 2}, span);
     update();
 }
 

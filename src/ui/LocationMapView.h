@@ -47,6 +47,9 @@ public:
     void setBaseMap(std::shared_ptr<const BaseMap> baseMap);
 
     void syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection);
+    // Shows all the points (a route just imported, say) with some room around them, at the largest zoom that
+    // holds them. Nothing happens without points.
+    void showPoints(const QList<Coordinate>& points);
 
     // Overlays are drawn in the order added, above the base map and below the marker; the map does not own
     // them, and an overlay must be removed before it is destroyed. Call update() when one changes.

@@ -213,6 +213,8 @@ LocationPanel::LocationPanel(WorkspaceCoordinator& coordinator, LocationSearchCo
     connect(&m_coordinator, &WorkspaceCoordinator::recentsChanged, this, [this] { showSavedList(SavedList::recents); });
     connect(&m_searchCompleter, &LocationSearchCompleter::resultsChanged, this, &LocationPanel::showSuggestions);
     connect(&m_coordinator, &WorkspaceCoordinator::routeDraftChanged, this, &LocationPanel::showRoute);
+    connect(&m_coordinator, &WorkspaceCoordinator::routeImported, this,
+            [this] { m_map->showPoints(m_coordinator.routeDraft().waypoints); });
     connect(&m_coordinator, &WorkspaceCoordinator::activeRouteChanged, this, &LocationPanel::showRoute);
     connect(&m_coordinator, &WorkspaceCoordinator::routePositionChanged, this, &LocationPanel::showRoute);
     m_map->addOverlay(m_routeOverlay.get());

@@ -236,6 +236,29 @@ TEST_F(LocationPanelRouteTest, AnImportedLongTrackIsSimplifiedAndThePanelSaysSo)
     EXPECT_EQ(coordinator->routeDraft().waypoints.size(), kept);
 }
 
+TEST_F(LocationPanelRouteTest, AnImportedRouteFarFromTheMapIsBroughtIntoView)
+{
+    enterRouteMode();
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("paris.gpx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<gpx><trk><trkseg><trkpt lat="48.8584" lon="2.2945"/><trkpt lat="48.8606" lon="2.3376"/>)"
+               R"(<trkpt lat="48.8530" lon="2.3499"/></trkseg></trk></gpx>)");
+    file.close();
+    const QList<Coordinate> paris{{48.8584, 2.2945}, {48.8606, 2.3376}, {48.8530, 2.3499}};
+    const QRect mapArea = panel->map()->rect();
+    ASSERT_FALSE(mapArea.contains(pixelOf(paris.first()))) << "the map starts elsewhere";
+
+    panel->routeControls()->importFile(path);
+    scheduler.runUntil([this] { return !coordinator->routeDraft().waypoints.isEmpty(); });
+    ASSERT_EQ(coordinator->routeDraft().waypoints, paris);
+    for (const Coordinate& waypoint : paris)
+        EXPECT_TRUE(mapArea.contains(pixelOf(waypoint))) << waypoint.latitude << "," << waypoint.longitude;
+    // Zoomed to the route: it spans more than a third of the map's width.
+    EXPECT_GT(pixelOf(paris[2]).x() - pixelOf(paris[0]).x(), mapArea.width() / 3);
+}
+
 TEST_F(LocationPanelRouteTest, RoutesAreSavedUnderANameChosenAgainAndDeletedFromTheirTab)
 {
     enterRouteMode();
