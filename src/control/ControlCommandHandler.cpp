@@ -210,7 +210,7 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
                       : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
 }
 
-Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
+Task<std::optional<ControlReply>> ControlCommandHandler::selectDeviceForLocation(ControlRequest request)
 {
     co_await knowDevices(request.device);
     try {
@@ -218,54 +218,53 @@ Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
     } catch (const DeviceMatchError& error) {
         co_return refusal(QStringLiteral("unknownDevice"), error);
     }
-    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    if (!device)
+    if (!m_coordinator.selectedDevice())
         co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
                           QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
+    co_return std::nullopt;
+}
+
+ControlReply ControlCommandHandler::locationOutcome(bool succeeded) const
+{
+    return ControlReply{ControlReply::Kind::result, {}, {}, succeeded ? 0 : 1,
+                        WorkspaceReport::status(m_coordinator, succeeded)};
+}
+
+Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
+{
+    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
+    if (refused)
+        co_return *refused;
+    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
     const Coordinate coordinate = *request.coordinate;
     m_coordinator.selectLocation(coordinate, CoordinateFormatter::coordinatePair(coordinate), true);
     co_await m_coordinator.setLocationOnSimulator();
     const bool set = m_coordinator.statusMessage() == QStringLiteral("Set location on ") + device->name;
-    co_return ControlReply{
-        ControlReply::Kind::result, {}, {}, set ? 0 : 1, WorkspaceReport::status(m_coordinator, set)};
+    co_return locationOutcome(set);
 }
 
 Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
 {
-    co_await knowDevices(request.device);
-    try {
-        selectRequestedDevice(request);
-    } catch (const DeviceMatchError& error) {
-        co_return refusal(QStringLiteral("unknownDevice"), error);
-    }
+    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
+    if (refused)
+        co_return *refused;
     const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    if (!device)
-        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
-                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
     co_await m_coordinator.clearLocationOnSimulator();
     const bool cleared = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
-    co_return ControlReply{
-        ControlReply::Kind::result, {}, {}, cleared ? 0 : 1, WorkspaceReport::status(m_coordinator, cleared)};
+    co_return locationOutcome(cleared);
 }
 
 Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
 {
-    co_await knowDevices(request.device);
-    try {
-        selectRequestedDevice(request);
-    } catch (const DeviceMatchError& error) {
-        co_return refusal(QStringLiteral("unknownDevice"), error);
-    }
+    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
+    if (refused)
+        co_return *refused;
     const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    if (!device)
-        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
-                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
     co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()),
                                               request.speed.value_or(m_coordinator.routeSpeed()));
     const bool started =
         m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name + QLatin1Char(':'));
-    co_return ControlReply{
-        ControlReply::Kind::result, {}, {}, started ? 0 : 1, WorkspaceReport::status(m_coordinator, started)};
+    co_return locationOutcome(started);
 }
 
 Task<ControlReply> ControlCommandHandler::devices()

@@ -72,6 +72,10 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
+    // Selects the device a location command names; a refusal when it names none that exists, or none exists.
+    Task<std::optional<ControlReply>> selectDeviceForLocation(ControlRequest request);
+    // The reply to a location command, with the workspace's status either way.
+    ControlReply locationOutcome(bool succeeded) const;
     void endTurn(quint64 turn);
 
     WorkspaceCoordinator& m_coordinator;
