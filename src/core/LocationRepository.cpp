@@ -1,8 +1,6 @@
 #include "core/LocationRepository.h"
 
-#include "core/ForgivingJson.h"
-
-#include <QJsonArray>
+#include "core/JsonList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,31 +11,12 @@ namespace {
 
 std::optional<QList<StoredLocation>> decode(const QByteArray& bytes)
 {
-    const auto document = ForgivingJson::parseDocument(bytes);
-    if (!document || !document->isArray())
-        return std::nullopt;
-    QList<StoredLocation> list;
-    const QJsonArray array = document->array();
-    list.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        auto location = storedLocationFromJson(element);
-        if (!location)
-            return std::nullopt;
-        list.append(std::move(*location));
-    }
-    return list;
+    return decodeJsonList<StoredLocation>(bytes, storedLocationFromJson);
 }
 
 std::optional<QByteArray> encode(const QList<StoredLocation>& list)
 {
-    QJsonArray array;
-    for (const StoredLocation& location : list) {
-        const auto object = toJson(location);
-        if (!object)
-            return std::nullopt;
-        array.append(*object);
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return encodeJsonList(list, [](const StoredLocation& item) { return toJson(item); });
 }
 
 bool isSamePlace(const Coordinate& a, const Coordinate& b)

@@ -1,8 +1,6 @@
 #include "core/RouteRepository.h"
 
-#include "core/ForgivingJson.h"
-
-#include <QJsonArray>
+#include "core/JsonList.h"
 
 namespace sandlark {
 
@@ -10,29 +8,12 @@ namespace {
 
 std::optional<QList<SavedRoute>> decode(const QByteArray& bytes)
 {
-    const auto document = ForgivingJson::parseDocument(bytes);
-    if (!document || !document->isArray())
-        return std::nullopt;
-    QList<SavedRoute> list;
-    for (const QJsonValue& element : document->array()) {
-        auto route = savedRouteFromJson(element);
-        if (!route)
-            return std::nullopt;
-        list.append(std::move(*route));
-    }
-    return list;
+    return decodeJsonList<SavedRoute>(bytes, savedRouteFromJson);
 }
 
 std::optional<QByteArray> encode(const QList<SavedRoute>& list)
 {
-    QJsonArray array;
-    for (const SavedRoute& route : list) {
-        const auto object = toJson(route);
-        if (!object)
-            return std::nullopt;
-        array.append(*object);
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return encodeJsonList(list, [](const SavedRoute& item) { return toJson(item); });
 }
 
 } // namespace
