@@ -57,6 +57,8 @@ TEST_F(ProfileWriterTest, ChangesAreWrittenOffTheCallersThreadAndThoseThatWaitAr
     other.columnRatios = ColumnRatios{1, 2, 3};
     ProfileRepository(store, key).save(other);
     writes = 0;
+    std::promise<void> started;
+    std::future<void> hasStarted = started.get_future();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::thread::id writerThread;
@@ -66,10 +68,12 @@ TEST_F(ProfileWriterTest, ChangesAreWrittenOffTheCallersThreadAndThoseThatWaitAr
     // The first change holds the writer; update must return regardless.
     writer.update([&, released](WorkspaceProfile& profile) {
         writerThread = std::this_thread::get_id();
+        started.set_value();
         released.wait();
         profile.pageURL = QStringLiteral("http://a.test");
         seen.append(profile.pageURL);
     });
+    hasStarted.wait();
     writer.update(settingPage(QStringLiteral("http://b.test"), &seen));
     writer.update(settingPage(QStringLiteral("http://c.test"), &seen));
     release.set_value();
