@@ -2,6 +2,7 @@
 #include "core/MemoryDefaultsStore.h"
 #include "core/ProfileRepository.h"
 
+#include "support/ForwardingDefaultsStore.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -9,33 +10,17 @@
 #include <future>
 
 using namespace sandlark;
+using sandlark::testing::ForwardingDefaultsStore;
 
 namespace {
 
 const QString key = QStringLiteral("workspaceProfile");
 
-// Passes everything to a store the test keeps, and counts the writes.
-class CountingStore final : public DefaultsStore {
-public:
-    CountingStore(DefaultsStore& target, int& writes) : m_target(target), m_writes(writes) {}
-    std::optional<QVariant> value(const QString& k) const override { return m_target.value(k); }
-    void setValue(const QString& k, const QVariant& v) override
-    {
-        ++m_writes;
-        m_target.setValue(k, v);
-    }
-    void remove(const QString& k) override { m_target.remove(k); }
-
-private:
-    DefaultsStore& m_target;
-    int& m_writes;
-};
-
 class ProfileWriterTest : public ::testing::Test {
 protected:
     ProfileWriter::StoreOpener opener()
     {
-        return [this] { return std::make_unique<CountingStore>(store, writes); };
+        return [this] { return std::make_unique<ForwardingDefaultsStore>(store, writes); };
     }
     static ProfileWriter::Change settingPage(const QString& url, QStringList* seen = nullptr)
     {
