@@ -38,6 +38,13 @@ SystemPreflightProbe::SystemPreflightProbe(CommandRunning& runner, const SystemI
 
 Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures)
 {
+    if (std::optional<QString> reason = m_systemInfo.unreadableReason()) {
+        SetupFacts facts;
+        facts.accessibilityTrusted = accessibilityTrusted;
+        facts.safariDeveloperFeatures = safariDeveloperFeatures;
+        facts.unreadableReason = std::move(reason);
+        co_return facts;
+    }
     const OperatingSystemVersion version = m_systemInfo.operatingSystemVersion();
     const std::optional<QString> xcodeVersion = co_await readXcodeVersion();
     const QStringList findSimctl{QStringLiteral("--find"), QStringLiteral("simctl")};
