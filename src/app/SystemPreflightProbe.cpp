@@ -1,6 +1,7 @@
 #include "app/SystemPreflightProbe.h"
 
 #include "core/SetupChecks.h"
+#include "core/WhenBoth.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -46,12 +47,11 @@ Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::opt
         co_return facts;
     }
     const OperatingSystemVersion version = m_systemInfo.operatingSystemVersion();
-    const std::optional<QString> xcodeVersion = co_await readXcodeVersion();
-    const QStringList findSimctl{QStringLiteral("--find"), QStringLiteral("simctl")};
-    const bool simctlAvailable = co_await commandSucceeds(m_tools.xcrun, findSimctl);
-    std::optional<int> runtimeCount;
-    if (simctlAvailable)
-        runtimeCount = co_await readIOSRuntimeCount();
+    // The Xcode version and the simctl facts do not depend on each other: read them at the same time.
+    const std::pair<std::optional<QString>, SimctlFacts> found = co_await whenBoth(readXcodeVersion(), readSimctl());
+    const std::optional<QString>& xcodeVersion = found.first;
+    const bool simctlAvailable = found.second.available;
+    const std::optional<int> runtimeCount = found.second.runtimeCount;
 
     SetupFacts facts;
     // The system is built for Apple silicon only, so this is not probed.
@@ -81,6 +81,16 @@ Task<std::optional<ProcessResult>> SystemPreflightProbe::runCommand(QString exec
         result.reset();
     }
     co_return result;
+}
+
+Task<SystemPreflightProbe::SimctlFacts> SystemPreflightProbe::readSimctl()
+{
+    const QStringList findSimctl{QStringLiteral("--find"), QStringLiteral("simctl")};
+    SimctlFacts facts;
+    facts.available = co_await commandSucceeds(m_tools.xcrun, findSimctl);
+    if (facts.available)
+        facts.runtimeCount = co_await readIOSRuntimeCount();
+    co_return facts;
 }
 
 Task<std::optional<QString>> SystemPreflightProbe::readXcodeVersion()

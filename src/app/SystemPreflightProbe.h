@@ -32,7 +32,14 @@ public:
 private:
     // The result of a run that started, or none when the program could not be started.
     Task<std::optional<ProcessResult>> runCommand(QString executable, QStringList arguments);
+    struct SimctlFacts {
+        bool available = false;
+        std::optional<int> runtimeCount;
+    };
+
     Task<std::optional<QString>> readXcodeVersion();
+    // Whether simctl is there and, when it is, how many iOS runtimes it lists.
+    Task<SimctlFacts> readSimctl();
     Task<bool> commandSucceeds(QString executable, QStringList arguments);
     Task<std::optional<int>> readIOSRuntimeCount();
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace sandlark {
 namespace {
 
@@ -28,6 +30,34 @@ const QByteArray twoIOSRuntimes = R"({"runtimes": [
     {"identifier": "com.apple.CoreSimulator.SimRuntime.watchOS-11-2", "isAvailable": true},
     {"identifier": "com.apple.CoreSimulator.SimRuntime.iOS-17-5"}
 ]})";
+
+// Each command takes one second of virtual time and answers by its first argument; notes when it starts.
+class PausingRunner final : public CommandRunning {
+public:
+    explicit PausingRunner(Scheduler& scheduler) : m_scheduler(scheduler) {}
+
+    Task<ProcessResult> run(ProcessCommand command) override
+    {
+        const QString first = command.arguments.value(0);
+        starts.append(QStringLiteral("%1 at %2").arg(first).arg(seconds()));
+        co_await sandlark::sleep(m_scheduler, std::chrono::seconds(1));
+        if (first == QStringLiteral("-version"))
+            co_return ProcessResult{0, "Xcode 16.2\n", {}};
+        if (first == QStringLiteral("--find"))
+            co_return ProcessResult{0, "/usr/bin/simctl\n", {}};
+        co_return ProcessResult{0, twoIOSRuntimes, {}};
+    }
+
+    long long seconds() const
+    {
+        return std::chrono::duration_cast<std::chrono::seconds>(m_scheduler.now().time_since_epoch()).count();
+    }
+
+    QStringList starts;
+
+private:
+    Scheduler& m_scheduler;
+};
 
 class SystemPreflightProbeTest : public ::testing::Test {
 protected:
@@ -193,6 +223,20 @@ TEST_F(SystemPreflightProbeTest, ASystemThatCannotBeReadGivesOnlyTheReason)
     expected.unreadableReason = QStringLiteral("The state is not a JSON object.");
     EXPECT_EQ(facts, expected) << "not even a grant from before";
     EXPECT_TRUE(runner.commands().isEmpty());
+}
+
+TEST(SystemPreflightProbeTiming, TheXcodeVersionIsReadWhileSimctlIsFoundAndListed)
+{
+    ManualScheduler scheduler;
+    PausingRunner runner(scheduler);
+    FakeSystemInfo system{{15, 3, 1}};
+    SystemPreflightProbe prober(runner, system);
+
+    const SetupFacts facts = runSync(scheduler, prober.facts(true, false));
+
+    EXPECT_EQ(facts, (SetupFacts{true, 15, 3, QStringLiteral("Xcode 16.2"), true, 2, true, false}));
+    EXPECT_EQ(runner.starts, (QStringList{"-version at 0", "--find at 0", "simctl at 1"}));
+    EXPECT_EQ(runner.seconds(), 2) << "two commands' time, not three";
 }
 
 } // namespace
