@@ -95,6 +95,7 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
       m_recents(locationRepository.loadRecents())
 {
     m_routeRepository = platform.routes;
+    m_profileWriter = platform.profileWriter;
     if (m_routeRepository)
         m_savedRoutes = m_routeRepository->load();
 }
@@ -993,13 +994,20 @@ void WorkspaceCoordinator::reportProblem(const QString& status)
 void WorkspaceCoordinator::persistProfile()
 {
     // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
-    m_profile = m_profileRepository.update([this](WorkspaceProfile& profile) {
-        profile.selectedDeviceUDID = m_selectedDeviceID;
-        profile.pageURL = m_urlInput;
-        profile.coordinate = m_selectedCoordinate;
-        profile.locationName = m_selectedLocationName;
-        profile.lastUsedAt = m_clock();
-    });
+    ProfileWriter::Change change = [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_selectedCoordinate,
+                                    name = m_selectedLocationName, now = m_clock()](WorkspaceProfile& profile) {
+        profile.selectedDeviceUDID = deviceID;
+        profile.pageURL = url;
+        profile.coordinate = coordinate;
+        profile.locationName = name;
+        profile.lastUsedAt = now;
+    };
+    if (!m_profileWriter) {
+        m_profile = m_profileRepository.update(change);
+        return;
+    }
+    change(m_profile);
+    m_profileWriter->update(std::move(change));
 }
 
 void WorkspaceCoordinator::setStatus(const QString& status, std::optional<QString> recovery)

@@ -7,6 +7,7 @@
 #include "core/AsyncLatch.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
+#include "core/ProfileWriter.h"
 #include "core/SafariTargets.h"
 #include "core/SetupChecks.h"
 #include "core/SimulatorControl.h"
@@ -96,6 +97,8 @@ public:
         WallClock clock = systemWallClock;
         // Where saved routes are kept; without one no route can be saved.
         RouteRepository* routes = nullptr;
+        // Saves the profile off this thread; without one the profile is saved here and now.
+        ProfileWriter* profileWriter = nullptr;
     };
 
     static constexpr int targetWaitRounds = 40;
@@ -392,6 +395,7 @@ private:
     // Opens when the setup check in flight ends; none between checks.
     std::shared_ptr<AsyncLatch> m_setupCheckEnded;
     RouteRepository* m_routeRepository = nullptr;
+    ProfileWriter* m_profileWriter = nullptr;
     Route m_routeDraft;
     double m_routeSpeed = 1.4;
     QString m_routeNote;

@@ -121,6 +121,9 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
                                                      PreflightToolPaths{xcrun, xcodebuild}, m_grants.get());
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
+    // A settings object of its own, made on the writer's thread: QSettings must not be shared across threads.
+    m_profileWriter = std::make_unique<ProfileWriter>([] { return std::make_unique<QSettingsDefaultsStore>(openSettings()); },
+                                                      m_profiles->key());
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
     m_routes = std::make_unique<RouteRepository>(*m_defaults, QStringLiteral("savedRoutes"));
@@ -132,7 +135,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
-                                       systemWallClock, m_routes.get()});
+                                       systemWallClock, m_routes.get(), m_profileWriter.get()});
     if (mode == Mode::headless)
         return;
 

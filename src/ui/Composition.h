@@ -29,6 +29,7 @@ class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
 class ProfileRepository;
+class ProfileWriter;
 class SafariAXInspector;
 class Scheduler;
 class ScreenList;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<AccessibilityGrantMemory> m_grants;
     std::unique_ptr<SystemPreflightProbe> m_probe;
     std::unique_ptr<ProfileRepository> m_profiles;
+    std::unique_ptr<ProfileWriter> m_profileWriter;
     std::unique_ptr<LocationRepository> m_locations;
     std::unique_ptr<RouteRepository> m_routes;
     std::unique_ptr<PlaceSearch> m_placeSearch;

@@ -1,5 +1,7 @@
 #include "CoordinatorFixture.h"
 
+#include "support/ForwardingDefaultsStore.h"
+
 #include <QSignalSpy>
 
 namespace sandlark::testing {
@@ -159,6 +161,30 @@ TEST_F(CoordinatorStateTest, RememberSelectedDeviceStoresTheChoiceWithAddressLoc
     EXPECT_EQ(stored.locationName, "Harbour");
     EXPECT_EQ(stored.lastUsedAt, fixedNow());
     EXPECT_EQ(stored.columnRatios, ColumnRatios{});
+}
+
+TEST_F(CoordinatorStateTest, WithAWriterTheProfileIsSavedByItAndTheLatestChoiceEndsUpStored)
+{
+    MemoryDefaultsStore written;
+    int writes = 0;
+    ProfileWriter writer([&] { return std::make_unique<ForwardingDefaultsStore>(written, writes); },
+                         profiles.key(), &fixedNow);
+    profileWriter = &writer;
+    WorkspaceCoordinator& made = prepare();
+    made.setSelectedDeviceID(tablet.udid);
+
+    made.setUrlInput(QStringLiteral("http://first.test"));
+    made.rememberSelectedDevice();
+    made.setUrlInput(QStringLiteral("http://latest.test"));
+    made.rememberSelectedDevice();
+    writer.waitUntilWritten();
+
+    const WorkspaceProfile stored = ProfileRepository(written, profiles.key(), &fixedNow).load();
+    EXPECT_EQ(stored.pageURL, "http://latest.test");
+    EXPECT_EQ(stored.selectedDeviceUDID, tablet.udid);
+    EXPECT_EQ(made.profile().pageURL, "http://latest.test");
+    EXPECT_FALSE(defaults.data(profiles.key())) << "nothing saved on the calling thread";
+    coordinator.reset(); // before the writer it uses
 }
 
 TEST_F(CoordinatorStateTest, ActivateSafariPassesThrough)

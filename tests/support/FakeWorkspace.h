@@ -58,7 +58,7 @@ struct FakeWorkspace {
     {
         return std::make_unique<WorkspaceCoordinator>(
             simulator, safari, arranger, probe, profiles, locations,
-            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow, &routes});
+            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow, &routes, profileWriter});
     }
 
     ManualScheduler scheduler;
@@ -74,6 +74,8 @@ struct FakeWorkspace {
     FakeAccessibility accessibility;
     FakeApplicationServices applications;
     ScriptedPlaceSearch places{scheduler};
+    // Saves the profile off the test's thread when set; by default it is saved in `profiles` at once.
+    ProfileWriter* profileWriter = nullptr;
 };
 
 } // namespace sandlark::testing

@@ -1,0 +1,66 @@
+#include "core/ProfileWriter.h"
+
+#include "core/ProfileRepository.h"
+
+namespace sandlark {
+
+ProfileWriter::ProfileWriter(StoreOpener openStore, QString key, WallClock clock)
+    : m_thread([this, openStore = std::move(openStore), key = std::move(key), clock = std::move(clock)] {
+          work(openStore, key, clock);
+      })
+{
+}
+
+ProfileWriter::~ProfileWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void ProfileWriter::update(Change change)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_pending) {
+            m_pending = [first = std::move(m_pending), then = std::move(change)](WorkspaceProfile& profile) {
+                first(profile);
+                then(profile);
+            };
+        } else {
+            m_pending = std::move(change);
+        }
+    }
+    m_changed.notify_all();
+}
+
+void ProfileWriter::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
+}
+
+void ProfileWriter::work(const StoreOpener& openStore, const QString& key, const WallClock& clock)
+{
+    const std::unique_ptr<DefaultsStore> store = openStore();
+    ProfileRepository repository(*store, key, clock);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_pending || m_stopping; });
+        if (!m_pending)
+            return;
+        const Change change = std::move(m_pending);
+        m_pending = nullptr;
+        m_writing = true;
+        lock.unlock();
+        repository.update(change);
+        lock.lock();
+        m_writing = false;
+        m_changed.notify_all();
+    }
+}
+
+} // namespace sandlark
