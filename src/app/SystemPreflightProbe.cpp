@@ -39,6 +39,13 @@ SystemPreflightProbe::SystemPreflightProbe(CommandRunning& runner, const SystemI
 
 Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures)
 {
+    if (std::optional<QString> reason = m_systemInfo.unreadableReason()) {
+        SetupFacts facts;
+        facts.accessibilityTrusted = accessibilityTrusted;
+        facts.safariDeveloperFeatures = safariDeveloperFeatures;
+        facts.unreadableReason = std::move(reason);
+        co_return facts;
+    }
     const OperatingSystemVersion version = m_systemInfo.operatingSystemVersion();
     // The Xcode version and the simctl facts do not depend on each other: read them at the same time.
     const std::pair<std::optional<QString>, SimctlFacts> found = co_await whenBoth(readXcodeVersion(), readSimctl());

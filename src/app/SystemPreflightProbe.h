@@ -20,7 +20,7 @@ struct PreflightToolPaths {
 
 // Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
 // and the installed iOS runtimes, through outside commands. Every failure becomes a negative or absent
-// fact. Keeps no state of its own, so calls may overlap. With a grant memory, a trusted check is remembered
+// fact; a system whose facts cannot be read at all gives only the reason. Keeps no state of its own, so calls may overlap. With a grant memory, a trusted check is remembered
 // there and an untrusted one learns whether the permission was allowed before.
 class SystemPreflightProbe final : public SystemPreflightProbing {
 public:

@@ -971,6 +971,14 @@ void WorkspaceCoordinator::showError(std::exception_ptr error)
     reportProblem(texts.description, std::move(texts.recoverySuggestion));
 }
 
+// The reader says what is wrong and where in the file; the status line also says which file.
+void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QString& fileName)
+{
+    ErrorTexts texts = textsOf(error);
+    const QString named = fileName.isEmpty() ? texts.description : fileName + QStringLiteral(": ") + texts.description;
+    reportProblem(named, std::move(texts.recoverySuggestion));
+}
+
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));

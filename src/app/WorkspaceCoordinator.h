@@ -311,6 +311,8 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error);
+    // showError, the message led by the name of the route file it is about.
+    void showRouteFileError(std::exception_ptr error, const QString& fileName);
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery);
     void reportProblem(const QString& status);

@@ -102,7 +102,7 @@ Task<std::optional<WorkspaceCoordinator::ImportedRoute>> WorkspaceCoordinator::r
         error = std::current_exception();
     }
     if (error)
-        showError(error);
+        showRouteFileError(error, QFileInfo(path).fileName());
     setIsLocationWorking(false);
     co_return route;
 }

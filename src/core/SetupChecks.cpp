@@ -145,6 +145,12 @@ SetupCheck safariRow(const SetupFacts& facts)
 
 QList<SetupCheck> evaluate(const SetupFacts& facts)
 {
+    if (facts.unreadableReason) {
+        QList<SetupCheck> rows;
+        for (const SetupCheck& row : evaluate(SetupFacts{}))
+            rows.append({row.id, row.title, *facts.unreadableReason, State::failed, Action::none});
+        return rows;
+    }
     return {appleSiliconRow(facts), macOSRow(facts),      xcodeRow(facts),  simctlRow(facts),
             iosRuntimeRow(facts),   accessibilityRow(facts), safariRow(facts)};
 }

@@ -77,6 +77,8 @@ struct SetupFacts {
     std::optional<bool> safariDeveloperFeatures;
     // Whether this Mac allowed the Accessibility permission to Sandlark at this check or an earlier one.
     bool accessibilityGrantedBefore = false;
+    // Why nothing could be learnt about the Mac, when nothing could: every requirement then fails with it.
+    std::optional<QString> unreadableReason = std::nullopt;
 
     bool operator==(const SetupFacts&) const = default;
 };

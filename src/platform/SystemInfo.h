@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace sandlark {
 
 struct OperatingSystemVersion {
@@ -18,6 +20,8 @@ public:
     virtual OperatingSystemVersion operatingSystemVersion() const = 0;
     // The processor architecture, for example "arm64" or "x86_64".
     virtual QString processorArchitecture() const = 0;
+    // Why the facts cannot be read, when they cannot; a real system always answers.
+    virtual std::optional<QString> unreadableReason() const { return std::nullopt; }
 };
 
 } // namespace sandlark

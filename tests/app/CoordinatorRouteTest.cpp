@@ -202,12 +202,12 @@ TEST_F(CoordinatorRouteTest, ImportsRouteFilesAndNamesWhatIsWrongWithABadOne)
          R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39],[2.19,41.40]]})", 3,
          "Imported a route of 2.8 km from ride.geojson"},
         {"malformed GPX", "broken.gpx", "<gpx version=\"1.1\">\n<trk><trkseg><trkpt lat=\"41\" lon=\"2\">\n</gpx>", 0,
-         "The route file is malformed at line 3"},
+         "broken.gpx: The route file is malformed at line 3"},
         {"latitude out of range", "far.geojson", R"({"type":"LineString","coordinates":[[2,41],[2,91]]})", 0,
-         "The route file has a coordinate out of range at coordinates[1]"},
+         "far.geojson: The route file has a coordinate out of range at coordinates[1]"},
         {"a single point", "one.gpx", "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"/></gpx>", 0,
-         "A route needs at least two waypoints; the file holds 1."},
-        {"no file", "missing.gpx", {}, 0, "The route file could not be opened"},
+         "one.gpx: A route needs at least two waypoints; the file holds 1."},
+        {"no file", "missing.gpx", {}, 0, "missing.gpx: The route file could not be opened"},
     };
     for (const auto& c : cases) {
         WorkspaceCoordinator& made = withDraft();

@@ -209,6 +209,22 @@ TEST_F(SystemPreflightProbeTest, AGrantIsRememberedSoThatALaterMissingTrustKnows
     EXPECT_FALSE(probe(true).accessibilityGrantedBefore) << "a probe without a memory never claims it";
 }
 
+TEST_F(SystemPreflightProbeTest, ASystemThatCannotBeReadGivesOnlyTheReason)
+{
+    system.setUnreadable(QStringLiteral("The state is not a JSON object."));
+    MemoryDefaultsStore store;
+    AccessibilityGrantMemory grants(store, QStringLiteral("granted"));
+    grants.note(true);
+    SystemPreflightProbe remembering(runner, system, {}, &grants);
+
+    const SetupFacts facts = runSync(scheduler, remembering.facts(false, std::nullopt));
+
+    SetupFacts expected;
+    expected.unreadableReason = QStringLiteral("The state is not a JSON object.");
+    EXPECT_EQ(facts, expected) << "not even a grant from before";
+    EXPECT_TRUE(runner.commands().isEmpty());
+}
+
 TEST(SystemPreflightProbeTiming, TheXcodeVersionIsReadWhileSimctlIsFoundAndListed)
 {
     ManualScheduler scheduler;

@@ -307,7 +307,7 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.result.value("status").toString().startsWith("The route file is malformed at "))
+    EXPECT_TRUE(refused.result.value("status").toString().startsWith("broken.gpx: The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
 
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);

@@ -133,6 +133,22 @@ TEST(SetupCheckEvaluator, OneFailureLeavesTheOtherRowsAlone)
     EXPECT_EQ(rowOf(SetupCheckEvaluator::evaluate(facts), ID::simctl).state, State::blocked);
 }
 
+TEST(SetupCheckEvaluator, AMacThatCannotBeReadFailsEveryRowWithTheReason)
+{
+    SetupFacts facts = readyMac();
+    facts.unreadableReason = QStringLiteral("The state is not a JSON object.");
+    const QList<SetupCheck> rows = SetupCheckEvaluator::evaluate(facts);
+    const QList<SetupCheck> ready = SetupCheckEvaluator::evaluate(readyMac());
+    ASSERT_EQ(rows.size(), ready.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].id, ready[i].id);
+        EXPECT_EQ(rows[i].title, ready[i].title);
+        EXPECT_EQ(rows[i].detail, QStringLiteral("The state is not a JSON object."));
+        EXPECT_EQ(rows[i].state, State::failed);
+        EXPECT_EQ(rows[i].recoveryAction, Action::none);
+    }
+}
+
 TEST(SetupChecks, AllRequirementsSatisfied)
 {
     const SetupCheck passed{ID::xcode, "Xcode", "Xcode 16.2", State::passed, Action::none};
@@ -174,5 +190,8 @@ TEST(SetupFacts, EqualityComparesEveryField)
     EXPECT_NE(other, readyMac());
     other = readyMac();
     other.macOSMinorVersion = 1;
+    EXPECT_NE(other, readyMac());
+    other = readyMac();
+    other.unreadableReason = QStringLiteral("unreadable");
     EXPECT_NE(other, readyMac());
 }

@@ -304,6 +304,7 @@ TEST_F(SimulatedDesktopTest, ScreensAndSystemFactsComeFromTheState) {
     const SimulatedSystemInfo system(store);
     EXPECT_EQ(system.operatingSystemVersion(), (OperatingSystemVersion{14, 6, 0}));
     EXPECT_EQ(system.processorArchitecture(), QStringLiteral("x86_64"));
+    EXPECT_EQ(system.unreadableReason(), std::nullopt);
 }
 
 TEST_F(SimulatedDesktopTest, AnUnreadableStateIsAMacWhereNothingRunsAndStaysUntouched) {
@@ -318,6 +319,10 @@ TEST_F(SimulatedDesktopTest, AnUnreadableStateIsAMacWhereNothingRunsAndStaysUnto
     EXPECT_FALSE(press(develop));
     EXPECT_TRUE(apps.runningApplications(QStringLiteral("com.apple.Safari")).isEmpty());
     EXPECT_TRUE(SimulatedScreenList(store).screens().isEmpty());
+    EXPECT_EQ(SimulatedSystemInfo(store).unreadableReason(),
+              QStringLiteral("The simulated Mac's state has a member \u201Cdevices\u201D of the wrong type. "
+                             "(state file %1)")
+                  .arg(store.path()));
     QFile file(store.path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"devices\": 7}"));

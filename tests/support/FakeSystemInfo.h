@@ -13,13 +13,16 @@ public:
     }
 
     void setVersion(OperatingSystemVersion version) { m_version = version; }
+    void setUnreadable(QString reason) { m_unreadableReason = std::move(reason); }
 
     OperatingSystemVersion operatingSystemVersion() const override { return m_version; }
     QString processorArchitecture() const override { return m_architecture; }
+    std::optional<QString> unreadableReason() const override { return m_unreadableReason; }
 
 private:
     OperatingSystemVersion m_version;
     QString m_architecture;
+    std::optional<QString> m_unreadableReason;
 };
 
 } // namespace sandlark::testing

@@ -231,7 +231,7 @@ TEST_F(LocationPanelRouteTest, AnImportedLongTrackIsSimplifiedAndThePanelSaysSo)
     const qsizetype kept = coordinator->routeDraft().waypoints.size();
     panel->routeControls()->importFile(broken);
     scheduler.runUntil([this] { return !coordinator->isLocationWorking(); });
-    EXPECT_TRUE(coordinator->statusMessage().startsWith("The route file is malformed at coordinates[1]"))
+    EXPECT_TRUE(coordinator->statusMessage().startsWith("broken.geojson: The route file is malformed at coordinates[1]"))
         << coordinator->statusMessage().toStdString();
     EXPECT_EQ(coordinator->routeDraft().waypoints.size(), kept);
 }

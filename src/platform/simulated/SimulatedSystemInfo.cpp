@@ -21,4 +21,13 @@ QString SimulatedSystemInfo::processorArchitecture() const {
     }
 }
 
+std::optional<QString> SimulatedSystemInfo::unreadableReason() const {
+    try {
+        (void)m_store.read();
+        return std::nullopt;
+    } catch (const SimulatedStateError& error) {
+        return error.description();
+    }
+}
+
 } // namespace sandlark
