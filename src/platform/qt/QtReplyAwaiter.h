@@ -10,6 +10,7 @@
 
 namespace sandlark {
 
+namespace reply_detail {
 
 // Errors below the proxy range's end are the transport's own; the others (content, protocol, server)
 // come with an HTTP answer, which is a response whatever its status.
@@ -37,6 +38,8 @@ inline bool isLessSafe(const QUrl& from, const QUrl& to) {
            to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
 }
 
+} // namespace reply_detail
+
 // Waits for one reply. It owns the reply (aborting it when destroyed early) and the connections to its
 // signals, so a frame destroyed while waiting is never resumed. The `finished` signal only posts the
 // resumption to the scheduler. The request's limits (deadline, body size, redirect check) end the
@@ -51,7 +54,7 @@ public:
         if (m_options.maximumBodySize) {
             // The body is taken out of the reply as it comes, and Qt's own buffer stays small: past it
             // Qt stops reading from the connection.
-            reply->setReadBufferSize(readBufferSize);
+            reply->setReadBufferSize(reply_detail::readBufferSize);
             m_connections.append(QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { checkLength(); }));
             m_connections.append(QObject::connect(reply, &QNetworkReply::readyRead, [this] { takeBody(); }));
         }
@@ -97,7 +100,7 @@ public:
             std::rethrow_exception(m_failure);
         if (!m_reply)
             throw HttpError(QStringLiteral("The request was abandoned."));
-        HttpResponse response = readResponse(*m_reply, m_cancelledByTask);
+        HttpResponse response = reply_detail::readResponse(*m_reply, m_cancelledByTask);
         if (m_options.maximumBodySize) {
             response.body.prepend(std::exchange(m_body, {}));
             if (response.body.size() > *m_options.maximumBodySize)
@@ -113,7 +116,7 @@ private:
     {
         // Judged against the hop it leaves (the reply's own address may already be the target's).
         const QUrl absolute = m_address.resolved(target);
-        if (isLessSafe(m_address, absolute)) {
+        if (reply_detail::isLessSafe(m_address, absolute)) {
             failWith(std::make_exception_ptr(HttpError(QStringLiteral("Insecure redirect"))));
             return;
         }
