@@ -13,17 +13,18 @@ constexpr double columnGap = 8;
 } // namespace
 
 AXWorkspaceArranger::AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications,
-                                         ScreenList& screens)
-    : m_ax(accessibility, applications, screens), m_screens(screens)
+                                         ScreenList& screens, Scheduler& scheduler)
+    : m_ax(accessibility, applications, screens), m_screens(screens), m_scheduler(scheduler)
 {
+    // One job at a time, in order: a restore must not overtake the tiling before it.
+    m_worker.setMaxThreadCount(1);
 }
 
-AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const
+std::optional<AccessibilityElement> AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const
 {
     const std::optional<AccessibilityElement> simulator = m_ax.application(simulatorBundleIdentifier);
     if (!simulator)
-        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
-                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
+        return std::nullopt;
     // The closest title that holds the name: "iPhone 16" is also in "iPhone 16 Pro – iOS 18.2".
     const QList<AccessibilityElement> shown = m_ax.windows(*simulator);
     QStringList titles;
@@ -33,8 +34,7 @@ AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceN
         return shown[*closest];
     const QList<AccessibilityElement> windows = m_ax.windows(*simulator);
     if (windows.isEmpty())
-        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
-                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
+        return std::nullopt;
     return windows.first();
 }
 
@@ -52,33 +52,56 @@ std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWi
     return screens.first();
 }
 
-void AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
-                               const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios)
+Task<void> AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, QString simulatorDeviceName,
+                                     std::optional<AccessibilityElement> inspectorWindow, ColumnRatios ratios)
 {
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
-    const AccessibilityElement simulator = simulatorWindow(simulatorDeviceName);
+    const quint64 restoresBefore = m_restoreCount;
+    auto find = [this, simulatorDeviceName] { return simulatorWindow(simulatorDeviceName); };
+    const std::optional<AccessibilityElement> simulator =
+        co_await runInBackground(m_scheduler, std::move(find), &m_worker);
+    const bool cancelled = co_await isCancelled();
+    if (cancelled || m_restoreCount != restoresBefore)
+        co_return;
+    if (!simulator)
+        throw WorkspaceAutomationError::unlessUntrusted(
+            m_ax.isProcessTrusted(), WorkspaceAutomationError::simulatorWindowUnavailable(simulatorDeviceName));
     if (!inspectorWindow)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
     const std::optional<Screen> screen = screenFor(controlWindow.get());
     if (!screen)
-        return;
+        co_return;
 
     const WorkspaceFrames frames = WorkspaceLayout::frames(screen->visibleFrame, ratios, columnGap);
-    if (controlWindow && !m_savedControlFrame) {
-        if (const std::optional<Rect> current = controlWindow->frame()) {
-            m_savedControlWindow = controlWindow;
-            m_savedControlFrame = current;
-        }
-    }
-    saveFrameIfNeeded(simulator);
-    saveFrameIfNeeded(*inspectorWindow);
-
-    if (controlWindow)
+    if (controlWindow) {
+        saveControlFrameIfNeeded(controlWindow);
         controlWindow->setFrame(frames.controls, true);
+    }
+    auto move = [this, simulator = *simulator, inspector = *inspectorWindow, frames] {
+        moveWindows(simulator, inspector, frames);
+    };
+    co_await runInBackground(m_scheduler, std::move(move), &m_worker);
+}
+
+void AXWorkspaceArranger::saveControlFrameIfNeeded(const std::shared_ptr<HostWindow>& controlWindow)
+{
+    if (m_savedControlFrame)
+        return;
+    if (const std::optional<Rect> current = controlWindow->frame()) {
+        m_savedControlWindow = controlWindow;
+        m_savedControlFrame = current;
+    }
+}
+
+void AXWorkspaceArranger::moveWindows(const AccessibilityElement& simulator, const AccessibilityElement& inspector,
+                                      const WorkspaceFrames& frames)
+{
+    saveFrameIfNeeded(simulator);
+    saveFrameIfNeeded(inspector);
     // A window that refuses to move does not make the tiling fail.
     m_ax.setFrame(frames.simulator, simulator);
-    m_ax.setFrame(frames.inspector, *inspectorWindow);
+    m_ax.setFrame(frames.inspector, inspector);
 }
 
 void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
@@ -91,13 +114,20 @@ void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
         m_savedAXFrames.append({element, *frame});
 }
 
-void AXWorkspaceArranger::restore()
+Task<void> AXWorkspaceArranger::restore()
 {
+    ++m_restoreCount;
     const std::shared_ptr<HostWindow> controlWindow = m_savedControlWindow.lock();
     if (controlWindow && controlWindow->isAlive() && m_savedControlFrame)
         controlWindow->setFrame(*m_savedControlFrame, true);
     m_savedControlWindow.reset();
     m_savedControlFrame.reset();
+    auto putBack = [this] { restoreWindows(); };
+    co_await runInBackground(m_scheduler, std::move(putBack), &m_worker);
+}
+
+void AXWorkspaceArranger::restoreWindows()
+{
     // Without trust no other application's window can move: their frames are kept for a later restore.
     if (!m_ax.isProcessTrusted())
         return;

@@ -579,14 +579,27 @@ void WorkspaceCoordinator::retile()
 {
     const std::optional<SimulatorDevice> device = selectedDevice();
     const std::shared_ptr<HostWindow> window = controlWindow();
-    if (!device || !window)
+    // A run in flight tiles the windows itself when it gets there.
+    if (!device || !window || m_run)
         return;
+    spawn(ownRun(retileSteps(window, device->name)));
+}
+
+Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window, QString deviceName)
+{
+    std::exception_ptr failure;
     try {
-        m_arranger.tile(window, device->name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
-        setStatus(QStringLiteral("Workspace re-tiled"), std::nullopt);
+        co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
+                                 m_profile.columnRatios);
     } catch (...) {
-        showError(std::current_exception());
+        failure = std::current_exception();
     }
+    co_await endIfCancelled();
+    // A failed re-tiling leaves the workspace running: the error is told, the phase stays.
+    if (failure)
+        showError(failure);
+    else
+        setStatus(QStringLiteral("Workspace re-tiled"), std::nullopt);
 }
 
 void WorkspaceCoordinator::stopWorkspace()
@@ -602,7 +615,7 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask->cancel();
         m_monitorTask.reset();
     }
-    m_arranger.restore();
+    spawn(m_arranger.restore());
     m_knownTargets.clear();
     setCandidateTargets({});
     m_activeURL.reset();
@@ -684,7 +697,8 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
-    m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+    co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+    co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
