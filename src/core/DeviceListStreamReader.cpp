@@ -4,6 +4,10 @@
 
 #include <QSet>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace sandlark::DeviceListReaders {
 namespace {
 
@@ -16,12 +20,44 @@ struct MemberValue {
     bool flag = false;
 };
 
-bool readMember(JsonPullReader& reader, MemberValue& member)
+// One QString per distinct text, for the members that devices share (names, states, device types): most
+// devices then take no text of their own.
+class SharedTexts {
+public:
+    QString text(QByteArrayView utf8)
+    {
+        const std::string_view key(utf8.data(), std::size_t(utf8.size()));
+        auto found = m_texts.find(key);
+        if (found == m_texts.end())
+            found = m_texts.emplace(std::string(key), QString::fromUtf8(utf8)).first;
+        return found->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+bool readString(JsonPullReader& reader, QString& text, SharedTexts* shared)
+{
+    if (!shared)
+        return reader.readString(text);
+    QByteArrayView utf8;
+    if (!reader.readUtf8(utf8))
+        return false;
+    text = shared->text(utf8);
+    return true;
+}
+
+bool readMember(JsonPullReader& reader, MemberValue& member, SharedTexts* shared)
 {
     member.kind = reader.peek();
     switch (member.kind) {
     case Kind::String:
-        return reader.readString(member.text);
+        return readString(reader, member.text, shared);
     case Kind::Bool:
         return reader.readBool(member.flag);
     default:
@@ -32,19 +68,24 @@ bool readMember(JsonPullReader& reader, MemberValue& member)
 struct Record {
     MemberValue udid, name, state, deviceType, isAvailable;
 
-    MemberValue* member(QByteArrayView key)
+    struct Member {
+        MemberValue* value; // null for members the list does not use
+        bool shared;
+    };
+
+    Member member(QByteArrayView key)
     {
         if (key == "udid")
-            return &udid;
+            return {&udid, false};
         if (key == "name")
-            return &name;
+            return {&name, true};
         if (key == "state")
-            return &state;
+            return {&state, true};
         if (key == "deviceTypeIdentifier")
-            return &deviceType;
+            return {&deviceType, true};
         if (key == "isAvailable")
-            return &isAvailable;
-        return nullptr;
+            return {&isAvailable, false};
+        return {nullptr, false};
     }
 
     // As the document reader checks a record: three strings, an optional string, an optional Boolean.
@@ -60,15 +101,23 @@ struct Record {
 
 enum class RecordResult { Kept, Dropped, Invalid };
 
-RecordResult readRecord(JsonPullReader& reader, const QString& runtime, QList<SimulatorDevice>& found)
+// Where the devices go as they are read, and the texts they share.
+struct Found {
+    QList<SimulatorDevice> devices;
+    SharedTexts texts;
+};
+
+RecordResult readRecord(JsonPullReader& reader, const QString& runtime, Found& found)
 {
     if (!reader.enterObject())
         return RecordResult::Invalid;
     Record record;
     QByteArrayView key;
     while (reader.nextKey(key)) {
-        MemberValue* member = record.member(key);
-        if (!(member ? readMember(reader, *member) : reader.skipValue()))
+        const Record::Member member = record.member(key);
+        const bool read = member.value ? readMember(reader, *member.value, member.shared ? &found.texts : nullptr)
+                                       : reader.skipValue();
+        if (!read)
             return RecordResult::Invalid;
     }
     if (reader.failed() || !record.isValid())
@@ -80,12 +129,12 @@ RecordResult readRecord(JsonPullReader& reader, const QString& runtime, QList<Si
     std::optional<QString> deviceType;
     if (record.deviceType.kind == Kind::String)
         deviceType = std::move(record.deviceType.text);
-    found.append(SimulatorDevice{std::move(record.udid.text), std::move(record.name.text),
+    found.devices.append(SimulatorDevice{std::move(record.udid.text), std::move(record.name.text),
                                  std::move(record.state.text), runtime, std::move(deviceType), true});
     return RecordResult::Kept;
 }
 
-bool readRuntime(JsonPullReader& reader, const QString& runtime, QList<SimulatorDevice>& found)
+bool readRuntime(JsonPullReader& reader, const QString& runtime, Found& found)
 {
     if (!reader.enterArray())
         return false;
@@ -100,7 +149,7 @@ std::optional<QList<SimulatorDevice>> readRuntimes(JsonPullReader& reader)
 {
     if (!reader.enterObject())
         return std::nullopt;
-    QList<SimulatorDevice> found;
+    Found found;
     QSet<QString> seen;
     QByteArrayView key;
     while (reader.nextKey(key)) {
@@ -113,7 +162,7 @@ std::optional<QList<SimulatorDevice>> readRuntimes(JsonPullReader& reader)
     }
     if (reader.failed())
         return std::nullopt;
-    return found;
+    return std::move(found.devices);
 }
 
 } // namespace

@@ -278,10 +278,16 @@ bool JsonPullReader::decodeEscape(const char*& at)
     return true;
 }
 
+bool JsonPullReader::readUtf8(QByteArrayView& value)
+{
+    skipWhitespace();
+    return scanString(value);
+}
+
 bool JsonPullReader::readString(QString& value)
 {
     QByteArrayView text;
-    if (!scanString(text))
+    if (!readUtf8(text))
         return false;
     value = QString::fromUtf8(text);
     return true;

@@ -38,6 +38,8 @@ public:
     bool nextElement();
 
     bool readString(QString& value);
+    // The next string as decoded UTF-8, valid until the next call.
+    bool readUtf8(QByteArrayView& value);
     bool readBool(bool& value);
     bool readNull();
     // Reads past the next value of any kind, checking it as strictly as the reads do.

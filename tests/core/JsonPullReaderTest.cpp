@@ -133,7 +133,8 @@ TEST(JsonPullReader, RefusesBadStrings)
 
 TEST(JsonPullReader, WalksMembersAndElementsInOrder)
 {
-    JsonPullReader reader(R"({"name":"iPhone","tags":["a","b"],"skip":{"x":[1,{"y":null}]},"on":true,"gone":null})");
+    JsonPullReader reader(
+        R"({"name": "iPhone", "tags": [ "a" , "b" ],"skip":{"x":[1,{"y":null}]},"on": true,"gone":  null })");
     QStringList seen;
     QByteArrayView key;
     ASSERT_TRUE(reader.enterObject());
