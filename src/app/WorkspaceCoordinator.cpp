@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/SamePlace.h"
+#include "core/WhenBoth.h"
 
 #include <QUrl>
 
@@ -227,8 +228,11 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         if (!safariRunning) {
             facts = co_await m_preflightProbe.facts(true, false);
         } else {
-            const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
-            facts = co_await m_preflightProbe.facts(true, developerFeatures);
+            // The Develop menu is read (and waited for after a launch) while the developer tools are probed.
+            auto [developerFeatures, probed] = co_await whenBoth(safariDeveloperFeatures(safariJustStarted),
+                                                                 m_preflightProbe.facts(true, std::nullopt));
+            facts = std::move(probed);
+            facts.safariDeveloperFeatures = developerFeatures;
         }
     }
     const bool cancelled = co_await isCancelled();
@@ -505,10 +509,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
-    co_await m_simulator.launchSimulator(device.udid);
-    co_await endIfCancelled();
-    // The picker shows the device booted.
-    co_await relistDevices();
+    // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
+    // A failed launch is still the start's failure; the list is read all the same.
+    co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
     co_await endIfCancelled();
 
     // A route under way is the device's position: restoring the place would end it.

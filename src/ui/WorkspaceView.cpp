@@ -261,6 +261,9 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     m_checkAgainButton->setAutoRaise(false);
     connect(m_checkAgainButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::requestRunSetupChecks);
     headerLayout->addWidget(m_checkAgainButton);
+    // As high with the spinner as with the button: a check that starts or ends moves nothing below.
+    header->setMinimumHeight(
+        std::max(m_checkAgainButton->sizeHint().height(), m_checkAgainSpinner->sizeHint().height()));
     layout->addWidget(header);
 
     QHBoxLayout* checkingLayout = nullptr;
@@ -473,6 +476,9 @@ void WorkspaceView::render()
 void WorkspaceView::renderHeader()
 {
     const WorkspacePhase phase = m_coordinator.phase();
+    if (m_shownPhase == phase)
+        return;
+    m_shownPhase = phase;
     const QColor colour = phaseColor(phase);
     m_phaseBadge->setText(displayName(phase));
     // A capsule: the corner radius is half the badge's height (text plus 4 points above and below).
@@ -487,7 +493,10 @@ void WorkspaceView::renderHeader()
 void WorkspaceView::renderSetup()
 {
     const QList<SetupCheck>& checks = m_coordinator.setupChecks();
-    if (allRequirementsSatisfied(checks)) {
+    const bool ready = allRequirementsSatisfied(checks);
+    if (m_shownSetupReady == ready) {
+        // Shown already.
+    } else if (ready) {
         m_setupHeaderLabel->setText(QStringLiteral("Setup ready"));
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::green());
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checkmark.seal.fill"), SemanticColors::green(),
@@ -497,6 +506,7 @@ void WorkspaceView::renderSetup()
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::primary());
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checklist"), SemanticColors::primary(), symbolSize);
     }
+    m_shownSetupReady = ready;
     const bool checking = m_coordinator.isCheckingSetup();
     m_checkAgainButton->setEnabled(!checking);
     m_checkAgainButton->setVisible(!checking);
@@ -610,16 +620,20 @@ void WorkspaceView::renderStartProgress()
     const bool working = isWorking(m_coordinator.phase());
     m_startSpinner->setVisible(working);
     const QString title = QStringLiteral("Start Workspace");
+    const bool workingChanged = m_shownWorking != working;
+    m_shownWorking = working;
     if (!working) {
         m_startButton->setText(title);
-        m_startButton->setIcon(SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white));
+        if (workingChanged)
+            m_startButton->setIcon(SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white));
         m_startButton->setToolTip({});
         return;
     }
+    if (workingChanged)
+        m_startButton->setIcon({});
     const QString step = oneLineExcerpt(m_coordinator.statusMessage(), statusLineLength);
     const int room = m_startButton->width() - 2 * (m_startSpinner->width() + 24);
     m_startButton->setText(m_startButton->fontMetrics().elidedText(step, Qt::ElideRight, std::max(room, 40)));
-    m_startButton->setIcon({});
     m_startButton->setToolTip(plainHoverText(m_coordinator.statusMessage()));
 }
 

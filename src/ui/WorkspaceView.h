@@ -142,6 +142,10 @@ private:
     std::optional<QList<SetupCheck>> m_shownChecks;
     std::optional<QList<SimulatorDevice>> m_shownDevices;
     std::optional<QList<SafariTarget>> m_shownTargets;
+    // What the badge, the setup header and the start button show now: restyled only when it changes.
+    std::optional<WorkspacePhase> m_shownPhase;
+    std::optional<bool> m_shownSetupReady;
+    std::optional<bool> m_shownWorking;
 
     WindowAccessor m_windowAccessor;
     // The control window handed to the coordinator, which keeps it weakly.
