@@ -17,9 +17,9 @@ namespace sandlark {
 // until restore(), whatever re-tiling happens meanwhile; a restore without accessibility trust puts back only
 // the control window and keeps the other frames for the next one; a restore also undoes a tiling still in
 // progress. The control window is held weakly.
-// Called on the UI thread, where the control window moves; every accessibility call runs on the
-// arranger's own worker thread, one at a time and in the order of the calls, and its results come back
-// to the UI thread.
+// Called on the UI thread, where the control window moves and the screens and running applications are
+// read; every accessibility call that waits on another application runs on the arranger's own worker
+// thread, one at a time and in the order of the calls, and its results come back to the UI thread.
 class AXWorkspaceArranger final : public WorkspaceArranging {
 public:
     AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens,
@@ -37,17 +37,22 @@ private:
     };
 
     // UI thread.
+    std::optional<qint64> simulatorProcess() const;
     std::optional<Screen> screenFor(const HostWindow* controlWindow) const;
     void saveControlFrameIfNeeded(const std::shared_ptr<HostWindow>& controlWindow);
+    // Runs `work(ax)` on the worker, with `ax` over the screens as they are now.
+    template <typename Work> auto onWorker(Work work);
 
-    // Worker thread.
-    std::optional<AccessibilityElement> simulatorWindow(const QString& deviceName) const;
-    void saveFrameIfNeeded(const AccessibilityElement& element);
-    void moveWindows(const AccessibilityElement& simulator, const AccessibilityElement& inspector,
+    // Worker thread, through the job's own AXSupport.
+    std::optional<AccessibilityElement> simulatorWindow(const AXSupport& ax, std::optional<qint64> simulator,
+                                                        const QString& deviceName) const;
+    void saveFrameIfNeeded(const AXSupport& ax, const AccessibilityElement& element);
+    void moveWindows(const AXSupport& ax, const AccessibilityElement& simulator, const AccessibilityElement& inspector,
                      const WorkspaceFrames& frames);
-    void restoreWindows();
+    void restoreWindows(const AXSupport& ax);
 
-    AXSupport m_ax;
+    AccessibilityApi& m_accessibility;
+    ApplicationServices& m_applications;
     ScreenList& m_screens;
     Scheduler& m_scheduler;
     std::weak_ptr<HostWindow> m_savedControlWindow;

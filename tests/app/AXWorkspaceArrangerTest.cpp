@@ -45,6 +45,13 @@ protected:
         inspector = accessibility.createWindow(QStringLiteral("Web Inspector — localhost"), {900, 100}, {600, 500});
     }
 
+    // Screens and running applications are asked on the UI thread only, as the real ones must be.
+    void TearDown() override
+    {
+        EXPECT_FALSE(screens.readOffItsThread());
+        EXPECT_FALSE(applications.readOffItsThread());
+    }
+
     std::optional<Rect> frameOf(const AccessibilityElement& element) const { return support.frame(element); }
 
     void tile(std::shared_ptr<HostWindow> window, const QString& deviceName,
