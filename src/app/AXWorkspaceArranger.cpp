@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceAutomationError.h"
 #include "core/DeviceLabelMatch.h"
+#include "platform/ScreenSnapshot.h"
 
 namespace sandlark {
 
@@ -13,28 +14,49 @@ constexpr double columnGap = 8;
 } // namespace
 
 AXWorkspaceArranger::AXWorkspaceArranger(AccessibilityApi& accessibility, ApplicationServices& applications,
-                                         ScreenList& screens)
-    : m_ax(accessibility, applications, screens), m_screens(screens)
+                                         ScreenList& screens, Scheduler& scheduler)
+    : m_accessibility(accessibility), m_applications(applications), m_screens(screens), m_scheduler(scheduler)
 {
+    // One job at a time, in order: a restore must not overtake the tiling before it.
+    m_worker.setMaxThreadCount(1);
 }
 
-AccessibilityElement AXWorkspaceArranger::simulatorWindow(const QString& deviceName) const
+template <typename Work> auto AXWorkspaceArranger::onWorker(Work work)
 {
-    const std::optional<AccessibilityElement> simulator = m_ax.application(simulatorBundleIdentifier);
+    auto job = [this, screens = ScreenSnapshot(m_screens), work = std::move(work)]() mutable {
+        const AXSupport ax(m_accessibility, m_applications, screens);
+        return work(ax);
+    };
+    return runInBackground(m_scheduler, std::move(job), &m_worker);
+}
+
+std::optional<qint64> AXWorkspaceArranger::simulatorProcess() const
+{
+    const QList<RunningApplication> running = m_applications.runningApplications(simulatorBundleIdentifier);
+    if (running.isEmpty())
+        return std::nullopt;
+    return running.first().processIdentifier;
+}
+
+std::optional<AccessibilityElement> AXWorkspaceArranger::simulatorWindow(const AXSupport& ax,
+                                                                         std::optional<qint64> simulator,
+                                                                         const QString& deviceName) const
+{
     if (!simulator)
-        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
-                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
+        return std::nullopt;
+    const AccessibilityElement application = m_accessibility.applicationElement(*simulator);
+    if (application.isNull())
+        return std::nullopt;
     // The closest title that holds the name: "iPhone 16" is also in "iPhone 16 Pro – iOS 18.2".
-    const QList<AccessibilityElement> shown = m_ax.windows(*simulator);
+    const QList<AccessibilityElement> shown = ax.windows(application);
     QStringList titles;
     for (const AccessibilityElement& window : shown)
-        titles.append(m_ax.label(window));
+        titles.append(ax.label(window));
     if (const std::optional<qsizetype> closest = closestDeviceLabel(titles, deviceName))
         return shown[*closest];
-    const QList<AccessibilityElement> windows = m_ax.windows(*simulator);
+    const QList<AccessibilityElement> windows = ax.windows(application);
     if (windows.isEmpty())
-        throw WorkspaceAutomationError::unlessUntrusted(m_ax.isProcessTrusted(),
-                                                        WorkspaceAutomationError::simulatorWindowUnavailable(deviceName));
+        return std::nullopt;
     return windows.first();
 }
 
@@ -52,57 +74,88 @@ std::optional<Screen> AXWorkspaceArranger::screenFor(const HostWindow* controlWi
     return screens.first();
 }
 
-void AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
-                               const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios)
+Task<void> AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, QString simulatorDeviceName,
+                                     std::optional<AccessibilityElement> inspectorWindow, ColumnRatios ratios)
 {
-    if (!m_ax.isProcessTrusted())
+    if (!m_accessibility.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
-    const AccessibilityElement simulator = simulatorWindow(simulatorDeviceName);
+    const quint64 restoresBefore = m_restoreCount;
+    auto find = [this, simulator = simulatorProcess(), simulatorDeviceName](const AXSupport& ax) {
+        return simulatorWindow(ax, simulator, simulatorDeviceName);
+    };
+    const std::optional<AccessibilityElement> simulator = co_await onWorker(std::move(find));
+    const bool cancelled = co_await isCancelled();
+    if (cancelled || m_restoreCount != restoresBefore)
+        co_return;
+    if (!simulator)
+        throw WorkspaceAutomationError::unlessUntrusted(
+            m_accessibility.isProcessTrusted(),
+            WorkspaceAutomationError::simulatorWindowUnavailable(simulatorDeviceName));
     if (!inspectorWindow)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
     const std::optional<Screen> screen = screenFor(controlWindow.get());
     if (!screen)
-        return;
+        co_return;
 
     const WorkspaceFrames frames = WorkspaceLayout::frames(screen->visibleFrame, ratios, columnGap);
-    if (controlWindow && !m_savedControlFrame) {
-        if (const std::optional<Rect> current = controlWindow->frame()) {
-            m_savedControlWindow = controlWindow;
-            m_savedControlFrame = current;
-        }
-    }
-    saveFrameIfNeeded(simulator);
-    saveFrameIfNeeded(*inspectorWindow);
-
-    if (controlWindow)
+    if (controlWindow) {
+        saveControlFrameIfNeeded(controlWindow);
         controlWindow->setFrame(frames.controls, true);
-    // A window that refuses to move does not make the tiling fail.
-    m_ax.setFrame(frames.simulator, simulator);
-    m_ax.setFrame(frames.inspector, *inspectorWindow);
+    }
+    auto move = [this, simulator = *simulator, inspector = *inspectorWindow, frames](const AXSupport& ax) {
+        moveWindows(ax, simulator, inspector, frames);
+    };
+    co_await onWorker(std::move(move));
 }
 
-void AXWorkspaceArranger::saveFrameIfNeeded(const AccessibilityElement& element)
+void AXWorkspaceArranger::saveControlFrameIfNeeded(const std::shared_ptr<HostWindow>& controlWindow)
 {
-    const quint64 hash = m_ax.accessibility().elementHash(element);
+    if (m_savedControlFrame)
+        return;
+    if (const std::optional<Rect> current = controlWindow->frame()) {
+        m_savedControlWindow = controlWindow;
+        m_savedControlFrame = current;
+    }
+}
+
+void AXWorkspaceArranger::moveWindows(const AXSupport& ax, const AccessibilityElement& simulator,
+                                      const AccessibilityElement& inspector, const WorkspaceFrames& frames)
+{
+    saveFrameIfNeeded(ax, simulator);
+    saveFrameIfNeeded(ax, inspector);
+    // A window that refuses to move does not make the tiling fail.
+    ax.setFrame(frames.simulator, simulator);
+    ax.setFrame(frames.inspector, inspector);
+}
+
+void AXWorkspaceArranger::saveFrameIfNeeded(const AXSupport& ax, const AccessibilityElement& element)
+{
+    const quint64 hash = m_accessibility.elementHash(element);
     for (const SavedAXFrame& saved : m_savedAXFrames)
-        if (m_ax.accessibility().elementHash(saved.element) == hash)
+        if (m_accessibility.elementHash(saved.element) == hash)
             return;
-    if (const std::optional<Rect> frame = m_ax.frame(element))
+    if (const std::optional<Rect> frame = ax.frame(element))
         m_savedAXFrames.append({element, *frame});
 }
 
-void AXWorkspaceArranger::restore()
+Task<void> AXWorkspaceArranger::restore()
 {
+    ++m_restoreCount;
     const std::shared_ptr<HostWindow> controlWindow = m_savedControlWindow.lock();
     if (controlWindow && controlWindow->isAlive() && m_savedControlFrame)
         controlWindow->setFrame(*m_savedControlFrame, true);
     m_savedControlWindow.reset();
     m_savedControlFrame.reset();
+    co_await onWorker([this](const AXSupport& ax) { restoreWindows(ax); });
+}
+
+void AXWorkspaceArranger::restoreWindows(const AXSupport& ax)
+{
     // Without trust no other application's window can move: their frames are kept for a later restore.
-    if (!m_ax.isProcessTrusted())
+    if (!ax.isProcessTrusted())
         return;
     for (const SavedAXFrame& saved : m_savedAXFrames)
-        m_ax.setFrame(saved.frame, saved.element);
+        ax.setFrame(saved.frame, saved.element);
     m_savedAXFrames.clear();
 }
 

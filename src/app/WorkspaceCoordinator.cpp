@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/SamePlace.h"
+#include "core/WhenBoth.h"
 
 #include <QUrl>
 
@@ -227,8 +228,11 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         if (!safariRunning) {
             facts = co_await m_preflightProbe.facts(true, false);
         } else {
-            const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
-            facts = co_await m_preflightProbe.facts(true, developerFeatures);
+            // The Develop menu is read (and waited for after a launch) while the developer tools are probed.
+            auto [developerFeatures, probed] = co_await whenBoth(safariDeveloperFeatures(safariJustStarted),
+                                                                 m_preflightProbe.facts(true, std::nullopt));
+            facts = std::move(probed);
+            facts.safariDeveloperFeatures = developerFeatures;
         }
     }
     const bool cancelled = co_await isCancelled();
@@ -505,10 +509,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
-    co_await m_simulator.launchSimulator(device.udid);
-    co_await endIfCancelled();
-    // The picker shows the device booted.
-    co_await relistDevices();
+    // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
+    // A failed launch is still the start's failure; the list is read all the same.
+    co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
     co_await endIfCancelled();
 
     // A route under way is the device's position: restoring the place would end it.
@@ -576,14 +579,27 @@ void WorkspaceCoordinator::retile()
 {
     const std::optional<SimulatorDevice> device = selectedDevice();
     const std::shared_ptr<HostWindow> window = controlWindow();
-    if (!device || !window)
+    // A run in flight tiles the windows itself when it gets there.
+    if (!device || !window || m_run)
         return;
+    spawn(ownRun(retileSteps(window, device->name)));
+}
+
+Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window, QString deviceName)
+{
+    std::exception_ptr failure;
     try {
-        m_arranger.tile(window, device->name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
-        setStatus(QStringLiteral("Workspace re-tiled"), std::nullopt);
+        co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
+                                 m_profile.columnRatios);
     } catch (...) {
-        showError(std::current_exception());
+        failure = std::current_exception();
     }
+    co_await endIfCancelled();
+    // A failed re-tiling leaves the workspace running: the error is told, the phase stays.
+    if (failure)
+        showError(failure);
+    else
+        setStatus(QStringLiteral("Workspace re-tiled"), std::nullopt);
 }
 
 void WorkspaceCoordinator::stopWorkspace()
@@ -599,7 +615,7 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask->cancel();
         m_monitorTask.reset();
     }
-    m_arranger.restore();
+    spawn(m_arranger.restore());
     m_knownTargets.clear();
     setCandidateTargets({});
     m_activeURL.reset();
@@ -681,7 +697,8 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
-    m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+    co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
+    co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});

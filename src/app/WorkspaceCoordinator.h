@@ -47,12 +47,13 @@ namespace sandlark {
 // - `void requestName()`: a fire-and-forget slot for the views; it spawns `name()` into the
 //   coordinator's own task scope and returns at once. Tasks still suspended when the coordinator is
 //   destroyed are destroyed with it and never resume.
-// Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots.
+// Synchronous operations (stopWorkspace, retile, selectLocation, ...) are plain slots; retile starts a
+// short run of its own, unless a run is in flight already.
 //
-// One run at a time: a start, a reload, the attach of a chosen page and the monitor's attach are runs. The coordinator owns the
-// cancellation of the run in flight; a stop, a new start, a reload and the coordinator's end cancel it, and a
-// cancelled run acts no more after its next suspension point (no command, no window move, no phase move, no
-// status text). A command already running may finish; its result is dropped.
+// One run at a time: a start, a reload, the attach of a chosen page, the monitor's attach and a re-tiling
+// are runs. The coordinator owns the cancellation of the run in flight; a stop, a new start, a reload and the
+// coordinator's end cancel it, and a cancelled run acts no more after its next suspension point (no command,
+// no window move, no phase move, no status text). A command already running may finish; its result is dropped.
 //
 // Everything runs on the UI thread of `scheduler`. The collaborators must outlive the coordinator.
 class WorkspaceCoordinator final : public QObject {
@@ -291,6 +292,7 @@ private:
     Task<void> runStart(SimulatorDevice device);
     Task<void> reloadSteps(SimulatorDevice device);
     Task<void> chooseSteps(SafariTarget target, SimulatorDevice device);
+    Task<void> retileSteps(std::shared_ptr<HostWindow> window, QString deviceName);
     // Stop without cancelling the run in flight: windows back, the run forgotten, idle.
     void returnToIdle();
 

@@ -5,6 +5,7 @@
 // first suspension before the second starts) and share the caller's cancellation. When either failed,
 // the first one's exception wins over the second's, as when they were awaited one after the other; the
 // other one still runs to its end. A frame destroyed while waiting destroys both tasks, nothing resumes it.
+// Tasks without a value go in through endOf().
 
 #include "core/Async.h"
 
@@ -113,6 +114,13 @@ private:
 };
 
 } // namespace detail
+
+// A task without a value as one that gives `true` when it has ended, so that whenBoth can await it.
+inline Task<bool> endOf(Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
 
 template <typename A, typename B>
 detail::BothAwaiter<A, B> whenBoth(Task<A> first, Task<B> second)

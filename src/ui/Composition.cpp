@@ -112,7 +112,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
     m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
-    m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens);
+    m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     // The simulated Mac's grant is its own: it says nothing about the permission of the real one.
     m_grants = std::make_unique<AccessibilityGrantMemory>(

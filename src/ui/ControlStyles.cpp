@@ -16,10 +16,21 @@ namespace sandlark::ControlStyles {
 
 namespace {
 
+// What a symbol label shows now: its symbol, tint, size and pixel ratio.
+constexpr char symbolDrawingProperty[] = "symbolDrawing";
+
 double basePoints()
 {
     const double points = QApplication::font().pointSizeF();
     return points > 0 ? points : 10.0;
+}
+
+// The platform's smallest readable size, asked once: each question goes to the platform's font configuration
+// (a fontconfig substitution here, about 0.1 ms), and the answer does not change while the application runs.
+double smallestReadablePoints()
+{
+    static const double points = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    return points;
 }
 
 QFont scaled(double factor, int weight = QFont::Normal)
@@ -68,8 +79,7 @@ QFont headline()
 double captionPointSize()
 {
     // Never above the body text either: some platforms report a "smallest readable" size larger than it.
-    const double smallestReadable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
-    return std::max(basePoints() * 0.85, std::min(smallestReadable, basePoints()));
+    return std::max(basePoints() * 0.85, std::min(smallestReadablePoints(), basePoints()));
 }
 
 QFont caption(int weight)
@@ -111,7 +121,15 @@ QLabel* symbolLabel(const QString& symbol, const QColor& tint, int size, const Q
 
 void setSymbol(QLabel* label, const QString& symbol, const QColor& tint, int size)
 {
+    // Views set their symbols again at every change of state: the symbol is drawn only when it changes.
+    const QString drawing = QStringLiteral("%1 %2 %3 %4")
+                                .arg(symbol, tint.name(QColor::HexArgb))
+                                .arg(size)
+                                .arg(label->devicePixelRatioF());
+    if (label->property(symbolDrawingProperty).toString() == drawing)
+        return;
     label->setPixmap(SymbolIcons::pixmap(symbol, tint, size, label->devicePixelRatioF()));
+    label->setProperty(symbolDrawingProperty, drawing);
     SymbolIcons::tag(label, symbol);
 }
 

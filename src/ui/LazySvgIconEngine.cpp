@@ -1,5 +1,7 @@
 #include "ui/LazySvgIconEngine.h"
 
+#include "ui/SymbolDrawing.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
@@ -22,6 +24,9 @@ LazySvgIconEngine::LazySvgIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
 
 QPixmap LazySvgIconEngine::render(const QByteArray& svg, int pixels)
 {
+    // The symbols are drawn directly; the image plugin draws what that does not know.
+    if (const std::optional<SymbolDrawing> drawing = SymbolDrawing::read(svg))
+        return QPixmap::fromImage(drawing->render(pixels));
     QBuffer buffer;
     buffer.setData(svg);
     buffer.open(QIODevice::ReadOnly);

@@ -56,7 +56,7 @@ const Symbol* find(const QString& name)
     return nullptr;
 }
 
-QByteArray drawing(const QString& name)
+QByteArray bundledDrawing(const QString& name)
 {
     initSymbolResources();
     QFile file(QStringLiteral(":/icons/%1.svg").arg(name));
@@ -74,11 +74,11 @@ QByteArray tinted(QByteArray svg, const QColor& tint)
 
 QIcon bundled(const QString& name, const QColor& tint)
 {
-    const QByteArray svg = drawing(name);
+    const QByteArray svg = SymbolIcons::drawing(name, tint);
     if (svg.isEmpty())
         return {};
     // Drawn at a size only when that size is first shown.
-    return QIcon(new LazySvgIconEngine(tinted(svg, tint)));
+    return QIcon(new LazySvgIconEngine(svg));
 }
 
 } // namespace
@@ -116,12 +116,19 @@ QIcon icon(const QString& symbol, const QColor& tint)
     return bundled(symbol, tint);
 }
 
+QByteArray drawing(const QString& symbol, const QColor& tint)
+{
+    if (!find(symbol))
+        return {};
+    const QByteArray svg = bundledDrawing(symbol);
+    return svg.isEmpty() ? svg : tinted(svg, tint);
+}
+
 QPixmap pixmap(const QString& symbol, const QColor& tint, int size, qreal devicePixelRatio)
 {
     if (!find(symbol))
         return {};
-    const QByteArray svg = drawing(symbol);
-    QPixmap result = LazySvgIconEngine::render(tinted(svg, tint), qRound(size * devicePixelRatio));
+    QPixmap result = LazySvgIconEngine::render(drawing(symbol, tint), qRound(size * devicePixelRatio));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
@@ -145,7 +152,7 @@ QIcon menuBarIcon(const QColor& colour)
 
 QIcon applicationIcon()
 {
-    return QIcon(new LazySvgIconEngine(drawing(QStringLiteral("AppIcon"))));
+    return QIcon(new LazySvgIconEngine(bundledDrawing(QStringLiteral("AppIcon"))));
 }
 
 } // namespace sandlark::SymbolIcons

@@ -23,6 +23,8 @@ bool hasSymbol(const QString& symbol);
 QIcon icon(const QString& symbol);
 // The bundled drawing in `tint`.
 QIcon icon(const QString& symbol, const QColor& tint);
+// The bundled drawing's SVG text in `tint`; empty for an unknown symbol.
+QByteArray drawing(const QString& symbol, const QColor& tint);
 // The symbol drawn at `size` pixels (device-independent) in `tint`.
 QPixmap pixmap(const QString& symbol, const QColor& tint, int size, qreal devicePixelRatio = 1.0);
 

@@ -118,7 +118,7 @@ QColor phaseColor(WorkspacePhase phase)
 }
 
 WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
-                             QString platformNotice, QWidget* parent)
+                             const LocationPanelFactory& makeLocationPanel, QString platformNotice, QWidget* parent)
     : QWidget(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
       m_platformNotice(std::move(platformNotice)), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
 {
@@ -130,7 +130,10 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(makeContent());
+    // The content joins the window (and its tab order) before the footer, the location panel after it; the
+    // content goes into the scroll area once the panel is in it, so that it is measured once, not twice.
+    QWidget* content = makeContent();
+    content->setParent(m_scrollArea->viewport());
 
     // The status stays below the scroll area, so that a failure is never out of sight.
     auto* layout = new QVBoxLayout(this);
@@ -138,6 +141,8 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     layout->setSpacing(0);
     layout->addWidget(m_scrollArea, 1);
     layout->addWidget(makeStatusFooter());
+    m_locationPanelSlot->layout()->addWidget(makeLocationPanel(*this));
+    m_scrollArea->setWidget(content);
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
     connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
@@ -256,6 +261,9 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     m_checkAgainButton->setAutoRaise(false);
     connect(m_checkAgainButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::requestRunSetupChecks);
     headerLayout->addWidget(m_checkAgainButton);
+    // As high with the spinner as with the button: a check that starts or ends moves nothing below.
+    header->setMinimumHeight(
+        std::max(m_checkAgainButton->sizeHint().height(), m_checkAgainSpinner->sizeHint().height()));
     layout->addWidget(header);
 
     QHBoxLayout* checkingLayout = nullptr;
@@ -468,21 +476,30 @@ void WorkspaceView::render()
 void WorkspaceView::renderHeader()
 {
     const WorkspacePhase phase = m_coordinator.phase();
+    if (m_shownPhase == phase)
+        return;
+    m_shownPhase = phase;
     const QColor colour = phaseColor(phase);
     m_phaseBadge->setText(displayName(phase));
     // A capsule: the corner radius is half the badge's height (text plus 4 points above and below).
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
-    m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
-                                               " padding: 4px 8px; }")
-                                    .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
-                                         SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
-                                    .arg(radius));
+    const QString style = QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
+                                         " padding: 4px 8px; }")
+                              .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
+                                   SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
+                              .arg(radius);
+    // A style sheet set again, even the same one, is parsed and polished again: the view renders at every change.
+    if (m_phaseBadge->styleSheet() != style)
+        m_phaseBadge->setStyleSheet(style);
 }
 
 void WorkspaceView::renderSetup()
 {
     const QList<SetupCheck>& checks = m_coordinator.setupChecks();
-    if (allRequirementsSatisfied(checks)) {
+    const bool ready = allRequirementsSatisfied(checks);
+    if (m_shownSetupReady == ready) {
+        // Shown already.
+    } else if (ready) {
         m_setupHeaderLabel->setText(QStringLiteral("Setup ready"));
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::green());
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checkmark.seal.fill"), SemanticColors::green(),
@@ -492,6 +509,7 @@ void WorkspaceView::renderSetup()
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::primary());
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checklist"), SemanticColors::primary(), symbolSize);
     }
+    m_shownSetupReady = ready;
     const bool checking = m_coordinator.isCheckingSetup();
     m_checkAgainButton->setEnabled(!checking);
     m_checkAgainButton->setVisible(!checking);
@@ -605,16 +623,20 @@ void WorkspaceView::renderStartProgress()
     const bool working = isWorking(m_coordinator.phase());
     m_startSpinner->setVisible(working);
     const QString title = QStringLiteral("Start Workspace");
+    const bool workingChanged = m_shownWorking != working;
+    m_shownWorking = working;
     if (!working) {
         m_startButton->setText(title);
-        m_startButton->setIcon(SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white));
+        if (workingChanged)
+            m_startButton->setIcon(SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white));
         m_startButton->setToolTip({});
         return;
     }
+    if (workingChanged)
+        m_startButton->setIcon({});
     const QString step = oneLineExcerpt(m_coordinator.statusMessage(), statusLineLength);
     const int room = m_startButton->width() - 2 * (m_startSpinner->width() + 24);
     m_startButton->setText(m_startButton->fontMetrics().elidedText(step, Qt::ElideRight, std::max(room, 40)));
-    m_startButton->setIcon({});
     m_startButton->setToolTip(plainHoverText(m_coordinator.statusMessage()));
 }
 

@@ -6,8 +6,11 @@
 #include "support/FakeHostWindow.h"
 #include "support/FakeScreenList.h"
 #include "support/QtPrinting.h"
+#include "support/RunSync.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sandlark {
 namespace {
@@ -18,6 +21,7 @@ using testing::FakeAccessibility;
 using testing::FakeApplicationServices;
 using testing::FakeHostWindow;
 using testing::FakeScreenList;
+using testing::runSync;
 using Kind = WorkspaceAutomationError::Kind;
 
 const QString simulatorBundle = QStringLiteral("com.apple.iphonesimulator");
@@ -41,13 +45,27 @@ protected:
         inspector = accessibility.createWindow(QStringLiteral("Web Inspector — localhost"), {900, 100}, {600, 500});
     }
 
+    // Screens and running applications are asked on the UI thread only, as the real ones must be.
+    void TearDown() override
+    {
+        EXPECT_FALSE(screens.readOffItsThread());
+        EXPECT_FALSE(applications.readOffItsThread());
+    }
+
     std::optional<Rect> frameOf(const AccessibilityElement& element) const { return support.frame(element); }
+
+    void tile(std::shared_ptr<HostWindow> window, const QString& deviceName,
+              std::optional<AccessibilityElement> inspectorWindow, const ColumnRatios& ratios)
+    {
+        runSync(scheduler, arranger.tile(std::move(window), deviceName, std::move(inspectorWindow), ratios));
+    }
+    void restore() { runSync(scheduler, arranger.restore()); }
 
     WorkspaceAutomationError::Kind tileFailure(const QString& deviceName,
                                                std::optional<AccessibilityElement> inspectorWindow)
     {
         try {
-            arranger.tile(control, deviceName, inspectorWindow, defaultRatios);
+            tile(control, deviceName, inspectorWindow, defaultRatios);
         } catch (const WorkspaceAutomationError& error) {
             return error.kind();
         }
@@ -69,7 +87,8 @@ protected:
     FakeApplicationServices applications;
     FakeScreenList screens;
     AXSupport support{backend.api(), applications, screens};
-    AXWorkspaceArranger arranger{backend.api(), applications, screens};
+    ManualScheduler scheduler;
+    AXWorkspaceArranger arranger{backend.api(), applications, screens, scheduler};
     std::shared_ptr<FakeHostWindow> control = std::make_shared<FakeHostWindow>(Rect{100, 200, 700, 500}, laptop);
     AccessibilityElement simulatorApp;
     AccessibilityElement ipadWindow;
@@ -79,7 +98,7 @@ protected:
 
 TEST_P(AXWorkspaceArrangerTest, TilesThreeColumnsOnTheVisibleFrameOfTheControlWindowsScreen)
 {
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
 
     // Usable width 1496: columns of 374, 448 and 674 points at x = 0, 382 and 838.
     ASSERT_EQ(control->frameChanges().size(), 1);
@@ -105,7 +124,7 @@ TEST_P(AXWorkspaceArrangerTest, APermissionWithdrawnUnderARunningBuildIsReported
 
 TEST_P(AXWorkspaceArrangerTest, FallsBackToTheFirstSimulatorWindowWithoutATitleMatch)
 {
-    arranger.tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("Apple Vision Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(ipadWindow), (Rect{382, 0, 448, 957}));
     EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
 }
@@ -116,7 +135,7 @@ TEST_P(AXWorkspaceArrangerTest, ADeviceWhoseNameIsInAnotherOnesGetsItsOwnWindow)
         accessibility.createWindow(QStringLiteral("iPhone 16 – iOS 18.2"), {200, 80}, {400, 870});
     accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"),
                                QList<AccessibilityElement>{ipadWindow, iphoneWindow, plainWindow});
-    arranger.tile(control, QStringLiteral("iPhone 16"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(plainWindow), (Rect{382, 0, 448, 957}));
     EXPECT_EQ(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0);
 }
@@ -140,11 +159,11 @@ TEST_P(AXWorkspaceArrangerTest, ChoosesTheControlWindowsScreenThenTheMainScreenT
         auto window = std::make_shared<FakeHostWindow>(Rect{0, 0, 10, 10}, c.controlScreen);
         screens.setScreens(c.screenList);
         screens.setMainScreen(c.mainScreen);
-        arranger.tile(window, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+        tile(window, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
         ASSERT_EQ(window->frameChanges().size(), 1) << c.name;
         EXPECT_EQ(window->frameChanges().first().frame.x, c.controlsX) << c.name;
         EXPECT_EQ(window->frameChanges().first().frame.height, 1415) << c.name;
-        arranger.restore();
+        restore();
     }
 }
 
@@ -161,7 +180,7 @@ TEST_P(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
 
     applications.removeRunningApplications(simulatorBundle);
     try {
-        arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+        tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
         ADD_FAILURE() << "tile did not fail";
     } catch (const WorkspaceAutomationError& error) {
         EXPECT_EQ(error.kind(), Kind::simulatorWindowUnavailable);
@@ -169,7 +188,7 @@ TEST_P(AXWorkspaceArrangerTest, FailsWithoutMovingAnything)
     }
 
     expectNothingMoved();
-    arranger.restore();
+    restore();
     expectNothingMoved();
 }
 
@@ -177,8 +196,8 @@ TEST_P(AXWorkspaceArrangerTest, WithoutAnyScreenNothingIsMovedOrSaved)
 {
     screens.setScreens({});
     control->setScreen(std::nullopt);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
-    arranger.restore();
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    restore();
     expectNothingMoved();
 }
 
@@ -187,9 +206,9 @@ TEST_P(AXWorkspaceArrangerTest, RestoreAfterTwoTilingsReturnsEveryWindowToItsFir
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     const std::optional<Rect> inspectorBefore = frameOf(inspector);
 
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
-    arranger.restore();
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
+    restore();
 
     EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
     EXPECT_EQ(control->frameChanges().last().animated, true);
@@ -204,11 +223,11 @@ TEST_P(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
     const std::optional<Rect> oldBefore = frameOf(inspector);
     const std::optional<Rect> newBefore = frameOf(newInspector);
 
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(newInspector), defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(newInspector), defaultRatios);
     // Another handle of an element already saved keeps the first saved frame.
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(inspector), defaultRatios);
-    arranger.restore();
+    tile(control, QStringLiteral("iPhone 16 Pro"), accessibility.duplicateHandle(inspector), defaultRatios);
+    restore();
 
     EXPECT_EQ(frameOf(inspector), oldBefore);
     EXPECT_EQ(frameOf(newInspector), newBefore);
@@ -217,17 +236,17 @@ TEST_P(AXWorkspaceArrangerTest, EachInspectorWindowGetsItsOwnFirstFrameBack)
 TEST_P(AXWorkspaceArrangerTest, RestoreAfterTheControlWindowIsGoneStillRestoresTheOthers)
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
 
     const std::weak_ptr<FakeHostWindow> weak = control;
     control.reset();
     EXPECT_TRUE(weak.expired()) << "the arranger keeps the control window alive";
-    arranger.restore();
+    restore();
     EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
 
     // Everything was cleared: a later restore moves nothing.
     accessibility.setAttribute(iphoneWindow, QStringLiteral("AXPosition"), Point{1, 1});
-    arranger.restore();
+    restore();
     EXPECT_EQ(accessibility.attribute(iphoneWindow, QStringLiteral("AXPosition")), AccessibilityValue(Point{1, 1}));
 }
 
@@ -235,18 +254,18 @@ TEST_P(AXWorkspaceArrangerTest, ARestoreWithoutTrustKeepsTheFramesForTheNextRest
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     const std::optional<Rect> inspectorBefore = frameOf(inspector);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     const std::optional<Rect> simulatorTiled = frameOf(iphoneWindow);
 
     accessibility.setTrusted(false);
-    arranger.restore();
+    restore();
     EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500})) << "the own window moves without trust";
     accessibility.setTrusted(true);
     EXPECT_EQ(frameOf(iphoneWindow), simulatorTiled);
 
     // Tiled again by the next start: the frames from before the first tiling are still the ones put back.
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
-    arranger.restore();
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, ColumnRatios{1, 1, 2});
+    restore();
     EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
     EXPECT_EQ(frameOf(inspector), inspectorBefore);
     EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
@@ -254,9 +273,9 @@ TEST_P(AXWorkspaceArrangerTest, ARestoreWithoutTrustKeepsTheFramesForTheNextRest
 
 TEST_P(AXWorkspaceArrangerTest, RestoreSkipsAClosedControlWindowThatIsStillReferenced)
 {
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     control->close();
-    arranger.restore();
+    restore();
     EXPECT_EQ(control->frameChanges().size(), 1);
 }
 
@@ -264,22 +283,68 @@ TEST_P(AXWorkspaceArrangerTest, AWindowThatRefusesToMoveDoesNotFailTheTiling)
 {
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXPosition"));
     accessibility.refuseWrites(iphoneWindow, QStringLiteral("AXSize"));
-    EXPECT_NO_THROW(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
+    EXPECT_NO_THROW(tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
     EXPECT_EQ(frameOf(inspector), (Rect{838, 0, 674, 957}));
 }
 
 TEST_P(AXWorkspaceArrangerTest, AClosedInspectorWindowIsSkippedOnRestore)
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     accessibility.destroy(inspector);
-    EXPECT_NO_THROW(arranger.restore());
+    EXPECT_NO_THROW(restore());
     EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+}
+
+TEST_P(AXWorkspaceArrangerTest, ATilingCancelledOrUndoneWhileItLooksForTheSimulatorWindowMovesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TaskHandle&, TaskScope&)> interrupt;
+    };
+    const QList<Case> cases{
+        {"cancelled", [](TaskHandle& tiling, TaskScope&) { tiling.cancel(); }},
+        {"restored", [this](TaskHandle&, TaskScope& scope) { scope.spawn(arranger.restore()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskScope scope;
+        TaskHandle tiling =
+            scope.spawn(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
+        c.interrupt(tiling, scope);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(tiling.isDone());
+        expectNothingMoved();
+    }
+    // Nothing was saved either: a later tiling and restore put back the frames from before it.
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    restore();
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+}
+
+TEST_P(AXWorkspaceArrangerTest, ARestoreCalledAfterATilingPutsTheWindowsBackAfterItsWrites)
+{
+    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
+    const std::optional<Rect> inspectorBefore = frameOf(inspector);
+    TaskScope scope;
+    const TaskHandle tiling =
+        scope.spawn(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
+    // Let the tiling find the window and queue its writes, then restore before they are done.
+    ASSERT_TRUE(scheduler.runUntil([&] { return !control->frameChanges().isEmpty(); }));
+    scope.spawn(arranger.restore());
+    scheduler.runUntilIdle();
+
+    EXPECT_TRUE(tiling.isDone());
+    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
+    EXPECT_EQ(frameOf(inspector), inspectorBefore);
 }
 
 TEST_P(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
 {
-    arranger.tile(nullptr, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    tile(nullptr, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
     EXPECT_EQ(frameOf(iphoneWindow), (Rect{382, 0, 448, 957}));
 }
 

@@ -24,8 +24,8 @@ public:
 // Where a run is suspended when the user stops it.
 struct SuspensionPoint {
     std::string name;
-    // The run is a reload of a running workspace rather than a start.
-    bool reload = false;
+    // The run: a start, or a reload or re-tiling of a running workspace.
+    enum class Run { start, reload, retile } run = Run::start;
     std::function<void(CoordinatorFixture&)> arrange;
     std::function<bool(const CoordinatorFixture&)> reached;
 };
@@ -33,6 +33,37 @@ struct SuspensionPoint {
 void PrintTo(const SuspensionPoint& point, std::ostream* out)
 {
     *out << point.name;
+}
+
+using Run = SuspensionPoint::Run;
+
+// The coordinator ready for the point's run, and the run requested.
+WorkspaceCoordinator& beginRun(CoordinatorFixture& t, const SuspensionPoint& point)
+{
+    WorkspaceCoordinator& made = point.run == Run::start ? t.prepare() : t.startRunning();
+    point.arrange(t);
+    switch (point.run) {
+    case Run::start:
+        made.requestStartWorkspace();
+        break;
+    case Run::reload:
+        made.requestReloadPage();
+        break;
+    case Run::retile:
+        made.retile();
+        break;
+    }
+    return made;
+}
+
+std::function<bool(const CoordinatorFixture&)> tilingsTried(int count)
+{
+    return [count](const CoordinatorFixture& t) { return t.arranger.tileAttempts() == count; };
+}
+
+void slowTiling(CoordinatorFixture& t)
+{
+    t.arranger.setTileDelay(slow);
 }
 
 std::function<void(CoordinatorFixture&)> slowSimulator(Op operation)
@@ -60,39 +91,45 @@ std::function<bool(const CoordinatorFixture&)> snapshotsTaken(int count)
 QList<SuspensionPoint> suspensionPoints()
 {
     return {
-        {"setup checks", false, [](CoordinatorFixture& t) { t.probe.setDelay(slow); },
+        {"setup checks", Run::start, [](CoordinatorFixture& t) { t.probe.setDelay(slow); },
          [](const CoordinatorFixture& t) { return t.probe.calls().size() == 1; }},
-        {"Safari launch", false, [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::ensureSafariRunning, slow); },
+        {"Safari launch", Run::start,
+         [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::ensureSafariRunning, slow); },
          [](const CoordinatorFixture& t) { return t.safari.callCount("ensureSafariRunning") == 2; }},
-        {"boot", false, slowSimulator(Op::boot), simulatorCalled("boot UDID-PHONE")},
-        {"boot wait", false, slowSimulator(Op::waitUntilBooted), simulatorCalled("waitUntilBooted UDID-PHONE")},
-        {"Simulator launch", false, slowSimulator(Op::launchSimulator), simulatorCalled("launchSimulator UDID-PHONE")},
-        {"device list after the boot", false, slowSimulator(Op::availableIOSDevices),
+        {"boot", Run::start, slowSimulator(Op::boot), simulatorCalled("boot UDID-PHONE")},
+        {"boot wait", Run::start, slowSimulator(Op::waitUntilBooted), simulatorCalled("waitUntilBooted UDID-PHONE")},
+        {"Simulator launch", Run::start, slowSimulator(Op::launchSimulator),
+         simulatorCalled("launchSimulator UDID-PHONE")},
+        {"device list after the boot", Run::start, slowSimulator(Op::availableIOSDevices),
          [](const CoordinatorFixture& t) { return t.simulator.calls().count("availableIOSDevices") == 2; }},
-        {"location", false,
+        {"location", Run::start,
          [](CoordinatorFixture& t) {
              t.coordinator->selectLocation({51.5, -0.12}, QStringLiteral("London"), false);
              t.simulator.setDelay(Op::setLocation, slow);
          },
          simulatorCalled("setLocation UDID-PHONE 51.5,-0.12")},
-        {"snapshot before opening", false,
+        {"snapshot before opening", Run::start,
          [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::snapshotTargets, slow); }, snapshotsTaken(1)},
-        {"open", false, slowSimulator(Op::openURL), simulatorCalled("openURL UDID-PHONE http://example.com")},
-        {"first wait round", false, slowSnapshotsAndNoNewPage, snapshotsTaken(2)},
-        {"sixth wait round", false, slowSnapshotsAndNoNewPage, snapshotsTaken(7)},
-        {"pause between wait rounds", false, [](CoordinatorFixture& t) { t.simulator.setOnOpenURL({}); },
+        {"open", Run::start, slowSimulator(Op::openURL), simulatorCalled("openURL UDID-PHONE http://example.com")},
+        {"first wait round", Run::start, slowSnapshotsAndNoNewPage, snapshotsTaken(2)},
+        {"sixth wait round", Run::start, slowSnapshotsAndNoNewPage, snapshotsTaken(7)},
+        {"pause between wait rounds", Run::start, [](CoordinatorFixture& t) { t.simulator.setOnOpenURL({}); },
          [](const CoordinatorFixture& t) {
              // Right after a round's snapshot: the run is in, or about to enter, its 0.25-second pause.
              return t.safari.callCount("snapshotTargets") == 3;
          }},
-        {"attach", false, [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::attach, slow); },
+        {"attach", Run::start, [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::attach, slow); },
          [](const CoordinatorFixture& t) { return t.safari.callCount("attach") == 1; }},
-        {"reload: snapshot before opening", true,
+        {"reload: snapshot before opening", Run::reload,
          [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::snapshotTargets, slow); }, snapshotsTaken(1)},
-        {"reload: open", true, slowSimulator(Op::openURL), simulatorCalled("openURL UDID-PHONE http://example.com")},
-        {"reload: wait round", true, slowSnapshotsAndNoNewPage, snapshotsTaken(3)},
-        {"reload: attach", true, [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::attach, slow); },
+        {"reload: open", Run::reload, slowSimulator(Op::openURL),
+         simulatorCalled("openURL UDID-PHONE http://example.com")},
+        {"reload: wait round", Run::reload, slowSnapshotsAndNoNewPage, snapshotsTaken(3)},
+        {"reload: attach", Run::reload, [](CoordinatorFixture& t) { t.safari.setDelay(SafariOp::attach, slow); },
          [](const CoordinatorFixture& t) { return t.safari.callCount("attach") == 1; }},
+        {"tiling", Run::start, slowTiling, tilingsTried(1)},
+        {"reload: tiling", Run::reload, slowTiling, tilingsTried(2)},
+        {"re-tiling", Run::retile, slowTiling, tilingsTried(2)},
     };
 }
 
@@ -101,12 +138,7 @@ class StopDuringARunTest : public CoordinatorFixture, public ::testing::WithPara
 TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
 {
     const SuspensionPoint& point = GetParam();
-    WorkspaceCoordinator& made = point.reload ? startRunning() : prepare();
-    point.arrange(*this);
-    if (point.reload)
-        made.requestReloadPage();
-    else
-        made.requestStartWorkspace();
+    WorkspaceCoordinator& made = beginRun(*this, point);
     ASSERT_TRUE(scheduler.runUntil([&] { return point.reached(*this); }));
     const qsizetype simulatorCallsAtStop = simulator.calls().size();
     const qsizetype safariCallsAtStop = safari.calls().size();
@@ -148,12 +180,7 @@ TEST_P(StopDuringARunTest, TheStoppedRunActsNoMoreAndTheNextStartRunsAlone)
 TEST_P(StopDuringARunTest, ANewStartEndsTheRunAndRunsAlone)
 {
     const SuspensionPoint& point = GetParam();
-    WorkspaceCoordinator& made = point.reload ? startRunning() : prepare();
-    point.arrange(*this);
-    if (point.reload)
-        made.requestReloadPage();
-    else
-        made.requestStartWorkspace();
+    WorkspaceCoordinator& made = beginRun(*this, point);
     ASSERT_TRUE(scheduler.runUntil([&] { return point.reached(*this); }));
     listNextPageWhenOpened();
     nextPage = safariPage("page-9", "Example Domain again");

@@ -20,7 +20,7 @@ SetupCheckState rowState(const QList<SetupCheck>& checks, SetupRequirementID id)
     return SetupCheckState::blocked;
 }
 
-TEST_F(CoordinatorSetupTest, AsksTheProbeWithWhatTrustAndSafariTell)
+TEST_F(CoordinatorSetupTest, TheChecksGoByWhatTrustAndSafariTell)
 {
     struct Case {
         const char* name;
@@ -42,15 +42,16 @@ TEST_F(CoordinatorSetupTest, AsksTheProbeWithWhatTrustAndSafariTell)
          1,
          SetupCheckState::passed,
          SetupCheckState::failed},
+        // A running Safari's menu is read while the probe runs, so the probe is not told about it.
         {"developer features off",
          true,
          true,
          false,
-         {true, false},
+         {true, std::nullopt},
          1,
          SetupCheckState::passed,
          SetupCheckState::failed},
-        {"ready", true, true, true, {true, true}, 1, SetupCheckState::passed, SetupCheckState::passed},
+        {"ready", true, true, true, {true, std::nullopt}, 1, SetupCheckState::passed, SetupCheckState::passed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +115,40 @@ TEST_F(CoordinatorSetupTest, TheSettlePauseFollowsOnlyAnActualSafariStart)
         run(made.runSetupChecks());
 
         EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(c.expectedWait));
-        EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, c.expectedAvailable}}));
+        SetupFacts expected = FakeProbe::readyMac();
+        expected.safariDeveloperFeatures = c.expectedAvailable;
+        EXPECT_EQ(made.setupChecks(), SetupCheckEvaluator::evaluate(expected));
+        // The menu is read while the tools are probed: the probe is not told what it says.
+        EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, std::nullopt}}));
         EXPECT_EQ(localSafari.developerFeatureQueries(), c.alreadyRunning ? 1 : 1 + int(c.expectedWait / 50ms));
+    }
+}
+
+TEST_F(CoordinatorSetupTest, TheToolsAreProbedWhileTheDevelopMenuOfAStartedSafariIsAwaited)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds menuDelay, probeTime, checkTime;
+    };
+    const QList<Case> cases{
+        {"menu later than the probe", 120ms, 100ms, 150ms},
+        {"probe later than the menu", 120ms, 400ms, 400ms},
+        {"menu never shown", 900ms, 100ms, 300ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSafari localSafari(scheduler);
+        localSafari.setDevelopMenuDelayAfterStart(c.menuDelay);
+        FakeProbe localProbe(scheduler);
+        localProbe.setDelay(c.probeTime);
+        WorkspaceCoordinator made(simulator, localSafari, arranger, localProbe, profiles, locations,
+                                  {scheduler, accessibility, applications, places, &fixedNow});
+
+        const auto began = scheduler.now();
+        run(made.runSetupChecks());
+
+        EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(c.checkTime));
+        EXPECT_EQ(allRequirementsSatisfied(made.setupChecks()), c.menuDelay < WorkspaceCoordinator::safariSettlePause);
     }
 }
 
@@ -133,7 +166,8 @@ TEST_F(CoordinatorSetupTest, ACancelledCheckStopsWaitingForTheDevelopMenu)
     check.cancel();
     scheduler.runUntil([&check] { return check.isDone(); });
     EXPECT_EQ(scheduler.now() - began, Scheduler::Duration(60ms));
-    EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, false}}));
+    EXPECT_EQ(localProbe.calls(), (QList<FakeProbe::Call>{{true, std::nullopt}}));
+    EXPECT_EQ(rowState(made.setupChecks(), SetupRequirementID::safariDeveloperFeatures), SetupCheckState::failed);
 }
 
 TEST_F(CoordinatorSetupTest, ReportsTheOutcomeOnTheStatusLines)

@@ -58,6 +58,39 @@ TEST_F(CoordinatorStartTest, AStartRunsEveryPhaseWithItsStatusLineAndEndsTiledAn
     EXPECT_EQ(stored.selectedDeviceUDID, phone.udid);
 }
 
+TEST_F(CoordinatorStartTest, TheSimulatorLaunchAndTheDeviceListAfterTheBootRunAtTheSameTime)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds launch, list, pageOpensAt;
+    };
+    const QList<Case> cases{
+        {"launch longer", 3s, 1s, 3s},
+        {"list longer", 1s, 2s, 2s},
+        {"both at once", 0s, 0s, 0s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceCoordinator& made = prepare();
+        const auto began = scheduler.now();
+        simulator.setDelay(Op::launchSimulator, c.launch);
+        simulator.setDelay(Op::availableIOSDevices, c.list);
+        std::optional<Scheduler::Duration> opened;
+        simulator.setOnCall([&](const QString& line) {
+            if (line.startsWith(QLatin1String("openURL")))
+                opened = scheduler.now() - began;
+        });
+
+        run(made.startWorkspace());
+
+        EXPECT_EQ(made.phase(), Phase::running);
+        EXPECT_EQ(opened, Scheduler::Duration(c.pageOpensAt));
+        EXPECT_EQ(made.devices(), (QList<SimulatorDevice>{phone, tablet}));
+        simulator.setOnCall({});
+        made.stopWorkspace();
+    }
+}
+
 TEST_F(CoordinatorStartTest, ABootedDeviceIsPreparedAndTheProfileRatiosAreTiled)
 {
     WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow());

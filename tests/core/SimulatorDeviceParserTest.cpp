@@ -1,10 +1,15 @@
 #include "core/SimulatorDeviceParser.h"
 
+#include "core/DeviceListReaders.h"
+
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
 
 using namespace sandlark;
 
@@ -143,4 +148,30 @@ TEST(SimulatorDeviceParser, MalformedInputFailsAsAWholeWithTheReadersDescription
             EXPECT_TRUE(error.description().contains(QLatin1String(c.mentions))) << c.name << ": " << error.what();
         }
     }
+}
+
+TEST(SimulatorDeviceParser, AManyDeviceListIsInTheDeviceOrderWithRecordsOfEqualPlaceInTheirOrder) {
+    const char* const runtimes[] = {ios175, "com.apple.CoreSimulator.SimRuntime.iOS-9-3", ios182,
+                                    "com.apple.CoreSimulator.SimRuntime.iOS-26-0"};
+    const char* const models[] = {"iPhone 16", "iPhone 9", "iPad Air", "ipad air", "iPhone 16 Pro", "iPhone ١٥"};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    };
+    QByteArrayList members;
+    int udid = 0;
+    for (const char* runtime : runtimes) {
+        QList<QByteArray> records;
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray id = QByteArray::number(udid++);
+            records << record(id.constData(), models[next(6)], next(7) == 0 ? "Booted" : "Shutdown");
+        }
+        members << QByteArray("\"") + runtime + "\":[" + QByteArrayList(records).join(',') + "]";
+    }
+    const QByteArray json = "{\"devices\":{" + members.join(',') + "}}";
+
+    QList<SimulatorDevice> expected = DeviceListReaders::readDocument(json);
+    std::stable_sort(expected.begin(), expected.end(), SimulatorDeviceParser::comesBefore);
+    EXPECT_EQ(SimulatorDeviceParser::availableIOSDevices(json), expected);
 }

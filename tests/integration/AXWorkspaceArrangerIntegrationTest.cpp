@@ -35,7 +35,7 @@ protected:
 
     ManualScheduler scheduler;
     SafariAXInspector inspector{accessibility, applications, screens, scheduler};
-    AXWorkspaceArranger arranger{accessibility, applications, screens};
+    AXWorkspaceArranger arranger{accessibility, applications, screens, scheduler};
     std::shared_ptr<FakeHostWindow> control =
         std::make_shared<FakeHostWindow>(Rect{200, 300, 640, 480}, SimulatedScreenList(store).screens().first());
 
@@ -50,7 +50,8 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, TilesTheDevicesWindowAndTheInspectorT
     const SimulatedInspectorWindow inspectorBefore = inspectorWindow();
     const Point otherBefore = state().device(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"))->windowPosition;
 
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(), ColumnRatios{});
+    runSync(scheduler, arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(),
+                                     ColumnRatios{}));
 
     // Visible frame 1512 × 949 at the bottom of a 982-point screen: 33 points of menu bar above it.
     EXPECT_EQ(control->frame(), (Rect{0, 0, 374, 949}));
@@ -60,8 +61,9 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, TilesTheDevicesWindowAndTheInspectorT
     EXPECT_EQ(inspectorWindow().size, (Size{674, 949}));
     EXPECT_EQ(state().device(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"))->windowPosition, otherBefore);
 
-    arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(), ColumnRatios{1, 1, 1});
-    arranger.restore();
+    runSync(scheduler, arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(),
+                                     ColumnRatios{1, 1, 1}));
+    runSync(scheduler, arranger.restore());
 
     EXPECT_EQ(control->frame(), (Rect{200, 300, 640, 480}));
     EXPECT_EQ(pro().windowPosition, simulatorBefore);
@@ -74,7 +76,8 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, ASimulatorThatIsNotRunningIsReported)
 {
     change([](SimulatedMacState& s) { s.simulatorRunning = false; });
     try {
-        arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(), ColumnRatios{});
+        runSync(scheduler, arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector.managedInspectorWindow(),
+                                         ColumnRatios{}));
         ADD_FAILURE() << "the tiling succeeded";
     } catch (const WorkspaceAutomationError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("The Simulator window for iPhone 16 Pro could not be found."));

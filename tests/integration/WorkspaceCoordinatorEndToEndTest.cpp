@@ -129,7 +129,7 @@ protected:
     SimulatedSystemInfo systemInfo{store};
     SafariAXInspector inspector{accessibility, applications, screens, scheduler};
     CountingSafari safari{inspector};
-    AXWorkspaceArranger arranger{accessibility, applications, screens};
+    AXWorkspaceArranger arranger{accessibility, applications, screens, scheduler};
     SystemPreflightProbe probe{
         probeRunner, systemInfo,
         PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/xcodebuild")}};
@@ -222,6 +222,9 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, RunsAWorkspaceFromSetupChecksToStop)
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
     EXPECT_EQ(coordinator.statusMessage(), "Stopped; external apps were left running");
     EXPECT_EQ(window->frame(), controlFrameBefore);
+    // The other applications' windows follow from the arranger's worker, whose calls take effect in order:
+    // once another restore is over, the stop's is too.
+    runOnEventLoop(arranger.restore());
     mac = state();
     EXPECT_EQ(phone(mac).windowPosition, simulatorPositionBefore);
     ASSERT_EQ(mac.inspectorWindows.size(), 1) << "the inspector is left open";
@@ -305,14 +308,17 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, WithdrawnPermissionIsSaidAndTheWindowsG
     // Without trust only the own window goes back; the Simulator's frame is kept for later.
     coordinator.stopWorkspace();
     EXPECT_EQ(window->frame(), controlFrameBefore);
+    // The arranger's calls take effect in order: once another restore is over, the stop's is too.
+    runOnEventLoop(arranger.restore());
     EXPECT_EQ(phone(state()).windowPosition, simulatorPositionTiled);
 
     store.update([](SimulatedMacState& mac) { mac.accessibilityTrusted = true; });
     runOnEventLoop(coordinator.startWorkspace());
     ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
     coordinator.stopWorkspace();
-    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionBefore);
     EXPECT_EQ(window->frame(), controlFrameBefore);
+    runOnEventLoop(arranger.restore());
+    EXPECT_EQ(phone(state()).windowPosition, simulatorPositionBefore);
 }
 
 TEST_F(WorkspaceCoordinatorEndToEndTest, ARouteFromAFileTravelsOnTheDeviceThroughAStopUntilCleared)

@@ -9,6 +9,8 @@ void FakeApplicationServices::removeRunningApplications(const QString& bundleIde
 
 QList<RunningApplication> FakeApplicationServices::runningApplications(const QString& bundleIdentifier) const
 {
+    if (std::this_thread::get_id() != m_owner)
+        m_readOffItsThread = true;
     QList<RunningApplication> matching;
     for (const RunningApplication& running : m_running)
         if (running.bundleIdentifier == bundleIdentifier)

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace sandlark::testing {
 
@@ -59,7 +61,12 @@ public:
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
     bool openAddress(const QUrl& address) override;
 
+    // Whether a thread other than the one that made the services asked for the running applications.
+    bool readOffItsThread() const { return m_readOffItsThread; }
+
 private:
+    std::thread::id m_owner = std::this_thread::get_id();
+    mutable std::atomic<bool> m_readOffItsThread = false;
     QList<RunningApplication> m_running;
     std::optional<QString> m_launchFailure;
     std::function<void(const QString&)> m_onLaunch;

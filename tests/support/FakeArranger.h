@@ -8,7 +8,9 @@
 
 namespace sandlark::testing {
 
-// A window arranger that records its tilings and restores, and fails tiling when told to.
+// A window arranger that records its tilings and restores, and fails tiling when told to. Without a
+// delay a tiling ends at once, without suspending; with one it waits that long (whatever happens to
+// the task) before it fails or counts as done, unless it was cancelled meanwhile.
 class FakeArranger final : public WorkspaceArranging {
 public:
     struct Tiling {
@@ -18,25 +20,41 @@ public:
         ColumnRatios ratios;
     };
 
+    explicit FakeArranger(Scheduler& scheduler) : m_scheduler(scheduler) {}
+
     void setTileFailure(std::exception_ptr error) { m_tileFailure = std::move(error); }
     template <typename E> void failTiling(E error) { setTileFailure(std::make_exception_ptr(std::move(error))); }
+    void setTileDelay(Scheduler::Duration delay) { m_tileDelay = delay; }
 
     // Successful tilings only.
     const QList<Tiling>& tilings() const { return m_tilings; }
     int tileAttempts() const { return m_attempts; }
     int restores() const { return m_restores; }
 
-    void tile(std::shared_ptr<HostWindow> controlWindow, const QString& simulatorDeviceName,
-              const std::optional<AccessibilityElement>& inspectorWindow, const ColumnRatios& ratios) override
+    Task<void> tile(std::shared_ptr<HostWindow> controlWindow, QString simulatorDeviceName,
+                    std::optional<AccessibilityElement> inspectorWindow, ColumnRatios ratios) override
     {
         ++m_attempts;
+        if (m_tileDelay > Scheduler::Duration::zero()) {
+            co_await sleepIgnoringCancellation(m_scheduler, m_tileDelay);
+            // Cancelled meanwhile, the tiling moves no window, as the real one.
+            const bool cancelled = co_await isCancelled();
+            if (cancelled)
+                co_return;
+        }
         if (m_tileFailure)
             std::rethrow_exception(m_tileFailure);
         m_tilings.append({controlWindow.get(), simulatorDeviceName, inspectorWindow, ratios});
     }
-    void restore() override { ++m_restores; }
+    Task<void> restore() override
+    {
+        ++m_restores;
+        co_return;
+    }
 
 private:
+    Scheduler& m_scheduler;
+    Scheduler::Duration m_tileDelay{};
     std::exception_ptr m_tileFailure;
     QList<Tiling> m_tilings;
     int m_attempts = 0;

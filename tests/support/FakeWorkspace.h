@@ -64,7 +64,7 @@ struct FakeWorkspace {
     ManualScheduler scheduler;
     FakeSimulator simulator{scheduler};
     FakeSafari safari{scheduler};
-    FakeArranger arranger;
+    FakeArranger arranger{scheduler};
     FakeProbe probe{scheduler};
     MemoryDefaultsStore defaults;
     ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile"), &fixedNow};

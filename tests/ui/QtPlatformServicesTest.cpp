@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace sandlark {
@@ -51,6 +52,40 @@ TEST(QWidgetHostWindow, ReadsAndSetsTheFrameInWindowSystemCoordinates)
     EXPECT_FALSE(host.isAlive());
     EXPECT_FALSE(host.frame().has_value());
     host.setFrame(Rect{0, 0, 10, 10}, true); // nothing to move, nothing breaks
+}
+
+TEST(QWidgetHostWindow, AnAnimatedFrameGlidesAtTheOldSizeAndTakesTheNewOneAtTheEnd)
+{
+    const double flip = QtScreenCoordinates::flipHeight();
+    auto window = std::make_unique<QWidget>();
+    window->setGeometry(40, 60, 300, 200);
+    window->show();
+    QWidgetHostWindow host(window.get());
+    int resizes = 0;
+    struct ResizeCounter : QObject {
+        int& count;
+        explicit ResizeCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Resize;
+            return false;
+        }
+    } counter(resizes);
+    window->installEventFilter(&counter);
+
+    host.setFrame(Rect{100, flip - 20 - 400, 500, 400}, true);
+    auto* animation = window->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    // Driven by hand, frame by frame, instead of by the clock.
+    for (int ms = 20; ms < QWidgetHostWindow::animationMilliseconds; ms += 20) {
+        animation->setCurrentTime(ms);
+        EXPECT_EQ(window->geometry().size(), QSize(300, 200)) << ms;
+    }
+    EXPECT_EQ(resizes, 0);
+    EXPECT_NE(window->frameGeometry().topLeft(), QPoint(40, 60)) << "it moved on the way";
+    animation->setCurrentTime(QWidgetHostWindow::animationMilliseconds);
+    EXPECT_EQ(window->frameGeometry(), QRect(100, 20, 500, 400));
+    EXPECT_EQ(resizes, 1);
 }
 
 TEST(QtApplicationServices, CannotLaunchOtherApplicationsAndSaysSo)

@@ -146,6 +146,27 @@ TEST_F(WorkspaceViewTest, RecoveryButtonsAreDisabledWhileTheChecksRun)
     EXPECT_TRUE(find<QWidget>("setupRow_xcode")->findChild<QPushButton*>("setupRowButton")->isEnabled());
 }
 
+TEST_F(WorkspaceViewTest, ACheckThatStartsOrEndsMovesNothingBelowTheSetupHeader)
+{
+    showWindow();
+    const auto layoutNow = [this] {
+        QCoreApplication::processEvents();
+        const QWidget* rows = find<QWidget>("setupRows");
+        const QWidget* workspace = find<QWidget>("workspaceGroup");
+        return QList<QPoint>{rows->mapTo(window.get(), QPoint()), workspace->mapTo(window.get(), QPoint())};
+    };
+    const QList<QPoint> idle = layoutNow();
+    probe.setDelay(std::chrono::seconds(1));
+    coordinator->requestRunSetupChecks();
+    settle();
+    ASSERT_TRUE(shown("checkAgainSpinner"));
+    ASSERT_FALSE(shown("checkAgainButton"));
+    EXPECT_EQ(layoutNow(), idle) << "while checking";
+    runAll();
+    ASSERT_TRUE(shown("checkAgainButton"));
+    EXPECT_EQ(layoutNow(), idle) << "after the check";
+}
+
 TEST_F(WorkspaceViewTest, DevicePickerOffersNoSimulatorsWhenThereAreNone)
 {
     simulator.setDevices({});

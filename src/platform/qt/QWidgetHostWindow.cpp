@@ -2,8 +2,8 @@
 
 #include "platform/qt/QtScreenCoordinates.h"
 
-#include <QPropertyAnimation>
 #include <QScreen>
+#include <QVariantAnimation>
 
 namespace sandlark {
 
@@ -43,11 +43,18 @@ void QWidgetHostWindow::setFrame(const Rect& frame, bool animated)
         m_window->setGeometry(target);
         return;
     }
-    auto* animation = new QPropertyAnimation(m_window, "geometry", m_window);
+    // A resize lays out and repaints the whole window: it glides at its size, then takes the new one once.
+    auto* animation = new QVariantAnimation(m_window);
     animation->setDuration(animationMilliseconds);
-    animation->setStartValue(m_window->geometry());
-    animation->setEndValue(target);
+    animation->setStartValue(m_window->geometry().topLeft());
+    animation->setEndValue(target.topLeft());
     animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QWidget* window = m_window;
+    QObject::connect(animation, &QVariantAnimation::valueChanged, window, [window](const QVariant& value) {
+        window->setGeometry(QRect(value.toPoint(), window->geometry().size()));
+    });
+    QObject::connect(animation, &QAbstractAnimation::finished, window,
+                     [window, target] { window->setGeometry(target); });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace sandlark {
 
@@ -22,7 +22,8 @@ public:
 
     bool isAlive() const override;
     std::optional<Rect> frame() const override;
-    // Moves and resizes the window; animated, it glides there (the frame reads the target only at the end).
+    // Moves and resizes the window; animated, it glides there at its size and takes the new size at the end
+    // (the frame reads the target only then).
     void setFrame(const Rect& frame, bool animated) override;
     std::optional<Screen> screen() const override;
 
@@ -30,7 +31,7 @@ private:
     QRect clientGeometry(const Rect& frame) const;
 
     QPointer<QWidget> m_window;
-    QPointer<QPropertyAnimation> m_animation;
+    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace sandlark
