@@ -483,11 +483,14 @@ void WorkspaceView::renderHeader()
     m_phaseBadge->setText(displayName(phase));
     // A capsule: the corner radius is half the badge's height (text plus 4 points above and below).
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
-    m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
-                                               " padding: 4px 8px; }")
-                                    .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
-                                         SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
-                                    .arg(radius));
+    const QString style = QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
+                                         " padding: 4px 8px; }")
+                              .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
+                                   SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
+                              .arg(radius);
+    // A style sheet set again, even the same one, is parsed and polished again: the view renders at every change.
+    if (m_phaseBadge->styleSheet() != style)
+        m_phaseBadge->setStyleSheet(style);
 }
 
 void WorkspaceView::renderSetup()
