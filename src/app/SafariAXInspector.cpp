@@ -299,23 +299,23 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint6
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
-    const QList<AccessibilityElement> before = co_await inspectorWindowsInBackground();
-    QSet<quint64> excluded;
-    for (const AccessibilityElement& window : before)
-        excluded.insert(hashOf(window));
     const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
 
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    // Finds the target's item again and presses it; false when it is gone or refuses the press.
-    auto press = [this, menu, id = target.id] {
+    // Notes the inspector windows open before the press, finds the target's item again and presses it; false
+    // when it is gone or refuses the press.
+    auto press = [this, menu, id = target.id, safari = safariProcess()] {
+        QSet<quint64> before;
+        for (const AccessibilityElement& window : inspectorWindows(safari))
+            before.insert(hashOf(window));
         const std::optional<AccessibilityElement> item = itemAt(menu.deviceItem, id);
         // After a successful press Safari closes the menu itself.
         const bool pressed = item && m_ax.perform(*item, QStringLiteral("AXPress"));
         if (!pressed)
             closeMenu(menu.developItem);
-        return pressed;
+        return std::make_pair(pressed, before);
     };
-    const bool pressed = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
+    const auto [pressed, excluded] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
     if (!pressed)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 

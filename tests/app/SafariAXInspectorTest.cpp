@@ -453,6 +453,20 @@ TEST_P(SafariAXInspectorTest, AttachFindsTheItemAlongItsPathAndReadsNoOtherPage)
     }
 }
 
+TEST_P(SafariAXInspectorTest, AnInspectorWindowThatOpensBeforeThePressIsNotTakenForTheNewOne)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    // Another page's inspector comes up while the menus open, before the target's item is pressed.
+    registrations.push_back(
+        scheduler.after(60ms, [this] { addInspectorWindow(QStringLiteral("Web Inspector — Other")); }));
+
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+
+    ASSERT_EQ(openedWindows.size(), 1);
+    EXPECT_EQ(windows().size(), 2);
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
+}
+
 TEST_P(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)
 {
     const ManualScheduler::Duration start = scheduler.elapsed();
