@@ -1,7 +1,9 @@
 // Place search while typing: "B", "Ba", "Bar", "Barc" 60 ms apart into the location search completer over
 // the offline gazetteer, on the Qt event loop. Each burst measures the time from the last key to the
-// suggestions and counts the queries that reached the gazetteer, beside the baseline of the same run: one
-// query for "Barc" asked of the gazetteer directly.
+// suggestions and counts the queries that reached the gazetteer, beside the baselines of the same run: one
+// query for "Barc" asked of the gazetteer directly, and the same query asked of libgeonames itself (the
+// scan of all its places that the gazetteer's index replaces). The first query, which waits for the
+// index, is reported too.
 //
 // Usage: bench_place_search [bursts=7]
 #include "BenchSupport.h"
@@ -10,6 +12,8 @@
 #include "platform/geonames/GeonamesPlaceSearch.h"
 
 #include <QCoreApplication>
+
+#include <geonames.h>
 
 #include <cstdio>
 #include <memory>
@@ -63,6 +67,17 @@ double directQueryMilliseconds(PlaceSearch& search)
     return secondsSince(clock) * 1e3;
 }
 
+// The time of the same query asked of libgeonames itself, in milliseconds.
+double libraryQueryMilliseconds()
+{
+    QElapsedTimer clock;
+    clock.start();
+    guint length = 0;
+    g_free(geonames_query_cities_sync(burst.last().toUtf8().constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr,
+                                      nullptr));
+    return secondsSince(clock) * 1e3;
+}
+
 struct BurstResult {
     double lastKeyToResultsMs = 0;
     int queries = 0;
@@ -104,30 +119,36 @@ int main(int argc, char** argv)
     const int bursts = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
     QtScheduler scheduler;
     GeonamesPlaceSearch gazetteer(scheduler);
-    directQueryMilliseconds(gazetteer); // the gazetteer loads at its first query
+    const double firstQuery = directQueryMilliseconds(gazetteer); // the gazetteer loads at its first query
+    std::printf("first_query_ms=%.1f\n", firstQuery);
 
     std::vector<double> latencies;
     std::vector<double> directs;
     std::vector<double> queries;
+    std::vector<double> libraries;
     for (int run = 0; run < bursts; ++run) {
         const double direct = directQueryMilliseconds(gazetteer);
+        const double library = libraryQueryMilliseconds();
         const std::optional<BurstResult> typed = typeBurst(gazetteer, scheduler);
         if (!typed) {
             std::fprintf(stderr, "the burst got no suggestions\n");
             return 1;
         }
-        std::printf("burst %d: last_key_to_results_ms=%.1f queries=%d direct_query_ms=%.1f\n", run + 1,
-                    typed->lastKeyToResultsMs, typed->queries, direct);
+        std::printf("burst %d: last_key_to_results_ms=%.1f queries=%d direct_query_ms=%.1f library_query_ms=%.1f\n",
+                    run + 1, typed->lastKeyToResultsMs, typed->queries, direct, library);
         std::fflush(stdout);
         latencies.push_back(typed->lastKeyToResultsMs);
         directs.push_back(direct);
         queries.push_back(typed->queries);
+        libraries.push_back(library);
     }
     std::printf("last_key_to_results_ms median=%.1f worst=%.1f (target at most 150)\n", median(latencies),
                 worst(latencies));
     std::printf("queries_per_burst median=%.0f worst=%.0f (target 1)\n", median(queries), worst(queries));
     std::printf("direct_query_ms median=%.1f worst=%.1f; typing pause %lld ms\n", median(directs), worst(directs),
                 static_cast<long long>(LocationSearchCompleter::typingPause.count()));
+    std::printf("library_query_ms median=%.1f worst=%.1f; direct query / library query: median=%.3f\n",
+                median(libraries), worst(libraries), median(directs) / median(libraries));
     std::printf("ratio to pause + direct query: median=%.2f\n",
                 median(latencies) / (double(LocationSearchCompleter::typingPause.count()) + median(directs)));
     return 0;

@@ -191,11 +191,10 @@ void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
 }
 
 AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                                  ElementMap& elementMap, QList<quint64>& ancestors) const
+                                                  QList<quint64>& ancestors) const
 {
     const QString label = m_ax.label(element);
     const QString id = nodeId(path, label);
-    elementMap.insert(id, element);
 
     QList<AccessibilityMenuNode> children;
     if (path.size() < snapshotDepthLimit) {
@@ -207,7 +206,7 @@ AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& el
                 continue;
             QList<int> childPath = path;
             childPath.append(i);
-            children.append(makeNode(childElements[i], childPath, elementMap, ancestors));
+            children.append(makeNode(childElements[i], childPath, ancestors));
         }
         ancestors.removeLast();
     }
@@ -216,25 +215,49 @@ AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& el
     return AccessibilityMenuNode(id, label, enabled ? *enabled != 0 : true, children);
 }
 
-SafariAXInspector::Snapshot SafariAXInspector::snapshot(const AccessibilityElement& deviceItem) const
+AccessibilityMenuNode SafariAXInspector::snapshot(const AccessibilityElement& deviceItem) const
 {
-    Snapshot result;
     QList<quint64> ancestors;
-    result.root = makeNode(deviceItem, {}, result.elements, ancestors);
-    return result;
+    return makeNode(deviceItem, {}, ancestors);
+}
+
+std::optional<AccessibilityElement> SafariAXInspector::itemAt(const AccessibilityElement& deviceItem,
+                                                              const QString& id) const
+{
+    const qsizetype bar = id.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return std::nullopt;
+    const QStringView indices = QStringView(id).left(bar);
+    const QList<QStringView> steps = indices.isEmpty() ? QList<QStringView>() : indices.split(QLatin1Char('.'));
+    if (steps.size() > snapshotDepthLimit)
+        return std::nullopt;
+    AccessibilityElement element = deviceItem;
+    QList<quint64> ancestors;
+    for (const QStringView step : steps) {
+        bool isNumber = false;
+        const int index = step.toInt(&isNumber);
+        ancestors.append(hashOf(element));
+        const QList<AccessibilityElement> children = m_ax.children(element);
+        // As in the snapshot, an element listed below itself is not followed.
+        if (!isNumber || index < 0 || index >= children.size() || ancestors.contains(hashOf(children[index])))
+            return std::nullopt;
+        element = children[index];
+    }
+    if (m_ax.label(element) != QStringView(id).mid(bar + 1))
+        return std::nullopt;
+    return element;
 }
 
 Task<QList<SafariTarget>> SafariAXInspector::snapshotTargets(QString deviceName)
 {
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
     auto read = [this, menu] {
-        Snapshot taken = snapshot(menu.deviceItem);
+        AccessibilityMenuNode root = snapshot(menu.deviceItem);
         closeMenu(menu.developItem);
-        return taken;
+        return root;
     };
-    Snapshot taken = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
-    m_targetElements = std::move(taken.elements);
-    co_return SafariMenuTargetParser::targets(taken.root, deviceName);
+    const AccessibilityMenuNode root = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
+    co_return SafariMenuTargetParser::targets(root, deviceName);
 }
 
 QList<AccessibilityElement> SafariAXInspector::inspectorWindows(std::optional<qint64> safari) const
@@ -276,25 +299,23 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint6
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
-    const QList<AccessibilityElement> before = co_await inspectorWindowsInBackground();
-    QSet<quint64> excluded;
-    for (const AccessibilityElement& window : before)
-        excluded.insert(hashOf(window));
     const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
 
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    // Reads the menu again and presses the target's item; false when it is gone or refuses the press.
-    auto press = [this, menu, id = target.id] {
-        Snapshot taken = snapshot(menu.deviceItem);
-        const auto item = taken.elements.constFind(id);
+    // Notes the inspector windows open before the press, finds the target's item again and presses it; false
+    // when it is gone or refuses the press.
+    auto press = [this, menu, id = target.id, safari = safariProcess()] {
+        QSet<quint64> before;
+        for (const AccessibilityElement& window : inspectorWindows(safari))
+            before.insert(hashOf(window));
+        const std::optional<AccessibilityElement> item = itemAt(menu.deviceItem, id);
         // After a successful press Safari closes the menu itself.
-        const bool pressed = item != taken.elements.constEnd() && m_ax.perform(*item, QStringLiteral("AXPress"));
+        const bool pressed = item && m_ax.perform(*item, QStringLiteral("AXPress"));
         if (!pressed)
             closeMenu(menu.developItem);
-        return std::make_pair(pressed, std::move(taken.elements));
+        return std::make_pair(pressed, before);
     };
-    auto [pressed, elements] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
-    m_targetElements = std::move(elements);
+    const auto [pressed, excluded] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
     if (!pressed)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 

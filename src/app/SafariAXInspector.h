@@ -4,7 +4,6 @@
 #include "app/SafariInspecting.h"
 #include "core/Scheduler.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -36,11 +35,6 @@ private:
         AccessibilityElement developItem;
         AccessibilityElement deviceItem;
     };
-    using ElementMap = QHash<QString, AccessibilityElement>;
-    struct Snapshot {
-        AccessibilityMenuNode root;
-        ElementMap elements;
-    };
     // What the first half of opening the device menu found.
     enum class DevelopMenuState { noMenuBar, noDevelopItem, opened };
     struct DevelopItem {
@@ -60,9 +54,12 @@ private:
     DevelopItem pressDevelopItem(std::optional<qint64> safari) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
-    AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path, ElementMap& elementMap,
+    AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
                                    QList<quint64>& ancestors) const;
-    Snapshot snapshot(const AccessibilityElement& deviceItem) const;
+    AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
+    // The item that a snapshot named `id`: found along the id's path from the device item, reading nothing
+    // else, when it still carries the id's label.
+    std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
     quint64 hashOf(const AccessibilityElement& element) const;
     void closeMenu(const AccessibilityElement& developItem) const;
@@ -70,7 +67,6 @@ private:
     AXSupport m_ax;
     ApplicationServices& m_applications;
     Scheduler& m_scheduler;
-    ElementMap m_targetElements;
     std::optional<AccessibilityElement> m_managedInspectorWindow;
     // Last: destroying it waits for the accessibility call in flight, which uses the members above.
     QThreadPool m_worker;

@@ -130,7 +130,9 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 #if defined(Q_OS_MACOS)
     m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
 #else
-    m_placeSearch = std::make_unique<GeonamesPlaceSearch>(*m_scheduler);
+    auto gazetteer = std::make_unique<GeonamesPlaceSearch>(*m_scheduler);
+    m_preparePlaceSearch = [search = gazetteer.get()] { search->prepare(); };
+    m_placeSearch = std::move(gazetteer);
 #endif
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
@@ -153,8 +155,12 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
                                   nullptr},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     // The base map is not needed for the first drawing: the map shows water until it arrives.
-    QObject::connect(m_window.get(), &WorkspaceWindow::firstDrawn, m_window.get(),
-                     [this] { m_tasks.spawn(loadBaseMap()); });
+    // Nor is the place search's index: it is made on the search's worker once the window is drawn.
+    QObject::connect(m_window.get(), &WorkspaceWindow::firstDrawn, m_window.get(), [this] {
+        m_tasks.spawn(loadBaseMap());
+        if (m_preparePlaceSearch)
+            m_preparePlaceSearch();
+    });
     composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =

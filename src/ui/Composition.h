@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<LocationRepository> m_locations;
     std::unique_ptr<RouteRepository> m_routes;
     std::unique_ptr<PlaceSearch> m_placeSearch;
+    std::function<void()> m_preparePlaceSearch; // readies the place search ahead of its first query, if it can
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
 
     std::unique_ptr<BundleInfo> m_bundle;

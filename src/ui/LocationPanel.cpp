@@ -261,11 +261,9 @@ QWidget* LocationPanel::makeLocationGroup(std::shared_ptr<const BaseMap> baseMap
     layout->addWidget(makeMapFrame(std::move(baseMap)));
     m_coordinateLine = makeCoordinateLine();
     m_actionRow = makeActionRow();
-    m_routeControls = new RouteControls(m_coordinator);
-    m_routeControls->hide();
     layout->addWidget(m_coordinateLine);
     layout->addWidget(m_actionRow);
-    layout->addWidget(m_routeControls);
+    m_locationGroupLayout = layout;
     return group;
 }
 
@@ -472,12 +470,34 @@ void LocationPanel::toggleFavorite()
     showFavoriteState();
 }
 
+void LocationPanel::makeRouteControls()
+{
+    m_routeControls = new RouteControls(m_coordinator);
+    m_locationGroupLayout->addWidget(m_routeControls);
+    // Made last, its controls would come last in the tab order too: they go where they stand, after the
+    // location actions they take the place of.
+    QList<QWidget*> controls;
+    for (QWidget* widget = m_routeControls->nextInFocusChain(); m_routeControls->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            controls.append(widget);
+    }
+    QWidget* previous = m_clearLocationButton;
+    for (QWidget* control : std::as_const(controls)) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void LocationPanel::setRouteMode(bool on)
 {
     m_routeMode = on;
+    if (on && !m_routeControls)
+        makeRouteControls();
     m_coordinateLine->setVisible(!on);
     m_actionRow->setVisible(!on);
-    m_routeControls->setVisible(on);
+    if (m_routeControls)
+        m_routeControls->setVisible(on);
     showRoute();
 }
 

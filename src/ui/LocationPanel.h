@@ -50,6 +50,7 @@ public:
     LocationMapView* map() const { return m_map; }
     bool isRouteMode() const { return m_routeMode; }
     const RouteOverlay& routeOverlay() const { return *m_routeOverlay; }
+    // Made when route mode is first turned on (most launches never show them); null until then.
     RouteControls* routeControls() const { return m_routeControls; }
 
 protected:
@@ -80,6 +81,7 @@ private:
     void keepFocusOnActions(QWidget* focusedBefore);
     void showFavoriteState();
     void dropPin(const Coordinate& coordinate);
+    void makeRouteControls();
     void setRouteMode(bool on);
     void showRoute();
 
@@ -104,6 +106,8 @@ private:
     QWidget* m_coordinateLine = nullptr;
     QWidget* m_actionRow = nullptr;
     RouteControls* m_routeControls = nullptr;
+    // Where the route controls go, below the action row.
+    QVBoxLayout* m_locationGroupLayout = nullptr;
     std::unique_ptr<RouteOverlay> m_routeOverlay;
     RouteEditor* m_routeEditor = nullptr;
     bool m_routeMode = false;

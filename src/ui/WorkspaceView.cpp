@@ -118,7 +118,7 @@ QColor phaseColor(WorkspacePhase phase)
 }
 
 WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
-                             QString platformNotice, QWidget* parent)
+                             const LocationPanelFactory& makeLocationPanel, QString platformNotice, QWidget* parent)
     : QWidget(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
       m_platformNotice(std::move(platformNotice)), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
 {
@@ -130,7 +130,10 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(makeContent());
+    // The content joins the window (and its tab order) before the footer, the location panel after it; the
+    // content goes into the scroll area once the panel is in it, so that it is measured once, not twice.
+    QWidget* content = makeContent();
+    content->setParent(m_scrollArea->viewport());
 
     // The status stays below the scroll area, so that a failure is never out of sight.
     auto* layout = new QVBoxLayout(this);
@@ -138,6 +141,8 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     layout->setSpacing(0);
     layout->addWidget(m_scrollArea, 1);
     layout->addWidget(makeStatusFooter());
+    m_locationPanelSlot->layout()->addWidget(makeLocationPanel(*this));
+    m_scrollArea->setWidget(content);
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
     connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
@@ -478,11 +483,14 @@ void WorkspaceView::renderHeader()
     m_phaseBadge->setText(displayName(phase));
     // A capsule: the corner radius is half the badge's height (text plus 4 points above and below).
     const int radius = (m_phaseBadge->fontMetrics().height() + 8) / 2;
-    m_phaseBadge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
-                                               " padding: 4px 8px; }")
-                                    .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
-                                         SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
-                                    .arg(radius));
+    const QString style = QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px;"
+                                         " padding: 4px 8px; }")
+                              .arg(SemanticColors::onTintedFill(colour, badgeFillOpacity).name(),
+                                   SemanticColors::withOpacity(colour, badgeFillOpacity).name(QColor::HexArgb))
+                              .arg(radius);
+    // A style sheet set again, even the same one, is parsed and polished again: the view renders at every change.
+    if (m_phaseBadge->styleSheet() != style)
+        m_phaseBadge->setStyleSheet(style);
 }
 
 void WorkspaceView::renderSetup()

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,14 +54,17 @@ class WorkspaceView final : public QWidget {
     Q_OBJECT
 
 public:
-    // `platformNotice` is shown beside the product name when not empty ("Simulated Mac").
+    // Makes the location panel; what the panel needs for as long as the view lives can take the view as parent.
+    using LocationPanelFactory = std::function<QWidget*(QWidget& view)>;
+
+    // The panel that `makeLocationPanel` makes goes into the container "locationPanelSlot" (a QVBoxLayout
+    // without margins) below the workspace controls. `platformNotice` is shown beside the product name when
+    // not empty ("Simulated Mac").
     WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
-                  QString platformNotice = {}, QWidget* parent = nullptr);
+                  const LocationPanelFactory& makeLocationPanel, QString platformNotice = {},
+                  QWidget* parent = nullptr);
     ~WorkspaceView() override;
 
-    // The empty container (objectName "locationPanelSlot", a QVBoxLayout without margins) where the
-    // location panel goes: add the panel to its layout.
-    QWidget* locationPanelSlot() const { return m_locationPanelSlot; }
     // The first look at the Mac (setup checks, then device refresh), once started by the first showing.
     const std::optional<TaskHandle>& firstAppearanceTask() const { return m_firstAppearance; }
 

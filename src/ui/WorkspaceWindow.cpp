@@ -10,7 +10,6 @@
 #include "ui/WorkspaceCommands.h"
 #include "ui/WorkspaceView.h"
 
-#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,12 +26,15 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
                                             : QStringLiteral("%1 — Sandlark").arg(platformNotice));
     setWindowIcon(SymbolIcons::applicationIcon());
-    m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, platformNotice, this);
+    const auto makeLocationPanel = [this](QWidget& view) {
+        // The view owns the search completer for its whole life.
+        auto* completer = new LocationSearchCompleter(m_services.placeSearch, m_services.scheduler, &view);
+        m_locationPanel = new LocationPanel(m_services.coordinator, *completer, m_services.baseMap);
+        return m_locationPanel;
+    };
+    m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, makeLocationPanel,
+                               platformNotice, this);
     setCentralWidget(m_view);
-    // The view owns the search completer for its whole life; the panel fills the view's location slot.
-    auto* completer = new LocationSearchCompleter(services.placeSearch, services.scheduler, m_view);
-    m_locationPanel = new LocationPanel(services.coordinator, *completer, services.baseMap);
-    m_view->locationPanelSlot()->layout()->addWidget(m_locationPanel);
     m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,
                                        services.pasteboard, this);
     m_commands->install(*menuBar());

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <chrono>
+#include <mutex>
 
 namespace sandlark {
 namespace {
@@ -365,6 +368,103 @@ TEST_P(SafariAXInspectorTest, AttachFailsWhenTheTargetsItemIsGoneOrRefusesThePre
         EXPECT_EQ(accessibility.actionsOn(develop), (QStringList{press, cancel})) << c.name;
         EXPECT_FALSE(inspector.managedInspectorWindow()) << c.name;
     }
+}
+
+// Passes every call on and notes which elements were read.
+class ReadRecordingAccessibility final : public AccessibilityApi {
+public:
+    explicit ReadRecordingAccessibility(AccessibilityApi& api) : m_api(api) {}
+
+    bool isProcessTrusted() const override { return m_api.isProcessTrusted(); }
+    bool isProcessTrustedWithOptions(bool prompt) override { return m_api.isProcessTrustedWithOptions(prompt); }
+    AccessibilityElement applicationElement(qint64 processIdentifier) override
+    {
+        return m_api.applicationElement(processIdentifier);
+    }
+    std::optional<AccessibilityValue> copyAttributeValue(const AccessibilityElement& element,
+                                                         const QString& attribute) override
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_read.insert(m_api.elementHash(element));
+        return m_api.copyAttributeValue(element, attribute);
+    }
+    bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
+                           const AccessibilityValue& value) override
+    {
+        return m_api.setAttributeValue(element, attribute, value);
+    }
+    bool performAction(const AccessibilityElement& element, const QString& action) override
+    {
+        return m_api.performAction(element, action);
+    }
+    quint64 elementHash(const AccessibilityElement& element) const override { return m_api.elementHash(element); }
+
+    bool wasRead(const AccessibilityElement& element) const
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        return m_read.contains(m_api.elementHash(element));
+    }
+
+private:
+    AccessibilityApi& m_api;
+    mutable std::mutex m_mutex;
+    QSet<quint64> m_read;
+};
+
+TEST_P(SafariAXInspectorTest, AttachFindsTheItemAlongItsPathAndReadsNoOtherPage)
+{
+    struct Case {
+        const char* name;
+        SafariTarget target;
+        bool found;
+        bool homeIsOffThePath;
+    };
+    const QList<Case> cases{
+        {"the first page", homeTarget(), true, false},
+        {"the second page", {QStringLiteral("0.1|Docs"), QStringLiteral("Docs"), {0, 1}}, true, true},
+        {"the label changed", {QStringLiteral("0.1|Documents"), QStringLiteral("Documents"), {0, 1}}, false, true},
+        {"past the last item", {QStringLiteral("0.9|Docs"), QStringLiteral("Docs"), {0, 9}}, false, true},
+        {"below a page", {QStringLiteral("0.1.0|Docs"), QStringLiteral("Docs"), {0, 1, 0}}, false, true},
+        {"not a place", {QStringLiteral("0.x|Docs"), QStringLiteral("Docs"), {0, 1}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        openedWindows.clear();
+        pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+        pressOpensInspector(docsPage, QStringLiteral("Web Inspector — Docs"));
+        ReadRecordingAccessibility recording(backend.api());
+        SafariAXInspector reading(recording, applications, screens, scheduler);
+
+        if (c.found) {
+            runSync(scheduler, reading.attach(c.target, QStringLiteral("iPhone 16 Pro")));
+            ASSERT_EQ(openedWindows.size(), 1);
+            EXPECT_EQ(reading.managedInspectorWindow(), openedWindows.last());
+        } else {
+            try {
+                runSync(scheduler, reading.attach(c.target, QStringLiteral("iPhone 16 Pro")));
+                ADD_FAILURE() << "no failure";
+            } catch (const WorkspaceAutomationError& error) {
+                EXPECT_EQ(error.kind(), Kind::targetUnavailable);
+            }
+            EXPECT_TRUE(openedWindows.isEmpty());
+        }
+        EXPECT_FALSE(recording.wasRead(c.homeIsOffThePath ? homePage : docsPage)) << "a page off the path";
+    }
+}
+
+TEST_P(SafariAXInspectorTest, AnInspectorWindowThatOpensBeforeThePressIsNotTakenForTheNewOne)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    // Another page's inspector comes up while the menus open, before the target's item is pressed.
+    registrations.push_back(
+        scheduler.after(60ms, [this] { addInspectorWindow(QStringLiteral("Web Inspector — Other")); }));
+
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+
+    ASSERT_EQ(openedWindows.size(), 1);
+    EXPECT_EQ(windows().size(), 2);
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
 }
 
 TEST_P(SafariAXInspectorTest, AttachWaitsThirtyRoundsForTheInspectorWindow)

@@ -83,7 +83,8 @@ protected:
 TEST_F(LocationPanelRouteTest, TheRoutesTabTurnsRouteModeOnAndOff)
 {
     EXPECT_FALSE(panel->isRouteMode());
-    EXPECT_FALSE(child(QStringLiteral("routeControls"))->isVisible());
+    const QWidget* controls = panel->findChild<QWidget*>(QStringLiteral("routeControls"));
+    EXPECT_TRUE(!controls || !controls->isVisible());
     EXPECT_TRUE(child(QStringLiteral("setLocationButton"))->isVisible());
 
     enterRouteMode();
@@ -283,6 +284,34 @@ TEST_F(LocationPanelRouteTest, RoutesAreSavedUnderANameChosenAgainAndDeletedFrom
     EXPECT_TRUE(panel->findChildren<QWidget*>(QStringLiteral("savedRouteRow")).isEmpty());
     EXPECT_EQ(child(QStringLiteral("routesPage"))->findChild<QStackedWidget*>()->currentWidget(),
               child(QStringLiteral("routesEmptyText")));
+}
+
+TEST_F(LocationPanelRouteTest, TheRouteControlsShowTheDraftAndSpeedChosenBeforeRouteModeWasFirstOn)
+{
+    const Route route{{{41.3851, 2.1734}, {41.3900, 2.1700}, {41.3950, 2.1650}}};
+    coordinator->setRouteDraft(route);
+    coordinator->setRouteSpeed(6);
+    enterRouteMode();
+    EXPECT_EQ(text(QStringLiteral("routeSummary")),
+              RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)) + " · 3 waypoints");
+    EXPECT_EQ(child<QDoubleSpinBox>(QStringLiteral("routeSpeedField"))->value(), 6);
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("routeSpeedPresets"))->currentIndex(), 2);
+    EXPECT_TRUE(enabled(QStringLiteral("startRouteButton")));
+    EXPECT_TRUE(child(QStringLiteral("routeControls"))->isVisible());
+}
+
+TEST_F(LocationPanelRouteTest, TheRouteControlsComeAfterTheLocationActionsInTheTabOrder)
+{
+    enterRouteMode();
+    QStringList order;
+    QWidget* widget = child(QStringLiteral("clearLocationButton"))->nextInFocusChain();
+    for (; widget && widget->objectName() != QLatin1String("savedLocationsTabs"); widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && panel->isAncestorOf(widget))
+            order.append(widget->objectName());
+    }
+    EXPECT_EQ(order, (QStringList{"importRouteButton", "removeLastWaypointButton", "newRouteButton", "routeSpeedPresets",
+                                  "routeSpeedField", "qt_spinbox_lineedit", "startRouteButton", "clearRouteButton",
+                                  "routeNameField", "saveRouteButton"}));
 }
 
 TEST_F(LocationPanelRouteTest, TheRouteIsDrawnOnTheMap)

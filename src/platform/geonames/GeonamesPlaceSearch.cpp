@@ -1,12 +1,15 @@
 #include "platform/geonames/GeonamesPlaceSearch.h"
 
 #include "platform/PlaceSearchError.h"
+#include "platform/geonames/PlaceNameIndex.h"
 
 #include <geonames.h>
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 
 namespace sandlark {
 
@@ -40,7 +43,32 @@ QString regionAndCountry(GeonamesCity* city)
 }
 
 // Runs on the worker thread.
-QList<PlaceCompletion> queryCities(const QByteArray& query)
+std::unique_ptr<PlaceNameIndex> makeIndex()
+{
+    std::vector<IndexedPlace> places(std::max(0, geonames_get_n_cities()));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const City found = city(int(i));
+        if (found)
+            places[i] = {text(geonames_city_get_name(found.get())).toStdString(),
+                         geonames_city_get_population(found.get())};
+    }
+    return std::make_unique<PlaceNameIndex>(places);
+}
+
+QList<PlaceCompletion> completionsOf(std::span<const int> indices)
+{
+    QList<PlaceCompletion> completions;
+    completions.reserve(qsizetype(indices.size()));
+    for (const int i : indices) {
+        const City found = city(i);
+        if (found)
+            completions.append({text(geonames_city_get_name(found.get())), regionAndCountry(found.get()), i});
+    }
+    return completions;
+}
+
+// Runs on the worker thread.
+QList<PlaceCompletion> askLibrary(const QByteArray& query)
 {
     guint length = 0;
     GError* error = nullptr;
@@ -51,16 +79,23 @@ QList<PlaceCompletion> queryCities(const QByteArray& query)
         g_free(indices);
         throw PlaceSearchError::searchFailed(reason);
     }
-    QList<PlaceCompletion> completions;
-    completions.reserve(length);
-    for (guint i = 0; i < length; ++i) {
-        const City found = city(indices[i]);
-        if (!found)
-            continue;
-        completions.append({text(geonames_city_get_name(found.get())), regionAndCountry(found.get()), indices[i]});
-    }
+    QList<PlaceCompletion> completions = completionsOf(std::span<const int>(indices, length));
     g_free(indices);
     return completions;
+}
+
+// For one or two letters the library also suggests places where the letters occur inside a word (a
+// loose match of its own that the index leaves out), so such queries still go to the library.
+bool isForTheLibrary(const QString& query)
+{
+    return std::count_if(query.cbegin(), query.cend(), [](QChar c) { return c.isLetterOrNumber(); }) < 3;
+}
+
+// Runs on the worker thread.
+QList<PlaceCompletion> queryCities(const PlaceNameIndex& index, const QByteArray& query)
+{
+    const std::vector<int> indices = index.search(std::string_view(query.constData(), query.size()));
+    return completionsOf(indices);
 }
 
 // Runs on the worker thread.
@@ -88,9 +123,23 @@ GeonamesPlaceSearch::~GeonamesPlaceSearch()
     m_worker.waitForDone();
 }
 
+void GeonamesPlaceSearch::prepare()
+{
+    m_worker.start([this] { index(); });
+}
+
+const PlaceNameIndex& GeonamesPlaceSearch::index()
+{
+    if (!m_index)
+        m_index = makeIndex();
+    return *m_index;
+}
+
 Task<QList<PlaceCompletion>> GeonamesPlaceSearch::completions(QString query)
 {
-    auto work = [utf8 = query.toUtf8()] { return queryCities(utf8); };
+    auto work = [this, forTheLibrary = isForTheLibrary(query), utf8 = query.toUtf8()] {
+        return forTheLibrary ? askLibrary(utf8) : queryCities(index(), utf8);
+    };
     QList<PlaceCompletion> found = co_await runInBackground(m_scheduler, std::move(work), &m_worker);
     co_return found;
 }
