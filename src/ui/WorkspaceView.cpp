@@ -771,4 +771,16 @@ void WorkspaceView::hideEvent(QHideEvent* event)
         m_firstAppearance->cancel();
 }
 
+void WorkspaceView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    const bool built = m_phaseBadge != nullptr;
+    if (!built || (event->type() != QEvent::ApplicationPaletteChange && event->type() != QEvent::PaletteChange))
+        return;
+    // The badge and the setup header are restyled only when what they show changes: their colours too.
+    m_shownPhase.reset();
+    m_shownSetupReady.reset();
+    render();
+}
+
 } // namespace sandlark

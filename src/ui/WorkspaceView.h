@@ -77,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A change of appearance (light or dark) restyles what the view coloured itself.
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();

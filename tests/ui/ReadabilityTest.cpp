@@ -149,6 +149,22 @@ TEST_P(ReadabilityTest, ThePhaseBadgeReadsOnItsCapsuleInEveryPhase)
               SemanticColors::onTintedFill(phaseColor(coordinator->phase()), 0.14));
 }
 
+TEST_P(ReadabilityTest, AChangeOfAppearanceWhileTheWindowIsOpenRecoloursTheBadgeAndTheSetupHeader)
+{
+    showWindow();
+    const bool dark = std::string(GetParam()) == "dark";
+    // The system switches between light and dark (at sunset, say) with nothing else changing.
+    QApplication::setPalette(dark ? QApplication::style()->standardPalette() : darkPalette());
+    settle();
+    const QLabel* badge = find<QLabel>("phaseBadge");
+    EXPECT_EQ(badge->palette().color(badge->foregroundRole()),
+              SemanticColors::onTintedFill(phaseColor(coordinator->phase()), 0.14));
+    const QLabel* header = find<QLabel>("setupHeaderLabel");
+    const QColor headerColour = header->palette().color(header->foregroundRole());
+    EXPECT_TRUE(headerColour == SemanticColors::primary() || headerColour == SemanticColors::green())
+        << headerColour.name().toStdString();
+}
+
 TEST_P(ReadabilityTest, NoTextIsSmallerThanThePlatformsCaption)
 {
     showFailure();
