@@ -160,6 +160,12 @@ void addArc(QPainterPath& path, QPointF from, qreal rx, qreal ry, qreal rotation
     const QPointF finish = toCircle(end);
     const qreal chordSquared = (finish.x() - start.x()) * (finish.x() - start.x()) +
                                (finish.y() - start.y()) * (finish.y() - start.y());
+    // Radii too small or too large for floating point leave no chord to place a centre on: a straight line,
+    // as for a zero radius.
+    if (!(chordSquared > 0) || !std::isfinite(chordSquared)) {
+        path.lineTo(end);
+        return;
+    }
     qreal offset = std::sqrt(std::max(0.0, 1.0 / chordSquared - 0.25));
     if (sweep == large)
         offset = -offset;
@@ -171,6 +177,10 @@ void addArc(QPainterPath& path, QPointF from, qreal rx, qreal ry, qreal rotation
         turn += 2 * M_PI;
     else if (turn > 0 && !sweep)
         turn -= 2 * M_PI;
+    if (!std::isfinite(turn)) {
+        path.lineTo(end);
+        return;
+    }
     const int pieces = static_cast<int>(std::ceil(std::abs(turn / (M_PI * 0.5 + 0.001))));
     for (int piece = 0; piece < pieces; ++piece)
         addArcSegment(path, centre, startAngle + piece * turn / pieces, startAngle + (piece + 1) * turn / pieces, rx,

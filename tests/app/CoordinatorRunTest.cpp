@@ -211,6 +211,23 @@ INSTANTIATE_TEST_SUITE_P(EachSuspensionPoint, StopDuringARunTest, ::testing::Val
                              return name;
                          });
 
+TEST_F(CoordinatorRunTest, ARetileWhileARunIsInFlightLeavesTheTilingToThatRun)
+{
+    WorkspaceCoordinator& made = startRunning();
+    safari.setDelay(SafariOp::attach, slow);
+    made.requestReloadPage();
+    ASSERT_TRUE(scheduler.runUntil([&] { return safari.callCount("attach") == 1; }));
+    const int attemptsBefore = arranger.tileAttempts();
+
+    made.retile();
+    EXPECT_EQ(arranger.tileAttempts(), attemptsBefore);
+    ASSERT_TRUE(scheduler.runUntil([&] { return made.phase() == Phase::running; }));
+
+    EXPECT_EQ(arranger.tileAttempts(), attemptsBefore + 1) << "the reload's tiling only";
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_FALSE(statuses.contains("Workspace re-tiled"));
+}
+
 TEST_F(CoordinatorRunTest, AStartWhileAStartRunsStopsThatOneFirst)
 {
     WorkspaceCoordinator& made = prepare();

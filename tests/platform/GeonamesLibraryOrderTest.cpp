@@ -64,10 +64,14 @@ TEST(GeonamesLibraryOrderTest, OneOrTwoLettersAlsoFindThemInsideWords)
 {
     ManualScheduler scheduler;
     GeonamesPlaceSearch search(scheduler);
-    const std::pair<QString, QString> cases[] = {{"o", "San Diego"}, {"as", "St. Thomas"}};
-    for (const auto& [query, place] : cases) {
-        SCOPED_TRACE(query.toStdString());
-        const QList<PlaceCompletion> found = runSync(scheduler, search.completions(query));
-        EXPECT_TRUE(std::any_of(found.cbegin(), found.cend(), [&](const PlaceCompletion& c) { return c.title == place; }));
+    struct Case {
+        QString query;
+        QString place; // no word of its name begins with the query
+    };
+    const Case cases[] = {{"o", "San Diego"}, {"as", "St. Thomas"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const QList<PlaceCompletion> found = runSync(scheduler, search.completions(c.query));
+        EXPECT_TRUE(std::any_of(found.cbegin(), found.cend(), [&](const PlaceCompletion& f) { return f.title == c.place; }));
     }
 }
