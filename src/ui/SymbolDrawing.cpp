@@ -107,11 +107,12 @@ private:
     qsizetype m_at = 0;
 };
 
+// A number as SVG writes one: Qt's reading also takes "inf" and "nan", which are none.
 std::optional<qreal> number(const QByteArray& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<qreal>(value) : std::nullopt;
+    return ok && std::isfinite(value) ? std::optional<qreal>(value) : std::nullopt;
 }
 
 // A colour, "none" (an empty optional inside), or nothing when it is neither.

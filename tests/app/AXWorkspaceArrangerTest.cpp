@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <utility>
 
 namespace sandlark {
 namespace {
@@ -29,6 +31,41 @@ const ColumnRatios defaultRatios{0.25, 0.3, 0.45};
 // The primary screen: 1512 × 982 points, 25 points of menu bar at the top.
 const Screen laptop{QStringLiteral("Built-in"), Rect{0, 0, 1512, 982}, Rect{0, 0, 1512, 957}};
 const Screen external{QStringLiteral("External"), Rect{1512, 0, 2560, 1440}, Rect{1512, 0, 2560, 1415}};
+
+// Another backend's calls, except that the first write first runs `beforeFirstWrite` (on the calling thread).
+class PausingAccessibility final : public AccessibilityApi {
+public:
+    explicit PausingAccessibility(AccessibilityApi& backend) : m_backend(backend) {}
+
+    std::function<void()> beforeFirstWrite;
+
+    bool isProcessTrusted() const override { return m_backend.isProcessTrusted(); }
+    bool isProcessTrustedWithOptions(bool prompt) override { return m_backend.isProcessTrustedWithOptions(prompt); }
+    AccessibilityElement applicationElement(qint64 processIdentifier) override
+    {
+        return m_backend.applicationElement(processIdentifier);
+    }
+    std::optional<AccessibilityValue> copyAttributeValue(const AccessibilityElement& element,
+                                                          const QString& attribute) override
+    {
+        return m_backend.copyAttributeValue(element, attribute);
+    }
+    bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
+                           const AccessibilityValue& value) override
+    {
+        if (const std::function<void()> pause = std::exchange(beforeFirstWrite, {}))
+            pause();
+        return m_backend.setAttributeValue(element, attribute, value);
+    }
+    bool performAction(const AccessibilityElement& element, const QString& action) override
+    {
+        return m_backend.performAction(element, action);
+    }
+    quint64 elementHash(const AccessibilityElement& element) const override { return m_backend.elementHash(element); }
+
+private:
+    AccessibilityApi& m_backend;
+};
 
 class AXWorkspaceArrangerTest : public ::testing::TestWithParam<AccessibilityBackendKind> {
 protected:
@@ -328,12 +365,20 @@ TEST_P(AXWorkspaceArrangerTest, ARestoreCalledAfterATilingPutsTheWindowsBackAfte
 {
     const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
     const std::optional<Rect> inspectorBefore = frameOf(inspector);
+    PausingAccessibility paused(backend.api());
+    AXWorkspaceArranger pausedArranger{paused, applications, screens, scheduler};
     TaskScope scope;
+    // The restore is called while the tiling's first write waits on the worker, its other writes still to come.
+    std::promise<void> restoreCalled;
+    paused.beforeFirstWrite = [&] {
+        scheduler.post([&] {
+            scope.spawn(pausedArranger.restore());
+            restoreCalled.set_value();
+        });
+        restoreCalled.get_future().wait();
+    };
     const TaskHandle tiling =
-        scope.spawn(arranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
-    // Let the tiling find the window and queue its writes, then restore before they are done.
-    ASSERT_TRUE(scheduler.runUntil([&] { return !control->frameChanges().isEmpty(); }));
-    scope.spawn(arranger.restore());
+        scope.spawn(pausedArranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
     scheduler.runUntilIdle();
 
     EXPECT_TRUE(tiling.isDone());

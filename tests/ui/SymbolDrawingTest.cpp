@@ -90,6 +90,12 @@ TEST(SymbolDrawingTest, WhatItDoesNotKnowIsLeftToTheImagePlugin)
         document("<circle cx=\"1\" cy=\"1\"/>"),
         document("<rect width=\"4\" height=\"0\"/>"),
         document("<rect width=\"4\" height=\"4\" rx=\"a\"/>"),
+        // Words that Qt reads as numbers but SVG does not.
+        document("<circle cx=\"1\" cy=\"1\" r=\"inf\"/>"),
+        document("<circle cx=\"nan\" cy=\"1\" r=\"1\"/>"),
+        document("<path d=\"M1 1h2\" stroke=\"#000000\" stroke-width=\"inf\"/>"),
+        document("", " opacity=\"nan\""),
+        "<svg viewBox=\"0 0 inf 24\"></svg>",
         document("<path d=\"L1 1\"/>"),
         document("<path d=\"M1\"/>"),
         document("<path d=\"M1 1 X 2 2\"/>"),
