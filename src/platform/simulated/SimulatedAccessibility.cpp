@@ -159,7 +159,7 @@ std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::view
     const std::lock_guard<std::mutex> guard(m_viewMutex);
     // Cheap while nothing changed: the store hands out copies that share the parsed state's lists.
     if (!m_view || !(m_view->state == state))
-        m_view = std::make_shared<const View>(std::move(state));
+        m_view = std::make_shared<const View>(std::move(state), m_view ? &m_view->desktop : nullptr);
     return m_view;
 }
 

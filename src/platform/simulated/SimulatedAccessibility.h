@@ -36,16 +36,18 @@ public:
 private:
     // A state and the desktop built from it, kept together because the desktop refers to the state.
     struct View {
-        explicit View(SimulatedMacState viewed) : state(std::move(viewed)) {}
+        View(SimulatedMacState viewed, const SimulatedDesktop* previous)
+            : state(std::move(viewed)), desktop(state, previous) {}
         View(const View&) = delete;
         View& operator=(const View&) = delete;
         SimulatedMacState state;
-        SimulatedDesktop desktop{state};
+        SimulatedDesktop desktop;
     };
 
     // The desktop as the state file shows it now. Throws SimulatedStateError.
     std::shared_ptr<const View> currentView() const;
-    // The desktop of `state`: the kept one while the state is the same.
+    // The desktop of `state`: the kept one while the state is the same, else one built from the kept one
+    // (whatever of it the state still shows as it was), whoever changed the state.
     std::shared_ptr<const View> viewOf(SimulatedMacState state) const;
 
     mutable SimulatedMacStore m_store;

@@ -35,6 +35,101 @@ SimulatedNode closeButtonNode(SimulatedPress press) {
     return close;
 }
 
+QString addItem(SimulatedNodes& nodes, const QString& parent, const QString& key, const QString& title,
+                bool enabled, SimulatedPress press = SimulatedPress::menuCommand) {
+    const QString itemKey = key.isEmpty() ? parent + QLatin1Char('/') + slug(title) : key;
+    SimulatedNode item;
+    item.role = QStringLiteral("AXMenuItem");
+    item.title = title;
+    item.enabled = enabled;
+    item.press = enabled ? press : SimulatedPress::nothing;
+    item.insideDevelopMenu = true;
+    nodes.insert(itemKey, item);
+    nodes[parent].children.append(itemKey);
+    return itemKey;
+}
+
+QString addSubmenu(SimulatedNodes& nodes, const QString& itemKey, const QStringList& itemTitles, bool enabled) {
+    const QString menuKey = itemKey + QStringLiteral("/menu");
+    SimulatedNode menu;
+    menu.role = QStringLiteral("AXMenu");
+    menu.insideDevelopMenu = true;
+    nodes.insert(menuKey, menu);
+    nodes[itemKey].children.append(menuKey);
+    for (const QString& title : itemTitles)
+        addItem(nodes, menuKey, {}, title, enabled);
+    return menuKey;
+}
+
+QString addSeparator(SimulatedNodes& nodes, const QString& parent, int index) {
+    const QString key = parent + QStringLiteral("/separator-") + QString::number(index);
+    SimulatedNode separator;
+    separator.role = QStringLiteral("AXMenuItem");
+    separator.title = QString();
+    separator.enabled = false;
+    separator.insideDevelopMenu = true;
+    nodes.insert(key, separator);
+    nodes[parent].children.append(key);
+    return key;
+}
+
+QString deviceItemKey(const QString& udid) {
+    return developKey + QStringLiteral("/device/") + udid;
+}
+
+// The device's item and its submenu: the settings and groups that real device submenus carry around the pages.
+std::shared_ptr<const SimulatedDeviceMenu> deviceMenu(const QString& title, const SimulatedDevice& device) {
+    auto menu = std::make_shared<SimulatedDeviceMenu>(SimulatedDeviceMenu{device.udid, title, device.pages, {}});
+    SimulatedNodes& nodes = menu->nodes;
+    const QString itemKey = deviceItemKey(device.udid);
+    const QString submenuKey = itemKey + QStringLiteral("/menu");
+    SimulatedNode item;
+    item.role = QStringLiteral("AXMenuItem");
+    item.title = title;
+    item.enabled = true;
+    item.press = SimulatedPress::openDeviceMenu;
+    item.insideDevelopMenu = true;
+    item.deviceUdid = device.udid;
+    item.children = QStringList{submenuKey};
+    nodes.insert(itemKey, item);
+
+    SimulatedNode submenu;
+    submenu.role = QStringLiteral("AXMenu");
+    submenu.insideDevelopMenu = true;
+    nodes.insert(submenuKey, submenu);
+
+    addItem(nodes, submenuKey, {}, QStringLiteral("Connect via Network"), true);
+    addSeparator(nodes, submenuKey, 0);
+    addItem(nodes, submenuKey, {}, QStringLiteral("Automatically Show Web Inspector for JSContexts"), true);
+    addItem(nodes, submenuKey, {}, QStringLiteral("Automatically Pause Connecting to JSContexts"), true);
+    addSeparator(nodes, submenuKey, 1);
+    addItem(nodes, submenuKey, {}, QStringLiteral("Safari"), false);
+    if (device.pages.isEmpty())
+        addItem(nodes, submenuKey, {}, QStringLiteral("No Inspectable Pages"), false);
+    QStringList serviceWorkers;
+    for (const SimulatedPage& page : device.pages) {
+        const QString key = submenuKey + QStringLiteral("/page/") + QString::number(page.id);
+        addItem(nodes, submenuKey, key, SimulatedDesktop::pageTitle(page), true, SimulatedPress::openInspector);
+        nodes[key].deviceUdid = device.udid;
+        nodes[key].itemId = page.id;
+        const QString host = SimulatedMacState::defaultPageTitle(page.url).section(QLatin1Char('/'), 0, 0);
+        if (!serviceWorkers.contains(host + QStringLiteral(" \u2014 Service Worker")))
+            serviceWorkers.append(host + QStringLiteral(" \u2014 Service Worker"));
+    }
+    addSeparator(nodes, submenuKey, 2);
+    const QString workers =
+        addItem(nodes, submenuKey, {}, QStringLiteral("Service Workers"), true, SimulatedPress::openSubmenu);
+    addSubmenu(nodes, workers, serviceWorkers.isEmpty() ? QStringList{QStringLiteral("None")} : serviceWorkers,
+               !serviceWorkers.isEmpty());
+    const QString apps =
+        addItem(nodes, submenuKey, {}, QStringLiteral("Home Screen Web Apps"), true, SimulatedPress::openSubmenu);
+    addSubmenu(nodes, apps, {QStringLiteral("None")}, false);
+    const QString extensions =
+        addItem(nodes, submenuKey, {}, QStringLiteral("Extensions"), true, SimulatedPress::openSubmenu);
+    addSubmenu(nodes, extensions, {QStringLiteral("None")}, false);
+    return menu;
+}
+
 } // namespace
 
 quint64 simulatedElementHash(const QString& key) {
@@ -46,16 +141,37 @@ quint64 simulatedElementHash(const QString& key) {
     return hash;
 }
 
-SimulatedDesktop::SimulatedDesktop(const SimulatedMacState& state) : m_state(state) {
+SimulatedDesktop::SimulatedDesktop(const SimulatedMacState& state, const SimulatedDesktop* previous)
+    : m_state(state) {
     if (m_state.safariRunning)
-        addSafari();
+        addSafari(previous);
     if (m_state.simulatorRunning)
         addSimulator();
 }
 
 const SimulatedNode* SimulatedDesktop::node(const QString& key) const {
+    static const QString devicePrefix = deviceItemKey({});
+    if (key.startsWith(devicePrefix)) {
+        const QStringView rest = QStringView(key).mid(devicePrefix.size());
+        // From the last, as a device listed twice shows its last entry.
+        for (auto menu = m_deviceMenus.crbegin(); menu != m_deviceMenus.crend(); ++menu) {
+            if (!rest.startsWith((*menu)->udid))
+                continue;
+            const auto found = (*menu)->nodes.constFind(key);
+            if (found != (*menu)->nodes.cend())
+                return &found.value();
+        }
+        return nullptr;
+    }
     const auto found = m_nodes.constFind(key);
     return found == m_nodes.cend() ? nullptr : &found.value();
+}
+
+SimulatedNodes SimulatedDesktop::nodes() const {
+    SimulatedNodes all = m_nodes;
+    for (const auto& menu : m_deviceMenus)
+        all.insert(menu->nodes);
+    return all;
 }
 
 QString SimulatedDesktop::applicationKey(qint64 processIdentifier) const {
@@ -78,7 +194,7 @@ QString SimulatedDesktop::pageTitle(const SimulatedPage& page) {
     return page.title.isEmpty() ? SimulatedMacState::defaultPageTitle(page.url) : page.title;
 }
 
-void SimulatedDesktop::addSafari() {
+void SimulatedDesktop::addSafari(const SimulatedDesktop* previous) {
     SimulatedNode application;
     application.role = QStringLiteral("AXApplication");
     application.title = QStringLiteral("Safari");
@@ -89,7 +205,7 @@ void SimulatedDesktop::addSafari() {
     QString developMenu;
     if (m_state.safariDeveloperFeatures) {
         menus.insert(menus.indexOf(QStringLiteral("Window")), QStringLiteral("Develop"));
-        developMenu = addDevelopMenu();
+        developMenu = addDevelopMenu(previous);
     }
     addMenuBar(safariKey, menus, developMenu);
 
@@ -127,118 +243,45 @@ void SimulatedDesktop::addMenuBar(const QString& application, const QStringList&
     m_nodes.insert(application + QStringLiteral("/menubar"), bar);
 }
 
-QString SimulatedDesktop::addDevelopMenu() {
+QString SimulatedDesktop::addDevelopMenu(const SimulatedDesktop* previous) {
     const QString menuKey = developKey + QStringLiteral("/menu");
     SimulatedNode menu;
     menu.role = QStringLiteral("AXMenu");
     menu.insideDevelopMenu = true;
     m_nodes.insert(menuKey, menu);
 
-    addItem(menuKey, {}, QStringLiteral("Open Page With"), true);
-    addItem(menuKey, {}, QStringLiteral("User Agent"), true);
-    addSeparator(menuKey, 0);
-    const QString mac = addItem(menuKey, {}, QStringLiteral("Simulated Mac"), true, SimulatedPress::openSubmenu);
-    addSubmenu(mac, {QStringLiteral("No Inspectable Applications")}, false);
+    addItem(m_nodes, menuKey, {}, QStringLiteral("Open Page With"), true);
+    addItem(m_nodes, menuKey, {}, QStringLiteral("User Agent"), true);
+    addSeparator(m_nodes, menuKey, 0);
+    const QString mac =
+        addItem(m_nodes, menuKey, {}, QStringLiteral("Simulated Mac"), true, SimulatedPress::openSubmenu);
+    addSubmenu(m_nodes, mac, {QStringLiteral("No Inspectable Applications")}, false);
     for (const SimulatedDevice& device : m_state.devices) {
         if (device.state == QLatin1String("Booted"))
-            addDeviceItem(menuKey, device);
+            addDeviceItem(menuKey, device, previous);
     }
-    addSeparator(menuKey, 1);
+    addSeparator(m_nodes, menuKey, 1);
     for (const char* title : {"Show Web Inspector", "Show JavaScript Console", "Show Page Source",
                               "Show Page Resources", "Start Element Selection"})
-        addItem(menuKey, {}, QLatin1String(title), true);
-    addSeparator(menuKey, 2);
+        addItem(m_nodes, menuKey, {}, QLatin1String(title), true);
+    addSeparator(m_nodes, menuKey, 2);
     for (const char* title : {"Empty Caches", "Disable Caches", "Disable Images", "Disable JavaScript"})
-        addItem(menuKey, {}, QLatin1String(title), true);
+        addItem(m_nodes, menuKey, {}, QLatin1String(title), true);
     return menuKey;
 }
 
-void SimulatedDesktop::addDeviceItem(const QString& menuKey, const SimulatedDevice& device) {
-    const QString itemKey = developKey + QStringLiteral("/device/") + device.udid;
-    const QString submenuKey = itemKey + QStringLiteral("/menu");
-    SimulatedNode item;
-    item.role = QStringLiteral("AXMenuItem");
-    item.title = deviceItemTitle(m_state, device);
-    item.enabled = true;
-    item.press = SimulatedPress::openDeviceMenu;
-    item.insideDevelopMenu = true;
-    item.deviceUdid = device.udid;
-    item.children = QStringList{submenuKey};
-    m_nodes.insert(itemKey, item);
-    m_nodes[menuKey].children.append(itemKey);
-
-    SimulatedNode submenu;
-    submenu.role = QStringLiteral("AXMenu");
-    submenu.insideDevelopMenu = true;
-    m_nodes.insert(submenuKey, submenu);
-
-    // The settings and groups that real device submenus carry around the pages.
-    addItem(submenuKey, {}, QStringLiteral("Connect via Network"), true);
-    addSeparator(submenuKey, 0);
-    addItem(submenuKey, {}, QStringLiteral("Automatically Show Web Inspector for JSContexts"), true);
-    addItem(submenuKey, {}, QStringLiteral("Automatically Pause Connecting to JSContexts"), true);
-    addSeparator(submenuKey, 1);
-    addItem(submenuKey, {}, QStringLiteral("Safari"), false);
-    if (device.pages.isEmpty())
-        addItem(submenuKey, {}, QStringLiteral("No Inspectable Pages"), false);
-    QStringList serviceWorkers;
-    for (const SimulatedPage& page : device.pages) {
-        const QString key = submenuKey + QStringLiteral("/page/") + QString::number(page.id);
-        addItem(submenuKey, key, pageTitle(page), true, SimulatedPress::openInspector);
-        m_nodes[key].deviceUdid = device.udid;
-        m_nodes[key].itemId = page.id;
-        const QString host = SimulatedMacState::defaultPageTitle(page.url).section(QLatin1Char('/'), 0, 0);
-        if (!serviceWorkers.contains(host + QStringLiteral(" \u2014 Service Worker")))
-            serviceWorkers.append(host + QStringLiteral(" \u2014 Service Worker"));
+void SimulatedDesktop::addDeviceItem(const QString& menuKey, const SimulatedDevice& device,
+                                     const SimulatedDesktop* previous) {
+    const QString title = deviceItemTitle(m_state, device);
+    std::shared_ptr<const SimulatedDeviceMenu> menu;
+    if (previous) {
+        for (const auto& kept : previous->m_deviceMenus) {
+            if (kept->udid == device.udid && kept->title == title && kept->pages == device.pages)
+                menu = kept;
+        }
     }
-    addSeparator(submenuKey, 2);
-    const QString workers =
-        addItem(submenuKey, {}, QStringLiteral("Service Workers"), true, SimulatedPress::openSubmenu);
-    addSubmenu(workers, serviceWorkers.isEmpty() ? QStringList{QStringLiteral("None")} : serviceWorkers,
-               !serviceWorkers.isEmpty());
-    const QString apps =
-        addItem(submenuKey, {}, QStringLiteral("Home Screen Web Apps"), true, SimulatedPress::openSubmenu);
-    addSubmenu(apps, {QStringLiteral("None")}, false);
-    const QString extensions = addItem(submenuKey, {}, QStringLiteral("Extensions"), true, SimulatedPress::openSubmenu);
-    addSubmenu(extensions, {QStringLiteral("None")}, false);
-}
-
-QString SimulatedDesktop::addSubmenu(const QString& itemKey, const QStringList& itemTitles, bool enabled) {
-    const QString menuKey = itemKey + QStringLiteral("/menu");
-    SimulatedNode menu;
-    menu.role = QStringLiteral("AXMenu");
-    menu.insideDevelopMenu = true;
-    m_nodes.insert(menuKey, menu);
-    m_nodes[itemKey].children.append(menuKey);
-    for (const QString& title : itemTitles)
-        addItem(menuKey, {}, title, enabled);
-    return menuKey;
-}
-
-QString SimulatedDesktop::addItem(const QString& parent, const QString& key, const QString& title, bool enabled,
-                                  SimulatedPress press) {
-    const QString itemKey = key.isEmpty() ? parent + QLatin1Char('/') + slug(title) : key;
-    SimulatedNode item;
-    item.role = QStringLiteral("AXMenuItem");
-    item.title = title;
-    item.enabled = enabled;
-    item.press = enabled ? press : SimulatedPress::nothing;
-    item.insideDevelopMenu = true;
-    m_nodes.insert(itemKey, item);
-    m_nodes[parent].children.append(itemKey);
-    return itemKey;
-}
-
-QString SimulatedDesktop::addSeparator(const QString& parent, int index) {
-    const QString key = parent + QStringLiteral("/separator-") + QString::number(index);
-    SimulatedNode separator;
-    separator.role = QStringLiteral("AXMenuItem");
-    separator.title = QString();
-    separator.enabled = false;
-    separator.insideDevelopMenu = true;
-    m_nodes.insert(key, separator);
-    m_nodes[parent].children.append(key);
-    return key;
+    m_deviceMenus.append(menu ? menu : deviceMenu(title, device));
+    m_nodes[menuKey].children.append(deviceItemKey(device.udid));
 }
 
 void SimulatedDesktop::addInspectorWindow(const SimulatedInspectorWindow& window) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace sandlark {
@@ -43,6 +44,19 @@ struct SimulatedNode {
     bool insideDevelopMenu = false; // pressing needs the Develop menu open; AXCancel closes it
     QString deviceUdid;
     qint64 itemId = 0; // page id (page items), window id (inspector windows and their buttons)
+    bool operator==(const SimulatedNode&) const = default;
+};
+
+using SimulatedNodes = QHash<QString, SimulatedNode>;
+
+// The Develop menu's item for one booted device and everything below it, with what it was built from. With
+// many pages it is most of the desktop, so a new desktop takes it over while the device's item title and
+// pages stay the same.
+struct SimulatedDeviceMenu {
+    QString udid;
+    QString title;
+    QList<SimulatedPage> pages;
+    SimulatedNodes nodes;
 };
 
 // The desktop that the state describes: Safari with its menu bar, Develop menu and windows, and the
@@ -55,9 +69,13 @@ public:
     static constexpr auto safariPath = "/Applications/Safari.app";
     static constexpr auto simulatorPath = "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app";
 
-    explicit SimulatedDesktop(const SimulatedMacState& state);
+    // With `previous`, the device menus that the state still shows as they were are taken over from it
+    // rather than built again; the desktop is the same either way.
+    explicit SimulatedDesktop(const SimulatedMacState& state, const SimulatedDesktop* previous = nullptr);
 
     const SimulatedNode* node(const QString& key) const;
+    // Every element by its key.
+    SimulatedNodes nodes() const;
     // The key of the running application with that process identifier; empty when none runs with it.
     QString applicationKey(qint64 processIdentifier) const;
 
@@ -66,19 +84,16 @@ public:
     static QString pageTitle(const SimulatedPage& page);
 
 private:
-    void addSafari();
+    void addSafari(const SimulatedDesktop* previous);
     void addMenuBar(const QString& application, const QStringList& titles, const QString& developKey);
-    QString addDevelopMenu();
-    void addDeviceItem(const QString& menuKey, const SimulatedDevice& device);
-    QString addSubmenu(const QString& itemKey, const QStringList& itemTitles, bool enabled);
-    QString addItem(const QString& parent, const QString& key, const QString& title, bool enabled,
-                    SimulatedPress press = SimulatedPress::menuCommand);
-    QString addSeparator(const QString& parent, int index);
+    QString addDevelopMenu(const SimulatedDesktop* previous);
+    void addDeviceItem(const QString& menuKey, const SimulatedDevice& device, const SimulatedDesktop* previous);
     void addInspectorWindow(const SimulatedInspectorWindow& window);
     void addSimulator();
 
     const SimulatedMacState& m_state;
-    QHash<QString, SimulatedNode> m_nodes;
+    SimulatedNodes m_nodes; // all but the device menus
+    QList<std::shared_ptr<const SimulatedDeviceMenu>> m_deviceMenus;
 };
 
 // A stable 64-bit hash of an element key (FNV-1a over its UTF-8 bytes): equal across reads and processes.
