@@ -177,7 +177,8 @@ void addArc(QPainterPath& path, QPointF from, qreal rx, qreal ry, qreal rotation
         turn += 2 * M_PI;
     else if (turn > 0 && !sweep)
         turn -= 2 * M_PI;
-    if (!std::isfinite(turn)) {
+    // So far from its centre that both ends show the same angle, the arc is as straight as a line.
+    if (!std::isfinite(turn) || turn == 0) {
         path.lineTo(end);
         return;
     }

@@ -7,13 +7,14 @@
 namespace sandlark {
 namespace {
 
-// Radii too small or too large to place the arc's centre in floating point: the arc is a straight line to
-// its end, as a zero radius is, and every point of the outline is a number.
+// Radii too small or too large to place the arc's centre, or to tell its ends' angles apart, in floating
+// point: the arc is a straight line to its end, as a zero radius is, and every point of the outline is a number.
 TEST(SvgPathDataTest, AnArcWhoseCentreCannotBePlacedIsALineToItsEnd)
 {
     const QList<QByteArray> cases{
         "M0 0A1e-300 1e-300 0 0 0 1 0",
         "M0 0A1e300 1e300 0 0 1 1 0",
+        "M0 0A1e150 1e150 0 0 1 1 0",
         "M0 0A1e-300 2 45 1 1 1 0",
     };
     for (const QByteArray& data : cases) {
