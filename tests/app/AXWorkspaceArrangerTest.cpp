@@ -46,7 +46,7 @@ public:
         return m_backend.applicationElement(processIdentifier);
     }
     std::optional<AccessibilityValue> copyAttributeValue(const AccessibilityElement& element,
-                                                          const QString& attribute) override
+                                                         const QString& attribute) override
     {
         return m_backend.copyAttributeValue(element, attribute);
     }
