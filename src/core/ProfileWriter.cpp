@@ -5,9 +5,7 @@
 namespace sandlark {
 
 ProfileWriter::ProfileWriter(StoreOpener openStore, QString key, WallClock clock)
-    : m_thread([this, openStore = std::move(openStore), key = std::move(key), clock = std::move(clock)] {
-          work(openStore, key, clock);
-      })
+    : m_openStore(std::move(openStore)), m_key(std::move(key)), m_clock(std::move(clock))
 {
 }
 
@@ -18,7 +16,8 @@ ProfileWriter::~ProfileWriter()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void ProfileWriter::update(Change change)
@@ -33,6 +32,9 @@ void ProfileWriter::update(Change change)
         } else {
             m_pending = std::move(change);
         }
+        // Made with the first change: a launch that changes nothing pays for neither the thread nor its store.
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { work(); });
     }
     m_changed.notify_all();
 }
@@ -43,10 +45,10 @@ void ProfileWriter::waitUntilWritten()
     m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
-void ProfileWriter::work(const StoreOpener& openStore, const QString& key, const WallClock& clock)
+void ProfileWriter::work()
 {
-    const std::unique_ptr<DefaultsStore> store = openStore();
-    ProfileRepository repository(*store, key, clock);
+    const std::unique_ptr<DefaultsStore> store = m_openStore();
+    ProfileRepository repository(*store, m_key, m_clock);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending || m_stopping; });

@@ -21,7 +21,8 @@ public:
     using Change = std::function<void(WorkspaceProfile&)>;
     using StoreOpener = std::function<std::unique_ptr<DefaultsStore>()>;
 
-    // `openStore` is called on the writer's thread, and the store it makes is used only there.
+    // The thread starts with the first change. `openStore` is called there, and the store it makes is used
+    // only there.
     ProfileWriter(StoreOpener openStore, QString key, WallClock clock = systemWallClock);
     // Writes what is still pending, then ends the thread.
     ~ProfileWriter();
@@ -34,8 +35,11 @@ public:
     void waitUntilWritten();
 
 private:
-    void work(const StoreOpener& openStore, const QString& key, const WallClock& clock);
+    void work();
 
+    const StoreOpener m_openStore;
+    const QString m_key;
+    const WallClock m_clock;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     Change m_pending;

@@ -83,4 +83,21 @@ TEST_F(ProfileWriterTest, ChangesStillPendingAreWrittenBeforeTheWriterIsGone)
     EXPECT_GE(writes, 1);
 }
 
+TEST_F(ProfileWriterTest, AWriterGivenNoChangeOpensNoStore)
+{
+    int opened = 0;
+    {
+        ProfileWriter writer(
+            [this, &opened] {
+                ++opened;
+                return std::make_unique<ForwardingDefaultsStore>(store, writes);
+            },
+            key);
+        writer.waitUntilWritten();
+    }
+
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(writes, 0);
+}
+
 } // namespace
