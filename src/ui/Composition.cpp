@@ -40,8 +40,10 @@
 #endif
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -80,6 +82,16 @@ std::unique_ptr<QSettings> openSettings()
                                        applicationName);
 }
 
+// Qt's image reader asks every image-format plugin about a format before it tries its own readers, so the
+// first image read loads all of the plugins; the menu bar reads one as it is made. One read of nothing,
+// on a worker while the window is being made, has them loaded before then.
+void loadImageFormatPlugins()
+{
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader(&nothing, "png").canRead();
+}
+
 std::optional<QString> settingText(const QString& key)
 {
     const QVariant value = openSettings()->value(key);
@@ -98,6 +110,8 @@ QString Composition::defaultSimulatedMacStatePath()
 
 Composition::Composition(const LaunchOptions& options, Mode mode)
 {
+    if (mode == Mode::window)
+        m_startupWorker.start(&loadImageFormatPlugins);
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
     m_desktopOpener = std::make_unique<QtApplicationServices>();
@@ -170,7 +184,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 Task<void> Composition::loadBaseMap()
 {
     std::shared_ptr<const BaseMap> baseMap =
-        co_await runInBackground(*m_scheduler, &BaseMap::loadBundled, &m_baseMapLoader);
+        co_await runInBackground(*m_scheduler, &BaseMap::loadBundled, &m_startupWorker);
     if (LocationMapView* map = m_window->locationPanel().map())
         map->setBaseMap(std::move(baseMap));
 }

@@ -129,8 +129,9 @@ private:
     std::unique_ptr<MenuBarContentView> m_menuBarContent;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<SimulatedDesktopWindows> m_simulatedWindows;
-    // Loads the bundled base map off the UI thread (waits for it when destroyed, before the scheduler goes).
-    QThreadPool m_baseMapLoader;
+    // Start-up work off the UI thread: the image-format plugins and the bundled base map (waits for it when
+    // destroyed, before the scheduler goes).
+    QThreadPool m_startupWorker;
     // Last: its frames go before anything they use.
     TaskScope m_tasks;
 };
