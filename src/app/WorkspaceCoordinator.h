@@ -22,6 +22,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <exception>
@@ -373,6 +374,8 @@ private:
     ApplicationServices& m_applications;
     PlaceSearch& m_placeSearch;
     WallClock m_clock;
+    // Reads route files (waits for one in progress when destroyed).
+    QThreadPool m_routeFileReader;
 
     WorkspaceProfile m_profile;
     WorkspaceStateMachine m_stateMachine{WorkspacePhase::idle};

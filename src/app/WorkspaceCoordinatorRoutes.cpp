@@ -96,7 +96,7 @@ Task<std::optional<WorkspaceCoordinator::ImportedRoute>> WorkspaceCoordinator::r
                              RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
     };
     try {
-        ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work));
+        ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
         route = std::move(read);
     } catch (...) {
         error = std::current_exception();

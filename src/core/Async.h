@@ -455,10 +455,11 @@ private:
 
 } // namespace detail
 
-// Runs `work` on a worker thread and resumes the caller on the UI thread with its result (or its
+// Runs `work` on a thread of `pool` and resumes the caller on the UI thread with its result (or its
 // exception). Cancellation does not stop the work; a frame destroyed meanwhile is simply not resumed.
+// Qt's own drawing waits on its global pool, so work of ours goes to a pool of its own.
 template <typename Work>
-auto runInBackground(Scheduler& scheduler, Work work, QThreadPool* pool = QThreadPool::globalInstance())
+auto runInBackground(Scheduler& scheduler, Work work, QThreadPool* pool)
 {
     using T = std::invoke_result_t<Work&>;
     return detail::BackgroundAwaiter<T, Work>(scheduler, std::move(work), pool);

@@ -49,7 +49,7 @@ Task<QList<SimulatorDevice>> SimctlService::availableIOSDevices() {
     QList<SimulatorDevice> devices;
     auto parse = [output] { return SimulatorDeviceParser::availableIOSDevices(output); };
     try {
-        devices = co_await runInBackground(m_scheduler, std::move(parse));
+        devices = co_await runInBackground(m_scheduler, std::move(parse), &m_parser);
     } catch (const SimulatorDeviceParseError& error) {
         parserError = error.description();
     }

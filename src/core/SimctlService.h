@@ -5,6 +5,8 @@
 #include "core/SimulatorControlError.h"
 #include "core/SimulatorControlling.h"
 
+#include <QThreadPool>
+
 namespace sandlark {
 
 // The simulator driven through `xcrun simctl` and `open`: one command per operation, no retries, no
@@ -31,6 +33,8 @@ private:
     CommandRunning& m_runner;
     const SimctlCommandBuilder m_builder;
     Scheduler& m_scheduler;
+    // Parses device lists (waits for one in progress when destroyed).
+    QThreadPool m_parser;
 };
 
 } // namespace sandlark

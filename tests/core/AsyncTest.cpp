@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <latch>
 #include <stdexcept>
@@ -98,14 +99,16 @@ Task<void> nestedSleeper(Scheduler* scheduler, int* destroyed, bool* resumed)
 
 Task<QThread*> threadAfterBackground(Scheduler* scheduler, QThread** workerThread)
 {
-    QThread* worker = co_await runInBackground(*scheduler, [] { return QThread::currentThread(); });
+    QThread* worker =
+        co_await runInBackground(*scheduler, [] { return QThread::currentThread(); }, QThreadPool::globalInstance());
     *workerThread = worker;
     co_return QThread::currentThread();
 }
 
 Task<int> backgroundFailure(Scheduler* scheduler)
 {
-    const int value = co_await runInBackground(*scheduler, []() -> int { throw std::runtime_error("worker"); });
+    const int value = co_await runInBackground(*scheduler, []() -> int { throw std::runtime_error("worker"); },
+                                           QThreadPool::globalInstance());
     co_return value;
 }
 
@@ -290,7 +293,7 @@ TEST(Async, AFrameDestroyedDuringBackgroundWorkIsNotResumed)
     std::latch release(1);
     bool resumed = false;
     auto task = [](Scheduler* s, std::latch* gate, bool* resumedFlag) -> Task<void> {
-        co_await runInBackground(*s, [gate] { gate->wait(); });
+        co_await runInBackground(*s, [gate] { gate->wait(); }, QThreadPool::globalInstance());
         *resumedFlag = true;
     };
     {
@@ -307,7 +310,8 @@ TEST(Async, QtSchedulerRunsPostedWorkAndTimersOnTheEventLoop)
     QtScheduler scheduler;
     auto task = [](Scheduler* s) -> Task<QThread*> {
         co_await sleep(*s, 20ms);
-        QThread* worker = co_await runInBackground(*s, [] { return QThread::currentThread(); });
+        QThread* worker =
+            co_await runInBackground(*s, [] { return QThread::currentThread(); }, QThreadPool::globalInstance());
         EXPECT_NE(worker, QThread::currentThread());
         co_return QThread::currentThread();
     };
