@@ -82,6 +82,12 @@ std::unique_ptr<QSettings> openSettings()
                                        applicationName);
 }
 
+// Qt's raster drawing splits every fill taller than 96 rows into one task per 64 rows on its global thread
+// pool, which has a thread per core. The window's tall, narrow fills (a scroll bar, an outline) are a few
+// thousand pixels each: for them the wake-ups cost more than the split saves, and the window's first drawing
+// would start a thread per task. Two threads keep a split for large fills. (Our own work has pools of its own.)
+constexpr int drawingThreads = 2;
+
 // Qt's image reader asks every image-format plugin about a format before it tries its own readers, so the
 // first image read loads all of the plugins; the menu bar reads one as it is made. One read of nothing,
 // on a worker while the window is being made, has them loaded before then.
@@ -110,8 +116,10 @@ QString Composition::defaultSimulatedMacStatePath()
 
 Composition::Composition(const LaunchOptions& options, Mode mode)
 {
-    if (mode == Mode::window)
+    if (mode == Mode::window) {
+        QThreadPool::globalInstance()->setMaxThreadCount(drawingThreads);
         m_startupWorker.start(&loadImageFormatPlugins);
+    }
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
     m_desktopOpener = std::make_unique<QtApplicationServices>();
