@@ -1,6 +1,7 @@
 // The first paint of the workspace window, off screen, beside the first paint of a Qt hello world (one
 // label in a window), measured together: each run starts a fresh process of each kind, in turn, and measures
 // from starting the process to the end of its window's first drawing (the process says so on its output).
+// The ratio is each run's window over the hello world of the same run; its median and worst are given.
 // Both kinds are this one program, so loading it costs both the same. The workspace window is the whole
 // application on the simulated Mac, built as the program builds it.
 //
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     const QString program = QCoreApplication::applicationFilePath();
     std::vector<double> hellos;
     std::vector<double> windows;
+    std::vector<double> ratios;
     for (int run = 0; run < runs; ++run) {
         const std::optional<double> hello = childMilliseconds(program, helloKind);
         const std::optional<double> window = childMilliseconds(program, windowKind);
@@ -117,10 +119,11 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         hellos.push_back(*hello);
         windows.push_back(*window);
+        ratios.push_back(*window / *hello);
     }
     std::printf("hello_ms median=%.1f worst=%.1f\n", median(hellos), worst(hellos));
     std::printf("window_ms median=%.1f worst=%.1f\n", median(windows), worst(windows));
-    std::printf("ratio median=%.2f worst=%.2f (target at most 2)\n", median(windows) / median(hellos),
-                worst(windows) / worst(hellos));
+    // Each run's window beside the hello world started just before it: the two share the moment's load.
+    std::printf("ratio median=%.2f worst=%.2f (target at most 2)\n", median(ratios), worst(ratios));
     return 0;
 }
