@@ -2,6 +2,7 @@
 // label in a window), measured together: each run starts a fresh process of each kind, in turn, and measures
 // from starting the process to the end of its window's first drawing (the process says so on its output).
 // The ratio is each run's window over the hello world of the same run; its median and worst are given.
+// The two kinds take turns at going first in a run.
 // Both kinds are this one program, so loading it costs both the same. The workspace window is the whole
 // application on the simulated Mac, built as the program builds it.
 //
@@ -109,8 +110,17 @@ int main(int argc, char** argv)
     std::vector<double> windows;
     std::vector<double> ratios;
     for (int run = 0; run < runs; ++run) {
-        const std::optional<double> hello = childMilliseconds(program, helloKind);
-        const std::optional<double> window = childMilliseconds(program, windowKind);
+        // A process started right after another one starts faster than one started first: the two kinds
+        // take turns at going first.
+        std::optional<double> hello;
+        std::optional<double> window;
+        if (run % 2 == 0) {
+            hello = childMilliseconds(program, helloKind);
+            window = childMilliseconds(program, windowKind);
+        } else {
+            window = childMilliseconds(program, windowKind);
+            hello = childMilliseconds(program, helloKind);
+        }
         if (!hello || !window) {
             std::fprintf(stderr, "a child did not report its first paint\n");
             return 1;
