@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     }
     std::printf("hello_ms median=%.1f worst=%.1f\n", median(hellos), worst(hellos));
     std::printf("window_ms median=%.1f worst=%.1f\n", median(windows), worst(windows));
-    // Each run's window beside the hello world started just before it: the two share the moment's load.
+    // Each run's window beside the hello world of the same run: the two share the moment's load.
     std::printf("ratio median=%.2f worst=%.2f (target at most 2)\n", median(ratios), worst(ratios));
     return 0;
 }
