@@ -96,6 +96,19 @@ public:
     Task<void> startRouteFromFile(QString path, double metresPerSecond);
     Task<void> clearRouteOnSimulator();
 
+    // --- On a device other than the workspace's (a command's --device) ---
+    // Nothing of the workspace changes: neither its place, its recents, its route nor its status line. The
+    // outcome says what happened, for the command to report.
+    struct DeviceOutcome {
+        bool succeeded = false;
+        QString status;
+        std::optional<QString> recovery;
+    };
+    Task<DeviceOutcome> setLocationOn(SimulatorDevice device, Coordinate coordinate);
+    Task<DeviceOutcome> clearLocationOn(SimulatorDevice device);
+    // Reads the route file (off the UI thread) and sends the route to the device.
+    Task<DeviceOutcome> startRouteOn(SimulatorDevice device, QString path, double metresPerSecond);
+
     // --- Synchronous operations ---
     void selectLocation(const Coordinate& coordinate, const QString& name, bool recenter);
     void saveFavorite();

@@ -32,7 +32,7 @@ protected:
             return launchRefusal;
         };
         environment.runHeadless = [this](ControlRequest request,
-                                         ControlCommandHandler::Progress progress) -> Task<ControlReply> {
+                                         CommandSession::Progress progress) -> Task<ControlReply> {
             ranHere.append(request.command);
             progress(QStringLiteral("Checking this Mac"));
             co_return ControlReply::success({{"ok", true}, {"ready", true}, {"checks", QJsonArray()}});

@@ -319,7 +319,7 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     WorkspaceCoordinator& coordinator = prepare();
     std::optional<WorkspaceLink> asked;
     ControlCommandHandler handler(coordinator, scheduler,
-                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}});
+                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}, [] {}});
     ControlRequest link = request(ControlCommand::link);
     link.url = QStringLiteral("sandlark://start?url=example.org&device=iPad%20Air");
 

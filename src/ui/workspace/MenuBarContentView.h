@@ -25,11 +25,12 @@ public:
     ~MenuBarContentView() override;
 
     QMenu* menu() const { return m_menu.get(); }
+    // What its Quit item does (also for `sandlark quit`): the workspace stops, then the application ends.
+    void quit();
 
 private:
     QAction* addAction(const QString& text, const QString& objectName);
     void render();
-    void quit();
 
     WorkspaceCoordinator& m_coordinator;
     UpdateChecker& m_updateChecker;
