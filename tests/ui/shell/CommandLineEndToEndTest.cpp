@@ -1,5 +1,6 @@
-// The sandlark program driving a window on the simulated Mac: the window (composition and control server)
-// runs in this process, the commands are the real program run as a child process.
+// The sandlark command driving a window on the simulated Mac: the window (composition and control server)
+// runs in this process, the commands are the real `sandlark` command (the small client, which hands what
+// needs more to the window program) run as a child process.
 #include "app/WorkspaceCoordinator.h"
 #include "control/ControlProtocol.h"
 #include "control/InstanceLock.h"
@@ -112,7 +113,7 @@ protected:
     {
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(childEnvironment());
-        program->start(QStringLiteral(SANDLARK_EXECUTABLE),
+        program->start(QStringLiteral(SANDLARK_CLIENT),
                        QStringList{QStringLiteral("--simulated-mac=") + statePath} + arguments);
         return program;
     }
@@ -220,13 +221,13 @@ TEST_F(CommandLineEndToEndTest, ARefusedAddressAndAnUnknownOrAmbiguousDeviceExit
          "The ftp URL scheme is not supported.\nUse an HTTP or HTTPS address, for example http://localhost:3000.\n"},
         {{"start", "--device", "Pixel 9", "example.com"},
          "No simulator device is named \"Pixel 9\" or has that UDID.\nList the devices with: sandlark devices\n"
-         "  iPad (10th generation) — iOS 17.5  (A1B2C3D4-0005-4000-8000-000000000005)\n"},
+         "  iPad (10th generation)@17.5  (A1B2C3D4-0005-4000-8000-000000000005)\n"},
         {{"start", "--device", "iPhone 16", "example.com"},
          "2 simulator devices are named \"iPhone 16\".\n"
          "Choose one by its UDID: A1B2C3D4-0002-4000-8000-000000000002 (iPhone 16 — iOS 18.2); "
          "A1B2C3D4-0009-4000-8000-000000000009 (iPhone 16 — iOS 18.2)\n"
-         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n"
-         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0009-4000-8000-000000000009)\n"},
+         "  iPhone 16@18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n"
+         "  iPhone 16@18.2  (A1B2C3D4-0009-4000-8000-000000000009)\n"},
     };
     for (const Case& testCase : cases) {
         const Outcome outcome = sandlark(testCase.arguments);
@@ -252,13 +253,22 @@ TEST_F(CommandLineEndToEndTest, AStartRefusedForTheSetupListsTheRowsToComplete)
 
     EXPECT_EQ(outcome.exitCode, 1);
     // Only the rows that are not passed, then the status and recovery lines.
+    // Only the rows that are not passed, each with what to do, then one summary line; nothing of the window.
     const QStringList lines = outcome.out.split('\n');
-    ASSERT_GE(lines.size(), 4) << outcome.out.toStdString();
+    ASSERT_EQ(lines.size(), 6) << outcome.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith("failed   Accessibility permission: ")) << outcome.out.toStdString();
-    EXPECT_TRUE(lines[1].startsWith("blocked  Safari developer features: "));
-    EXPECT_EQ(lines[2], "Complete the setup items above before starting");
-    EXPECT_EQ(lines[3], coordinator().recoveryMessage().value_or(QString()));
+    EXPECT_EQ(lines[1], "         to do: allow Sandlark in System Settings > Privacy & Security > Accessibility");
+    EXPECT_EQ(lines[2], "blocked  Safari developer features: Accessibility access is needed to verify Safari.");
+    EXPECT_EQ(lines[3], "         to do: complete the rows above first");
+    EXPECT_EQ(lines[4], "Setup incomplete: 2 of 7 checks not passed; do the steps above, then run: sandlark start");
+    for (const char* windowWord : {"click", "Check Again", "[", "above before starting"})
+        EXPECT_FALSE(outcome.out.contains(windowWord)) << windowWord;
     EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+
+    const Outcome json = sandlark({QStringLiteral("start"), QStringLiteral("--json")});
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(report.value("error"), "setupIncomplete");
+    EXPECT_EQ(report.value("message"), "Setup incomplete: 2 of 7 checks not passed");
 }
 
 TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
@@ -284,7 +294,9 @@ TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
     editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = true; });
     const Outcome ready = sandlark({QStringLiteral("check")});
     EXPECT_EQ(ready.exitCode, 0) << ready.out.toStdString();
-    EXPECT_TRUE(ready.out.endsWith("Setup ready\n"));
+    // The rows, one summary line, and where the simulated Mac keeps its state.
+    EXPECT_TRUE(ready.out.endsWith("Setup ready\nSimulated Mac state file: " + statePath + "\n"))
+        << ready.out.toStdString();
 
     const Outcome devices = sandlark({QStringLiteral("devices")});
     EXPECT_EQ(devices.exitCode, 0);
