@@ -495,5 +495,113 @@ TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWi
 }
 #endif
 
+
+TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspaceAsItIs)
+{
+    // A location goes to a booted simulator.
+    editMac([](SimulatedMacState& mac) {
+        for (SimulatedDevice& device : mac.devices)
+            device.state = QStringLiteral("Booted");
+    });
+    openWindow();
+    const std::optional<QString> device = coordinator().selectedDeviceID();
+    ASSERT_TRUE(device.has_value());
+    const QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
+    ASSERT_NE(*device, ipad);
+
+    const Outcome set = sandlark({"location", "set", "48.8584,2.2945", "--device", ipad});
+    EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
+    EXPECT_EQ(set.out, "Set location on iPad (10th generation)\n");
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
+
+    // The workspace kept its device and its place; later commands without --device go to its device.
+    EXPECT_EQ(coordinator().selectedDeviceID(), device);
+    EXPECT_EQ(coordinator().selectedCoordinate(), std::nullopt);
+    const Outcome status = sandlark({"status", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("device").toObject().value("udid"),
+              *device);
+    const Outcome own = sandlark({"location", "set", "1,2"});
+    EXPECT_EQ(own.exitCode, 0) << own.out.toStdString();
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(*device)->location, "1.0,2.0");
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
+}
+
+TEST_F(CommandLineEndToEndTest, ANameWithItsRuntimeTellsTwoDevicesOfOneNameApart)
+{
+    const QString older = QStringLiteral("A1B2C3D4-0017-4000-8000-000000000017");
+    editMac([&older](SimulatedMacState& mac) {
+        SimulatedDevice twin = *mac.device(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"));
+        twin.udid = older;
+        twin.runtimeIdentifier = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-5");
+        twin.state = QStringLiteral("Booted");
+        mac.devices.append(twin);
+    });
+    openWindow();
+
+    const Outcome ambiguous = sandlark({"location", "clear", "--device", "iPhone 16"});
+    EXPECT_EQ(ambiguous.exitCode, 1);
+    EXPECT_EQ(ambiguous.out, "2 simulator devices are named \"iPhone 16\".\n"
+                             "Choose one with --device NAME@RUNTIME: iPhone 16@17.5; iPhone 16@18.2\n"
+                             "  iPhone 16@17.5  (A1B2C3D4-0017-4000-8000-000000000017)\n"
+                             "  iPhone 16@18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n");
+
+    const Outcome chosen = sandlark({"location", "set", "1,2", "--device", "iPhone 16@17"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.out.toStdString();
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(older)->location, "1.0,2.0");
+
+    const Outcome started = sandlark({"start", "--device", "iPhone 16@17.5", "example.com"});
+    EXPECT_EQ(started.exitCode, 0) << started.out.toStdString();
+    EXPECT_EQ(coordinator().selectedDeviceID(), older);
+}
+
+TEST_F(CommandLineEndToEndTest, CtrlCDuringAStartAsksTheWindowToStopThatRun)
+{
+    // A boot that takes long enough to be interrupted.
+    editMac([](SimulatedMacState& mac) { mac.bootDelayMilliseconds = 60000; });
+    openWindow();
+    const std::unique_ptr<QProcess> start = begin({"start", "--device", "iPhone 16", "example.com"});
+    ASSERT_TRUE(waitFor([this] { return isWorking(coordinator().phase()); }));
+
+    ::kill(static_cast<pid_t>(start->processId()), SIGINT);
+    const Outcome outcome = finish(*start);
+
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.out.toStdString() << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains("Interrupted: asking the Sandlark window to stop this run\n"))
+        << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, "Interrupted: the Sandlark window stopped the run.\n");
+    ASSERT_TRUE(waitFor([this] { return !isWorking(coordinator().phase()); }));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CommandLineEndToEndTest, QuitClosesAWindowThatACommandOpened)
+{
+    const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+    ASSERT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
+    const std::optional<qint64> window = launchedWindow();
+    ASSERT_TRUE(window.has_value());
+
+    const Outcome quit = sandlark({QStringLiteral("quit"), QStringLiteral("--json")});
+    EXPECT_EQ(quit.exitCode, 0) << quit.out.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(quit.out.toUtf8()).object().value("ok"), true);
+    // The window ends (and lets go of its lock) as after the menu's Quit.
+    EXPECT_TRUE(waitFor([&window] { return ::kill(static_cast<pid_t>(*window), 0) != 0; }, 30s));
+    EXPECT_FALSE(launchedWindow().has_value());
+    EXPECT_EQ(sandlark({QStringLiteral("status")}).exitCode, 1);
+}
+
+#if defined(Q_OS_LINUX)
+TEST_F(CommandLineEndToEndTest, TheCommandLinksQtCoreAndQtNetworkOnly)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(SANDLARK_CLIENT)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Core.so")) << libraries.toStdString();
+    EXPECT_TRUE(libraries.contains("libQt6Network.so"));
+    for (const char* heavy : {"libQt6Gui", "libQt6Widgets", "libgeonames", "libGL"})
+        EXPECT_FALSE(libraries.contains(heavy)) << heavy;
+}
+#endif
+
 } // namespace
 } // namespace sandlark
