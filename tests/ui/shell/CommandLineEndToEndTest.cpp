@@ -505,6 +505,7 @@ TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspac
     });
     openWindow();
     const std::optional<QString> device = coordinator().selectedDeviceID();
+    const std::optional<Coordinate> place = coordinator().selectedCoordinate();
     ASSERT_TRUE(device.has_value());
     const QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
     ASSERT_NE(*device, ipad);
@@ -516,7 +517,7 @@ TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspac
 
     // The workspace kept its device and its place; later commands without --device go to its device.
     EXPECT_EQ(coordinator().selectedDeviceID(), device);
-    EXPECT_EQ(coordinator().selectedCoordinate(), std::nullopt);
+    EXPECT_EQ(coordinator().selectedCoordinate(), place);
     const Outcome status = sandlark({"status", "--json"});
     EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("device").toObject().value("udid"),
               *device);
