@@ -4,7 +4,9 @@
 #include "app/WorkspaceCoordinator.h"
 #include "control/ControlProtocol.h"
 #include "control/InstanceLock.h"
+#include "control/ReplyContract.h"
 #include "platform/simulated/SimulatedMacStore.h"
+#include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 #include "ui/shell/Composition.h"
 #include "ui/workspace/LinkConfirmation.h"
@@ -129,6 +131,32 @@ protected:
     {
         const std::unique_ptr<QProcess> program = begin(arguments);
         return finish(*program);
+    }
+
+    static testing::JsonSchema replySchema()
+    {
+        QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return testing::JsonSchema(QJsonDocument::fromJson(file.readAll()).object());
+    }
+
+    // Runs the command with --json and checks its reply against the documented contract: one JSON object,
+    // its "error" (when not ok) and the exit status agreeing.
+    QJsonObject conformingReply(QStringList arguments, int exitCode) const
+    {
+        arguments << QStringLiteral("--json");
+        const Outcome outcome = sandlark(arguments);
+        const std::string command = arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, exitCode) << command << "\n" << outcome.out.toStdString();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(outcome.out.toUtf8(), &error);
+        EXPECT_TRUE(document.isObject()) << command << ": " << outcome.out.toStdString();
+        const QJsonObject reply = document.object();
+        const QStringList violations = replySchema().violations(reply);
+        EXPECT_TRUE(violations.isEmpty()) << command << ":\n  " << violations.join("\n  ").toStdString() << "\n"
+                                          << outcome.out.toStdString();
+        EXPECT_EQ(reply.value("ok").toBool(), exitCode == 0) << command;
+        return reply;
     }
 
     // Sends raw bytes to the window and collects every message it answers with until it closes.
@@ -581,9 +609,7 @@ TEST_F(CommandLineEndToEndTest, QuitClosesAWindowThatACommandOpened)
     const std::optional<qint64> window = launchedWindow();
     ASSERT_TRUE(window.has_value());
 
-    const Outcome quit = sandlark({QStringLiteral("quit"), QStringLiteral("--json")});
-    EXPECT_EQ(quit.exitCode, 0) << quit.out.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(quit.out.toUtf8()).object().value("ok"), true);
+    EXPECT_EQ(conformingReply({QStringLiteral("quit")}, 0).value("status"), "Quitting Sandlark");
     // The window ends (and lets go of its lock) as after the menu's Quit.
     EXPECT_TRUE(waitFor([&window] { return ::kill(static_cast<pid_t>(*window), 0) != 0; }, 30s));
     EXPECT_FALSE(launchedWindow().has_value());
@@ -603,6 +629,102 @@ TEST_F(CommandLineEndToEndTest, TheCommandLinksQtCoreAndQtNetworkOnly)
         EXPECT_FALSE(libraries.contains(heavy)) << heavy;
 }
 #endif
+
+
+TEST(CommandReplySchemaTest, TheSchemaListsTheCodesTheCommandsUseAndRefusesRepliesThatBreakTheContract)
+{
+    QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList documented;
+    for (const QJsonValue code : root.value("$defs").toObject().value("errorCode").toObject().value("enum").toArray())
+        documented << code.toString();
+    EXPECT_EQ(documented, ReplyContract::errorCodes());
+
+    const testing::JsonSchema schema(root);
+    // Every code as a failure of its own.
+    for (const QString& code : ReplyContract::errorCodes())
+        EXPECT_EQ(schema.violations(ReplyContract::failure(code, "Why.", std::nullopt)), QStringList()) << code.toStdString();
+    const struct {
+        const char* reply;
+        const char* violation;
+    } broken[] = {
+        {R"({"status": "Ready"})", "reply: has no member \"ok\""},
+        {R"({"ok": false, "status": "Failed"})", "reply: has no member \"error\""},
+        {R"({"ok": false, "error": "gone", "message": "Gone.", "status": "Gone.", "recovery": null})",
+         "reply.error: \"gone\" is none of the listed values"},
+        {R"({"ok": true, "error": "usage", "message": "x", "status": "x", "recovery": null})",
+         "reply: matches what \"not\" forbids"},
+        {R"({"ok": true, "devices": [{"udid": "U"}]})", "reply: matches none of the forms of anyOf"},
+    };
+    for (const auto& testCase : broken) {
+        const QStringList violations = schema.violations(QJsonDocument::fromJson(testCase.reply).object());
+        EXPECT_TRUE(violations.contains(QString::fromUtf8(testCase.violation)))
+            << testCase.reply << ":\n  " << violations.join("\n  ").toStdString();
+    }
+}
+
+TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
+{
+    QTemporaryDir routes;
+    const QString walk = routes.filePath(QStringLiteral("walk.geojson"));
+    const QString broken = routes.filePath(QStringLiteral("broken.gpx"));
+    QFile walkFile(walk);
+    ASSERT_TRUE(walkFile.open(QIODevice::WriteOnly));
+    walkFile.write(R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39]]})");
+    walkFile.close();
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"2\"/></trkseg></trk></gpx>");
+    brokenFile.close();
+
+    // Without a window.
+    EXPECT_EQ(conformingReply({"status"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"stop"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"quit"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"reload"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"location", "clear"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"start", "ftp://example.com"}, 1).value("error"), "invalidAddress");
+    EXPECT_EQ(conformingReply({"launch"}, 2).value("error"), "usage");
+    EXPECT_EQ(conformingReply({"location", "route", broken, "--speed", "500"}, 2).value("error"), "usage");
+    EXPECT_EQ(conformingReply({"--version"}, 0).value("version").toString().left(9), "Sandlark ");
+    EXPECT_EQ(conformingReply({"check"}, 0).value("ready"), true);
+    EXPECT_FALSE(conformingReply({"devices"}, 0).value("devices").toArray().isEmpty());
+    editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = false; });
+    EXPECT_EQ(conformingReply({"check"}, 1).value("error"), "setupIncomplete");
+    editMac([](SimulatedMacState& mac) {
+        mac.xcodeInstalled = true;
+        mac.device(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"))->state = QStringLiteral("Booted");
+    });
+
+    // With one.
+    openWindow();
+    EXPECT_EQ(conformingReply({"status"}, 0).value("phase"), "idle");
+    EXPECT_EQ(conformingReply({"check"}, 0).value("simulatedMacState"), statePath);
+    EXPECT_FALSE(conformingReply({"devices"}, 0).value("devices").toArray().isEmpty());
+    EXPECT_EQ(conformingReply({"start", "--device", "Pixel 9"}, 1).value("error"), "unknownDevice");
+    EXPECT_EQ(conformingReply({"reload"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"start", "--device", "iPhone 16", "example.com"}, 0).value("phase"), "running");
+    EXPECT_EQ(conformingReply({"reload", "example.org"}, 0).value("phase"), "running");
+    EXPECT_EQ(conformingReply({"location", "set", "48.85,2.29"}, 0).value("location").toObject().value("latitude"),
+              48.85);
+    EXPECT_EQ(conformingReply({"location", "route", walk}, 0).value("route").toObject().value("speed"), 1.4);
+    EXPECT_EQ(conformingReply({"location", "route", broken}, 1).value("error"), "locationFailed");
+    EXPECT_EQ(conformingReply({"location", "clear"}, 0).value("phase"), "running");
+    // Another device: the booted iPhone 16 Pro, and a shut-down iPad that takes no location.
+    EXPECT_EQ(conformingReply({"location", "set", "1,2", "--device", "iPhone 16 Pro"}, 0).value("status"),
+              "Set location on iPhone 16 Pro");
+    EXPECT_EQ(conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0)
+                  .value("status"),
+              "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
+    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPad Air 11-inch (M2)"}, 1).value("error"),
+              "locationFailed");
+    EXPECT_EQ(conformingReply({"stop"}, 0).value("phase"), "idle");
+    editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    const QJsonObject refused = conformingReply({"start"}, 1);
+    EXPECT_EQ(refused.value("error"), "setupIncomplete");
+    EXPECT_EQ(refused.value("checks").toArray().size(), 7);
+}
 
 } // namespace
 } // namespace sandlark
