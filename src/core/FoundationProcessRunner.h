@@ -14,17 +14,20 @@ namespace sandlark {
 //
 // There is no time limit, but there is a limit on what a run keeps: a program that writes more than
 // `outputLimit` bytes on one stream is killed and its run fails with OutputLimitError. A run whose
-// caller is cancelled ends its program: SIGTERM at once, SIGKILL once `terminationGrace` has passed;
-// the run then gives the ended program's result.
+// caller is cancelled ends its program: SIGTERM at once (SIGINT for a command that asks to be interrupted),
+// SIGKILL once `terminationGrace` (`interruptionGrace`) has passed; the run then gives the ended program's
+// result.
 //
 // Runs share nothing, so any number may be in flight at once. Destroying the runner never waits:
-// the programs still running get SIGTERM and their threads finish on their own, resuming nobody.
+// the programs still running are asked to end as on a cancel, and their threads finish on their own, resuming nobody.
 class FoundationProcessRunner final : public CommandRunning {
 public:
     struct Limits {
         // Far above anything simctl writes (its largest lists are a few megabytes).
         qsizetype outputLimit = 128 * 1024 * 1024;
         Scheduler::Duration terminationGrace = std::chrono::seconds(2);
+        // An interrupted program may have a file to finish first.
+        Scheduler::Duration interruptionGrace = std::chrono::seconds(10);
     };
 
     explicit FoundationProcessRunner(Scheduler& scheduler) : FoundationProcessRunner(scheduler, Limits{}) {}
