@@ -234,12 +234,13 @@ Task<WorkspaceCapture::Outcome> WorkspaceCapture::startRecording(std::optional<Q
         m_recordings.append(recording);
     }
     m_recordingLimit = m_scheduler.after(m_settings.recordingLimit, [this] { requestStopRecording(); });
-    const QList<std::shared_ptr<Recording>> started = m_recordings;
-    for (const std::shared_ptr<Recording>& recording : started)
-        spawn(record(recording));
     setStatus(QStringLiteral("Recording %1").arg(subjects.size() == 1 ? subjects[0].device.name
                                                                       : QStringLiteral("%1 devices").arg(subjects.size())),
               false);
+    // A recorder refused at once reports that over the line above.
+    const QList<std::shared_ptr<Recording>> started = m_recordings;
+    for (const std::shared_ptr<Recording>& recording : started)
+        spawn(record(recording));
     co_return outcome;
 }
 
