@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/SamePlace.h"
+#include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -28,19 +29,58 @@ QString hostOrText(const WebURL& url)
 struct ErrorTexts {
     QString description;
     std::optional<QString> recoverySuggestion;
+    // The whole text, where the status line tells less than all of it.
+    std::optional<QString> details;
 };
+
+// What the status line shows outside text cut to; a longer or many-lined text has details to show.
+constexpr qsizetype oneLineLength = 120;
 
 ErrorTexts textsOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const Error& known) {
-        return {known.description(), known.recoverySuggestion()};
+        return {known.description(), known.recoverySuggestion(), std::nullopt};
     } catch (const std::exception& other) {
-        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt};
+        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt, std::nullopt};
     } catch (...) {
-        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt};
+        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt, std::nullopt};
     }
+}
+
+// A failed command is told by what failed and why; its whole description goes to the details. Advice on the
+// developer tools is given only where the setup rows point to them.
+ErrorTexts plainTextsOf(const std::exception_ptr& error, const QList<SimulatorDevice>& devices,
+                        const QList<SetupCheck>& setupChecks)
+{
+    ErrorTexts texts = textsOf(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const SimulatorControlError& failed) {
+        if (failed.kind() != SimulatorControlError::Kind::commandFailed)
+            return texts;
+        QString deviceName;
+        if (const std::optional<QString> id = failed.deviceID()) {
+            for (const SimulatorDevice& device : devices) {
+                if (device.udid == *id)
+                    deviceName = device.name;
+            }
+        }
+        const bool setupPointsToTools = std::any_of(setupChecks.cbegin(), setupChecks.cend(), [](const SetupCheck& check) {
+            return check.state != SetupCheckState::passed;
+        });
+        std::optional<QString> recovery = failed.knownRecovery();
+        if (!recovery)
+            recovery = setupPointsToTools ? failed.recoverySuggestion()
+                                          : QStringLiteral("Try again. If it fails again, the details hold the "
+                                                           "tool's whole message.");
+        return {failed.plainDescription(deviceName), std::move(recovery), failed.description()};
+    } catch (...) {
+    }
+    if (texts.description.contains(QLatin1Char('\n')) || texts.description.size() > oneLineLength)
+        texts.details = texts.description;
+    return texts;
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -618,6 +658,7 @@ void WorkspaceCoordinator::returnToIdle()
     spawn(m_arranger.restore());
     m_knownTargets.clear();
     setCandidateTargets({});
+    setInspectedPage(std::nullopt);
     m_activeURL.reset();
     if (m_phase != WorkspacePhase::idle) {
         try {
@@ -700,6 +741,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
+    setInspectedPage(target);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
     startMonitoring(device);
@@ -972,6 +1014,7 @@ void WorkspaceCoordinator::moveTo(WorkspacePhase next)
 
 void WorkspaceCoordinator::fail(std::exception_ptr error)
 {
+    setInspectedPage(std::nullopt);
     if (m_phase != WorkspacePhase::failed) {
         try {
             moveTo(WorkspacePhase::failed);
@@ -984,9 +1027,12 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
+    ErrorTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
     reportProblem(texts.description, std::move(texts.recoverySuggestion));
+    setStatusDetails(std::move(texts.details));
 }
+
+
 
 // The reader says what is wrong and where in the file; the status line also says which file.
 void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QString& fileName)
@@ -999,13 +1045,13 @@ void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QS
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)
 {
     setStatusMessage(status);
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::persistProfile()
@@ -1059,8 +1105,32 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    // A new line of status has none of the old one's details, and is no problem until it is reported as one.
+    m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
+{
+    if (m_inspectedPage == page)
+        return;
+    m_inspectedPage = std::move(page);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusShowsProblem(bool value)
+{
+    if (m_statusShowsProblem == value)
+        return;
+    m_statusShowsProblem = value;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusDetails(std::optional<QString> details)
+{
+    if (m_statusDetails == details)
+        return;
+    m_statusDetails = std::move(details);
+    Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 {

@@ -125,6 +125,15 @@ public:
     WorkspacePhase phase() const { return m_phase; }
     const QString& statusMessage() const { return m_statusMessage; }
     const std::optional<QString>& recoveryMessage() const { return m_recoveryMessage; }
+    // Whether the status line reports a problem (a failure, a refused start, incomplete setup) rather than
+    // progress, a result or a question; notifies through stateChanged().
+    bool statusShowsProblem() const { return m_statusShowsProblem; }
+    // The whole text behind a status line that tells a failure in short (a failed command's line, status and
+    // message); none for any other status. Notifies through stateChanged().
+    const std::optional<QString>& statusDetails() const { return m_statusDetails; }
+    // The page the Web Inspector was last attached to, while the workspace runs on it; notifies through
+    // stateChanged().
+    const std::optional<SafariTarget>& inspectedPage() const { return m_inspectedPage; }
     bool isRefreshingDevices() const { return m_isRefreshingDevices; }
     bool isLocationWorking() const { return m_isLocationWorking; }
     const std::optional<Coordinate>& selectedCoordinate() const { return m_selectedCoordinate; }
@@ -329,6 +338,9 @@ private:
     void setDevices(QList<SimulatorDevice> devices);
     void setPhase(WorkspacePhase phase);
     void setStatusMessage(QString text);
+    void setStatusShowsProblem(bool value);
+    void setInspectedPage(std::optional<SafariTarget> page);
+    void setStatusDetails(std::optional<QString> details);
     void setRecoveryMessage(std::optional<QString> text);
     void setIsRefreshingDevices(bool value);
     void setIsLocationWorking(bool value);
@@ -417,6 +429,8 @@ private:
     std::shared_ptr<CancellationState> m_run;
     // Whether the status line reports a problem (a failure, a refused start, incomplete setup).
     bool m_statusShowsProblem = false;
+    std::optional<QString> m_statusDetails;
+    std::optional<SafariTarget> m_inspectedPage;
 
     // Last: its frames use everything above and die first.
     TaskScope m_scope;
