@@ -253,7 +253,9 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     headerLayout->addWidget(m_setupHeaderIcon);
     m_setupHeaderLabel = ControlStyles::label(QString(), QStringLiteral("setupHeaderLabel"));
     m_setupHeaderLabel->setFont(ControlStyles::headline());
-    headerLayout->addWidget(m_setupHeaderLabel);
+    // At the narrowest width the count goes to a second line rather than past the edge.
+    m_setupHeaderLabel->setWordWrap(true);
+    headerLayout->addWidget(m_setupHeaderLabel, 1);
     // Once every check passed the rows fold into the header; this opens and closes them.
     m_setupDisclosure = ControlStyles::borderlessButton(QStringLiteral("Show Checks"), QStringLiteral("chevron.right"),
                                                         QStringLiteral("setupDisclosureButton"), header);
