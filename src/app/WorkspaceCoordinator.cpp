@@ -754,7 +754,7 @@ Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decis
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
         if (inspectorOpened)
-            co_await inspectorAttached(device);
+            co_await inspectorAttached(*decision.target(), device);
         else
             co_await attach(*decision.target(), device);
         co_return;
@@ -772,10 +772,10 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 {
     setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     co_await m_safari.attach(target, device.name);
-    co_await inspectorAttached(std::move(device));
+    co_await inspectorAttached(std::move(target), std::move(device));
 }
 
-Task<void> WorkspaceCoordinator::inspectorAttached(SimulatorDevice device)
+Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device)
 {
     co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
@@ -891,7 +891,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         if (failure)
             co_await ownRun(rethrown(failure));
         else
-            co_await ownRun(inspectorAttached(device));
+            co_await ownRun(inspectorAttached(*decided->target(), device));
         co_return;
     }
     if (failure || !snapshot || !decided || cancelled || !pollMayAct())

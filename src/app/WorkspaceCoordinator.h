@@ -292,7 +292,7 @@ private:
                                     bool inspectorOpened = false);
     Task<void> attach(SafariTarget target, SimulatorDevice device);
     // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
-    Task<void> inspectorAttached(SimulatorDevice device);
+    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device);
     void startMonitoring(const SimulatorDevice& device);
     Task<void> pollTargets(SimulatorDevice device);
     bool pollMayAct() const;
