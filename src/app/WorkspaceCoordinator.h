@@ -111,6 +111,8 @@ public:
     static constexpr auto developMenuPollInterval = std::chrono::milliseconds(50);
     static constexpr auto setupActionPause = std::chrono::milliseconds(500);
     static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
+    // A route file that takes longer than this to read shows its progress, renewed as often.
+    static constexpr auto importProgressInterval = std::chrono::milliseconds(500);
 
     // Loads the profile, favorites and recents. Starts no task and runs no command.
     WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari, WorkspaceArranging& arranger,
@@ -219,7 +221,10 @@ public Q_SLOTS:
     void requestClearRouteOnSimulator();
 
     // Synchronous operations.
+    // Also ends a route file being read: its route is not taken.
     void stopWorkspace();
+    // Ends the reading of a route file in flight, if any; its route is not taken.
+    void cancelRouteImport();
     void retile();
     void rememberSelectedDevice();
     void activateSafari();
@@ -350,6 +355,8 @@ private:
     };
     // Reads and simplifies off the UI thread: a track can hold hundreds of thousands of points.
     Task<std::optional<ImportedRoute>> readRouteFile(QString path);
+    // Tells on the status line how far the file in flight has been read, again and again until it is done.
+    void showImportProgress(QString fileName);
     void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
     // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
     bool routeMayStart(const Route& route, double metresPerSecond);
@@ -408,6 +415,9 @@ private:
     QList<SavedRoute> m_savedRoutes;
     std::optional<Coordinate> m_routePosition;
     TimerRegistration m_routePositionTimer;
+    // The route file being read, and the timer that shows how far it has come.
+    std::shared_ptr<WorkControl> m_routeImport;
+    TimerRegistration m_importProgressTimer;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

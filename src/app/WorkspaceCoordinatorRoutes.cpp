@@ -86,25 +86,65 @@ Task<void> WorkspaceCoordinator::importRoute(QString path)
 
 Task<std::optional<WorkspaceCoordinator::ImportedRoute>> WorkspaceCoordinator::readRouteFile(QString path)
 {
+    // A new file replaces the one still being read.
+    cancelRouteImport();
+    const auto control = std::make_shared<WorkControl>();
+    m_routeImport = control;
+    const QString fileName = QFileInfo(path).fileName();
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
     setIsLocationWorking(true);
     std::optional<ImportedRoute> route;
     std::exception_ptr error;
     // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
-    auto work = [path] {
-        const Route read = RouteFileReader::readFile(path);
-        return ImportedRoute{read.waypoints.size(),
-                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
+    auto work = [path, control] {
+        const Route read = RouteFileReader::readFile(path, control.get());
+        return ImportedRoute{read.waypoints.size(), RouteSimplifier::fitWithin(
+                                                        read.waypoints, RouteLimits::maxCommandLineWaypoints,
+                                                        control.get())};
     };
     try {
         ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
         route = std::move(read);
+    } catch (const WorkCancelled&) {
     } catch (...) {
         error = std::current_exception();
     }
+    if (control->isCancelled())
+        co_return std::nullopt;
+    m_routeImport.reset();
+    m_importProgressTimer = {};
     if (error)
-        showRouteFileError(error, QFileInfo(path).fileName());
+        showRouteFileError(error, fileName);
     setIsLocationWorking(false);
     co_return route;
+}
+
+void WorkspaceCoordinator::cancelRouteImport()
+{
+    if (!m_routeImport)
+        return;
+    m_routeImport->cancel();
+    m_routeImport.reset();
+    m_importProgressTimer = {};
+    setIsLocationWorking(false);
+}
+
+void WorkspaceCoordinator::showImportProgress(QString fileName)
+{
+    if (!m_routeImport)
+        return;
+    const int percent = m_routeImport->percent();
+    if (percent < 0 || percent >= 100)
+        setStatusMessage(QStringLiteral("Reading the route in ") + fileName);
+    else
+        setStatusMessage(QStringLiteral("Reading the route in %1: %2%").arg(fileName).arg(percent));
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
 }
 
 void WorkspaceCoordinator::adoptImportedRoute(const ImportedRoute& imported, const QString& fileName)
