@@ -1,8 +1,9 @@
 #include "app/WorkspaceCoordinator.h"
 
 #include "app/AccessibilityPermission.h"
+#include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
-#include "core/SamePlace.h"
+#include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -25,22 +26,49 @@ QString hostOrText(const WebURL& url)
     return host.isEmpty() ? url.text() : host;
 }
 
-struct ErrorTexts {
-    QString description;
-    std::optional<QString> recoverySuggestion;
+// The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
+struct FailureTexts {
+    QString status;
+    std::optional<QString> recovery;
+    std::optional<QString> details;
 };
 
-ErrorTexts textsOf(const std::exception_ptr& error)
+// What the status line shows outside text cut to; a longer or many-lined text has details to show.
+constexpr qsizetype oneLineLength = 120;
+
+// A failed command is told by what failed and why; its whole description goes to the details. Advice on the
+// developer tools is given only where the setup rows point to them.
+FailureTexts plainTextsOf(const std::exception_ptr& error, const QList<SimulatorDevice>& devices,
+                        const QList<SetupCheck>& setupChecks)
 {
+    const ErrorTexts texts = textsOf(error);
+    std::optional<QString> details;
     try {
         std::rethrow_exception(error);
-    } catch (const Error& known) {
-        return {known.description(), known.recoverySuggestion()};
-    } catch (const std::exception& other) {
-        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt};
+    } catch (const SimulatorControlError& failed) {
+        if (failed.kind() != SimulatorControlError::Kind::commandFailed)
+            return {texts.description, texts.recoverySuggestion, std::nullopt};
+        QString deviceName;
+        if (const std::optional<QString> id = failed.deviceID()) {
+            for (const SimulatorDevice& device : devices) {
+                if (device.udid == *id)
+                    deviceName = device.name;
+            }
+        }
+        const bool setupPointsToTools = std::any_of(setupChecks.cbegin(), setupChecks.cend(), [](const SetupCheck& check) {
+            return check.state != SetupCheckState::passed;
+        });
+        std::optional<QString> recovery = failed.knownRecovery();
+        if (!recovery)
+            recovery = setupPointsToTools ? failed.recoverySuggestion()
+                                          : QStringLiteral("Try again. If it fails again, the details hold the "
+                                                           "tool's whole message.");
+        return {failed.plainDescription(deviceName), std::move(recovery), failed.description()};
     } catch (...) {
-        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt};
     }
+    if (texts.description.contains(QLatin1Char('\n')) || texts.description.size() > oneLineLength)
+        details = texts.description;
+    return {texts.description, texts.recoverySuggestion, std::move(details)};
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -85,20 +113,37 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
                                            ProfileRepository& profileRepository, LocationRepository& locationRepository,
                                            Platform platform, QObject* parent)
     : QObject(parent), m_simulator(simulator), m_safari(safari), m_arranger(arranger), m_preflightProbe(preflightProbe),
-      m_profileRepository(profileRepository), m_locationRepository(locationRepository), m_scheduler(platform.scheduler),
-      m_accessibility(platform.accessibility), m_applications(platform.applications),
-      m_placeSearch(platform.placeSearch),
+      m_profileRepository(profileRepository), m_scheduler(platform.scheduler), m_accessibility(platform.accessibility),
+      m_applications(platform.applications),
       m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
       m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
-      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")),
-      m_selectedCoordinate(m_profile.coordinate), m_selectedLocationName(m_profile.locationName),
-      m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
-      m_recents(locationRepository.loadRecents())
+      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")), m_profileWriter(platform.profileWriter),
+      m_location({*this, simulator, locationRepository, platform.placeSearch, platform.scheduler, platform.routes},
+                 m_profile.coordinate, m_profile.locationName)
 {
-    m_routeRepository = platform.routes;
-    m_profileWriter = platform.profileWriter;
-    if (m_routeRepository)
-        m_savedRoutes = m_routeRepository->load();
+    relayLocationSignals();
+}
+
+void WorkspaceCoordinator::relayLocationSignals()
+{
+    const auto relay = [this](void (WorkspaceLocation::*from)(), void (WorkspaceCoordinator::*to)()) {
+        connect(&m_location, from, this, to);
+    };
+    relay(&WorkspaceLocation::isLocationWorkingChanged, &WorkspaceCoordinator::isLocationWorkingChanged);
+    relay(&WorkspaceLocation::selectedCoordinateChanged, &WorkspaceCoordinator::selectedCoordinateChanged);
+    relay(&WorkspaceLocation::selectedLocationNameChanged, &WorkspaceCoordinator::selectedLocationNameChanged);
+    relay(&WorkspaceLocation::mapSelectionIDChanged, &WorkspaceCoordinator::mapSelectionIDChanged);
+    relay(&WorkspaceLocation::recenterMapOnSelectionChanged, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
+    relay(&WorkspaceLocation::favoritesChanged, &WorkspaceCoordinator::favoritesChanged);
+    relay(&WorkspaceLocation::recentsChanged, &WorkspaceCoordinator::recentsChanged);
+    relay(&WorkspaceLocation::routeDraftChanged, &WorkspaceCoordinator::routeDraftChanged);
+    relay(&WorkspaceLocation::routeImported, &WorkspaceCoordinator::routeImported);
+    relay(&WorkspaceLocation::routeSpeedChanged, &WorkspaceCoordinator::routeSpeedChanged);
+    relay(&WorkspaceLocation::routeNoteChanged, &WorkspaceCoordinator::routeNoteChanged);
+    relay(&WorkspaceLocation::activeRouteChanged, &WorkspaceCoordinator::activeRouteChanged);
+    relay(&WorkspaceLocation::savedRoutesChanged, &WorkspaceCoordinator::savedRoutesChanged);
+    relay(&WorkspaceLocation::routePositionChanged, &WorkspaceCoordinator::routePositionChanged);
+    relay(&WorkspaceLocation::stateChanged, &WorkspaceCoordinator::stateChanged);
 }
 
 WorkspaceCoordinator::~WorkspaceCoordinator()
@@ -150,9 +195,7 @@ bool WorkspaceCoordinator::canStop() const
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
 {
-    if (!m_selectedCoordinate)
-        return QStringLiteral("No location will be restored");
-    return CoordinateFormatter::coordinatePair(*m_selectedCoordinate);
+    return m_location.selectedCoordinateSummary();
 }
 
 std::shared_ptr<HostWindow> WorkspaceCoordinator::controlWindow() const
@@ -517,12 +560,12 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
 
     // A route under way is the device's position: restoring the place would end it.
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (coordinate && !routeRunsOn(device.udid)) {
-        setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
+    const std::optional<Coordinate> coordinate = m_location.selectedCoordinate();
+    if (coordinate && !m_location.routeRunsOn(device.udid)) {
+        setStatusMessage(QStringLiteral("Restoring ") + m_location.selectedLocationName());
         co_await m_simulator.setLocation(device.udid, *coordinate);
         co_await endIfCancelled();
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        m_location.recordRecent(*coordinate);
     }
 
     moveTo(WorkspacePhase::openingPage);
@@ -621,6 +664,7 @@ void WorkspaceCoordinator::returnToIdle()
     spawn(m_arranger.restore());
     m_knownTargets.clear();
     setCandidateTargets({});
+    setInspectedPage(std::nullopt);
     m_activeURL.reset();
     if (m_phase != WorkspacePhase::idle) {
         try {
@@ -630,6 +674,14 @@ void WorkspaceCoordinator::returnToIdle()
         }
     }
     setStatus(QStringLiteral("Stopped; external apps were left running"), std::nullopt);
+}
+
+void WorkspaceCoordinator::tellRouteGoesOn()
+{
+    if (const std::optional<RouteRun>& route = m_location.activeRoute())
+        setStatus(QStringLiteral("Stopped; external apps were left running and the route goes on on ") +
+                      route->deviceName,
+                  std::nullopt);
 }
 
 // --- Target discovery and attach -------------------------------------------------------------------
@@ -703,6 +755,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
+    setInspectedPage(target);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
     startMonitoring(device);
@@ -804,117 +857,79 @@ Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDe
     co_await attach(std::move(target), std::move(device));
 }
 
-// --- Location actions ------------------------------------------------------------------------------
-
-void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
-{
-    setSelectedCoordinate(coordinate);
-    setSelectedLocationName(name);
-    setRecenterMapOnSelection(recenter);
-    renewMapSelectionID();
-    persistProfile();
-    setStatus(name, std::nullopt);
-}
+// --- Location actions and routes: the location's ----------------------------------------------------
 
 Task<void> WorkspaceCoordinator::resolveLocation(PlaceCompletion completion)
 {
-    setIsLocationWorking(true);
-    std::optional<ResolvedPlace> place;
-    std::exception_ptr error;
-    try {
-        place = co_await m_placeSearch.resolve(completion);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        reportProblem(textsOf(error).description);
-        setIsLocationWorking(false);
-        co_return;
-    }
-    const QString name = place->name.isEmpty() ? completion.title : place->name;
-    selectLocation(place->coordinate, name, true);
-    setIsLocationWorking(false);
+    return m_location.resolveLocation(std::move(completion));
 }
-
-void WorkspaceCoordinator::saveFavorite()
-{
-    if (!m_selectedCoordinate)
-        return;
-    // Read afresh: another instance may have saved this place meanwhile.
-    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
-    if (findSamePlace(stored, *m_selectedCoordinate)) {
-        setFavorites(stored);
-        setStatusMessage(QStringLiteral("Already a favorite"));
-        return;
-    }
-    QString name = m_selectedLocationName.trimmed();
-    if (name.isEmpty())
-        name = selectedCoordinateSummary();
-    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
-    setStatusMessage(QStringLiteral("Saved favorite"));
-}
-
-std::optional<StoredLocation> WorkspaceCoordinator::selectedFavorite() const
-{
-    if (!m_selectedCoordinate)
-        return std::nullopt;
-    return findSamePlace(m_favorites, *m_selectedCoordinate);
-}
-
-void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
-{
-    setFavorites(m_locationRepository.deleteFavorite(id));
-    setStatusMessage(QStringLiteral("Deleted favorite"));
-}
-
 Task<void> WorkspaceCoordinator::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (!device || !coordinate)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.setLocation(device->udid, *coordinate);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
-        // The device stands at the place now, so a route it travelled has ended.
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.setLocationOnSimulator();
 }
-
 Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    if (!device)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.clearLocation(device->udid);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setSelectedCoordinate(std::nullopt);
-        persistProfile();
-        renewMapSelectionID();
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.clearLocationOnSimulator();
+}
+Task<void> WorkspaceCoordinator::importRoute(QString path)
+{
+    return m_location.importRoute(std::move(path));
+}
+Task<void> WorkspaceCoordinator::startRouteOnSimulator()
+{
+    return m_location.startRouteOnSimulator();
+}
+Task<void> WorkspaceCoordinator::startRouteFromFile(QString path, double metresPerSecond)
+{
+    return m_location.startRouteFromFile(std::move(path), metresPerSecond);
+}
+Task<void> WorkspaceCoordinator::clearRouteOnSimulator()
+{
+    return m_location.clearRouteOnSimulator();
+}
+void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
+{
+    m_location.selectLocation(coordinate, name, recenter);
+}
+void WorkspaceCoordinator::saveFavorite()
+{
+    m_location.saveFavorite();
+}
+void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
+{
+    m_location.deleteFavorite(id);
+}
+void WorkspaceCoordinator::setRouteDraft(const Route& route)
+{
+    m_location.setRouteDraft(route);
+}
+void WorkspaceCoordinator::addRouteWaypoint(const Coordinate& waypoint)
+{
+    m_location.addRouteWaypoint(waypoint);
+}
+void WorkspaceCoordinator::moveRouteWaypoint(qsizetype index, const Coordinate& waypoint)
+{
+    m_location.moveRouteWaypoint(index, waypoint);
+}
+void WorkspaceCoordinator::removeRouteWaypoint(qsizetype index)
+{
+    m_location.removeRouteWaypoint(index);
+}
+void WorkspaceCoordinator::setRouteSpeed(double metresPerSecond)
+{
+    m_location.setRouteSpeed(metresPerSecond);
+}
+void WorkspaceCoordinator::saveRoute(const QString& name)
+{
+    m_location.saveRoute(name);
+}
+void WorkspaceCoordinator::deleteSavedRoute(const QUuid& id)
+{
+    m_location.deleteSavedRoute(id);
+}
+void WorkspaceCoordinator::selectSavedRoute(const QUuid& id)
+{
+    m_location.selectSavedRoute(id);
 }
 
 // --- Fire-and-forget forms -------------------------------------------------------------------------
@@ -964,6 +979,18 @@ void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices()
 {
     spawn(checkSetupAndRefreshDevices());
 }
+void WorkspaceCoordinator::requestImportRoute(const QString& path)
+{
+    spawn(importRoute(path));
+}
+void WorkspaceCoordinator::requestStartRouteOnSimulator()
+{
+    spawn(startRouteOnSimulator());
+}
+void WorkspaceCoordinator::requestClearRouteOnSimulator()
+{
+    spawn(clearRouteOnSimulator());
+}
 
 // --- Phase, failures, profile ----------------------------------------------------------------------
 
@@ -975,6 +1002,7 @@ void WorkspaceCoordinator::moveTo(WorkspacePhase next)
 
 void WorkspaceCoordinator::fail(std::exception_ptr error)
 {
+    setInspectedPage(std::nullopt);
     if (m_phase != WorkspacePhase::failed) {
         try {
             moveTo(WorkspacePhase::failed);
@@ -987,41 +1015,35 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    reportProblem(texts.description, std::move(texts.recoverySuggestion));
-}
-
-// The reader says what is wrong and where in the file; the status line also says which file.
-void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QString& fileName)
-{
-    ErrorTexts texts = textsOf(error);
-    const QString named = fileName.isEmpty() ? texts.description : fileName + QStringLiteral(": ") + texts.description;
-    reportProblem(named, std::move(texts.recoverySuggestion));
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    reportProblem(texts.status, std::move(texts.recovery));
+    setStatusDetails(std::move(texts.details));
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)
 {
     setStatusMessage(status);
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::persistProfile()
 {
     // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
-    ProfileWriter::Change change = [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_selectedCoordinate,
-                                    name = m_selectedLocationName, now = m_clock()](WorkspaceProfile& profile) {
-        profile.selectedDeviceUDID = deviceID;
-        profile.pageURL = url;
-        profile.coordinate = coordinate;
-        profile.locationName = name;
-        profile.lastUsedAt = now;
-    };
+    ProfileWriter::Change change =
+        [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_location.selectedCoordinate(),
+         name = m_location.selectedLocationName(), now = m_clock()](WorkspaceProfile& profile) {
+            profile.selectedDeviceUDID = deviceID;
+            profile.pageURL = url;
+            profile.coordinate = coordinate;
+            profile.locationName = name;
+            profile.lastUsedAt = now;
+        };
     if (!m_profileWriter) {
         m_profile = m_profileRepository.update(change);
         return;
@@ -1062,8 +1084,32 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    // A new line of status has none of the old one's details, and is no problem until it is reported as one.
+    m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
+{
+    if (m_inspectedPage == page)
+        return;
+    m_inspectedPage = std::move(page);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusShowsProblem(bool value)
+{
+    if (m_statusShowsProblem == value)
+        return;
+    m_statusShowsProblem = value;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusDetails(std::optional<QString> details)
+{
+    if (m_statusDetails == details)
+        return;
+    m_statusDetails = std::move(details);
+    Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 {
@@ -1072,34 +1118,6 @@ void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 void WorkspaceCoordinator::setIsRefreshingDevices(bool value)
 {
     assign(m_isRefreshingDevices, value, &WorkspaceCoordinator::isRefreshingDevicesChanged);
-}
-void WorkspaceCoordinator::setIsLocationWorking(bool value)
-{
-    assign(m_isLocationWorking, value, &WorkspaceCoordinator::isLocationWorkingChanged);
-}
-void WorkspaceCoordinator::setSelectedCoordinate(std::optional<Coordinate> coordinate)
-{
-    assign(m_selectedCoordinate, coordinate, &WorkspaceCoordinator::selectedCoordinateChanged);
-}
-void WorkspaceCoordinator::setSelectedLocationName(QString name)
-{
-    assign(m_selectedLocationName, std::move(name), &WorkspaceCoordinator::selectedLocationNameChanged);
-}
-void WorkspaceCoordinator::renewMapSelectionID()
-{
-    assign(m_mapSelectionID, QUuid::createUuid(), &WorkspaceCoordinator::mapSelectionIDChanged);
-}
-void WorkspaceCoordinator::setRecenterMapOnSelection(bool value)
-{
-    assign(m_recenterMapOnSelection, value, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
-}
-void WorkspaceCoordinator::setFavorites(QList<StoredLocation> favorites)
-{
-    assign(m_favorites, std::move(favorites), &WorkspaceCoordinator::favoritesChanged);
-}
-void WorkspaceCoordinator::setRecents(QList<StoredLocation> recents)
-{
-    assign(m_recents, std::move(recents), &WorkspaceCoordinator::recentsChanged);
 }
 void WorkspaceCoordinator::setCandidateTargets(QList<SafariTarget> targets)
 {
