@@ -229,7 +229,10 @@ public Q_SLOTS:
     void requestClearRouteOnSimulator();
 
     // Synchronous operations.
+    // Also ends a route file being read: its route is not taken.
     void stopWorkspace();
+    // Ends the reading of a route file in flight, if any; its route is not taken.
+    void cancelRouteImport() { m_location.cancelRouteImport(); }
     void retile();
     void rememberSelectedDevice();
     void activateSafari();
@@ -282,14 +285,21 @@ Q_SIGNALS:
 
 private:
     // Target discovery and attach.
-    Task<SafariTargetDecision> waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                             std::optional<WebURL> requestedURL);
-    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device);
+    struct TargetWait {
+        SafariTargetDecision decision = SafariTargetDecision::none();
+        bool inspectorOpened = false; // the decision's page was opened in the menu that found it
+    };
+    Task<TargetWait> waitForTarget(QString deviceName, QList<SafariTarget> previous,
+                                   std::optional<WebURL> requestedURL);
+    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                    bool inspectorOpened = false);
     Task<void> attach(SafariTarget target, SimulatorDevice device);
+    // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
+    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device);
     void startMonitoring(const SimulatorDevice& device);
     Task<void> pollTargets(SimulatorDevice device);
     bool pollMayAct() const;
-    Task<void> moveThenAttach(SafariTarget target, SimulatorDevice device);
+    static Task<void> rethrown(std::exception_ptr failure);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
 
