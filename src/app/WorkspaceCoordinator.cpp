@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DefaultDevice.h"
 #include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
@@ -448,7 +449,9 @@ void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
             return device.udid == *m_selectedDeviceID;
         });
     if (!stillListed) {
-        setSelectedDeviceID(listed.first().udid);
+        // The list keeps its order. With nothing remembered the choice is the likeliest phone to test on; a
+        // remembered device that is gone gives way to the first one listed.
+        setSelectedDeviceID(m_selectedDeviceID ? listed.first().udid : defaultDevice(listed)->udid);
         persistProfile();
     }
 }
