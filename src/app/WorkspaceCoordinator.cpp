@@ -151,6 +151,8 @@ WorkspaceCoordinator::~WorkspaceCoordinator()
 {
     // Cancelled before their frames go, so that work they started (a command, say) learns of it.
     cancelRunInFlight();
+    // The reader's pool waits for its job when it goes: a cancelled one ends at its next check.
+    cancelRouteImport();
     m_scope.cancelAll();
 }
 
@@ -683,6 +685,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
+    cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
 }

@@ -232,7 +232,10 @@ public Q_SLOTS:
     void requestClearRouteOnSimulator();
 
     // Synchronous operations.
+    // Also ends a route file being read: its route is not taken.
     void stopWorkspace();
+    // Ends the reading of a route file in flight, if any; its route is not taken.
+    void cancelRouteImport() { m_location.cancelRouteImport(); }
     void retile();
     void rememberSelectedDevice();
     void activateSafari();

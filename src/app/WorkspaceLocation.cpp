@@ -44,6 +44,12 @@ std::optional<StoredLocation> WorkspaceLocation::selectedFavorite() const
     return findSamePlace(m_favorites, *m_selectedCoordinate);
 }
 
+WorkspaceLocation::~WorkspaceLocation()
+{
+    if (m_routeImport)
+        m_routeImport->cancel();
+}
+
 bool WorkspaceLocation::canStartRoute() const
 {
     return m_host.deviceInUse().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
@@ -234,25 +240,65 @@ Task<void> WorkspaceLocation::importRoute(QString path)
 
 Task<std::optional<WorkspaceLocation::ImportedRoute>> WorkspaceLocation::readRouteFile(QString path)
 {
+    // A new file replaces the one still being read.
+    cancelRouteImport();
+    const auto control = std::make_shared<WorkControl>();
+    m_routeImport = control;
+    const QString fileName = QFileInfo(path).fileName();
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
     setIsLocationWorking(true);
     std::optional<ImportedRoute> route;
     std::exception_ptr error;
     // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
-    auto work = [path] {
-        const Route read = RouteFileReader::readFile(path);
+    auto work = [path, control] {
+        const Route read = RouteFileReader::readFile(path, control.get());
         return ImportedRoute{read.waypoints.size(),
-                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
+                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints,
+                                                        control.get())};
     };
     try {
         ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
         route = std::move(read);
+    } catch (const WorkCancelled&) {
     } catch (...) {
         error = std::current_exception();
     }
+    if (control->isCancelled())
+        co_return std::nullopt;
+    m_routeImport.reset();
+    m_importProgressTimer = {};
     if (error)
-        showRouteFileError(error, QFileInfo(path).fileName());
+        showRouteFileError(error, fileName);
     setIsLocationWorking(false);
     co_return route;
+}
+
+void WorkspaceLocation::cancelRouteImport()
+{
+    if (!m_routeImport)
+        return;
+    m_routeImport->cancel();
+    m_routeImport.reset();
+    m_importProgressTimer = {};
+    setIsLocationWorking(false);
+}
+
+void WorkspaceLocation::showImportProgress(QString fileName)
+{
+    if (!m_routeImport)
+        return;
+    const int percent = m_routeImport->percent();
+    if (percent < 0 || percent >= 100)
+        m_host.setStatusMessage(QStringLiteral("Reading the route in ") + fileName);
+    else
+        m_host.setStatusMessage(QStringLiteral("Reading the route in %1: %2%").arg(fileName).arg(percent));
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
 }
 
 void WorkspaceLocation::adoptImportedRoute(const ImportedRoute& imported, const QString& fileName)

@@ -63,9 +63,13 @@ public:
     };
 
     static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
+    // A route file that takes longer than this to read shows its progress, renewed as often.
+    static constexpr auto importProgressInterval = std::chrono::milliseconds(500);
 
     // Starts from the place the profile remembers; loads favorites, recents and saved routes.
     WorkspaceLocation(Collaborators collaborators, std::optional<Coordinate> coordinate, QString name);
+    // Ends the reading of a route file in flight: the reader's pool waits for it.
+    ~WorkspaceLocation() override;
 
     // --- The selected place, favorites and recents ---
     bool isLocationWorking() const { return m_isLocationWorking; }
@@ -115,6 +119,8 @@ public:
     void saveRoute(const QString& name);
     void deleteSavedRoute(const QUuid& id);
     void selectSavedRoute(const QUuid& id);
+    // Ends the reading of a route file in flight, if any (a stop, a new file): its route is not taken.
+    void cancelRouteImport();
 
 Q_SIGNALS:
     void isLocationWorkingChanged();
@@ -145,6 +151,8 @@ private:
     // the refusal was reported.
     Task<std::optional<ImportedRoute>> readRouteFile(QString path);
     void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
+    // Tells on the status line how far the file in flight has been read, again until it is done.
+    void showImportProgress(QString fileName);
     // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
     bool routeMayStart(const Route& route, double metresPerSecond);
     // Estimates the position again and, until the device arrives, asks to be called once more.
@@ -193,6 +201,9 @@ private:
     QList<SavedRoute> m_savedRoutes;
     std::optional<Coordinate> m_routePosition;
     TimerRegistration m_routePositionTimer;
+    // The route file being read, and the timer that shows how far it has come.
+    std::shared_ptr<WorkControl> m_routeImport;
+    TimerRegistration m_importProgressTimer;
 };
 
 } // namespace sandlark

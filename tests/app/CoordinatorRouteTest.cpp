@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace sandlark::testing {
 namespace {
 
@@ -332,6 +334,29 @@ TEST_F(CoordinatorRouteTest, AnUnreadableStoredListIsKeptAsideAndNotLost)
     for (const QString& key : defaults.keys())
         keptAside = keptAside || (key != QLatin1String("savedRoutes") && defaults.data(key) == "not json");
     EXPECT_TRUE(keptAside);
+}
+
+
+// A named pipe holds the reader at the file until the test writes into it.
+TEST_F(CoordinatorRouteTest, AStopEndsTheReadingOfARouteFileWithoutTakingItsRoute)
+{
+    WorkspaceCoordinator& made = withDraft();
+    const QString path = directory.filePath("pipe.gpx");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    made.requestImportRoute(path);
+    EXPECT_TRUE(made.isLocationWorking());
+
+    made.stopWorkspace();
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write(gpxTrack(10));
+    writer.close();
+    scheduler.runUntilIdle();
+
+    EXPECT_EQ(made.routeDraft(), twoLegs);
+    EXPECT_TRUE(made.statusMessage().startsWith("Stopped")) << made.statusMessage().toStdString();
+    EXPECT_FALSE(made.isLocationWorking());
 }
 
 } // namespace
