@@ -288,14 +288,21 @@ Q_SIGNALS:
 
 private:
     // Target discovery and attach.
-    Task<SafariTargetDecision> waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                             std::optional<WebURL> requestedURL);
-    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device);
+    struct TargetWait {
+        SafariTargetDecision decision = SafariTargetDecision::none();
+        bool inspectorOpened = false; // the decision's page was opened in the menu that found it
+    };
+    Task<TargetWait> waitForTarget(QString deviceName, QList<SafariTarget> previous,
+                                   std::optional<WebURL> requestedURL);
+    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                    bool inspectorOpened = false);
     Task<void> attach(SafariTarget target, SimulatorDevice device);
+    // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
+    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device);
     void startMonitoring(const SimulatorDevice& device);
     Task<void> pollTargets(SimulatorDevice device);
     bool pollMayAct() const;
-    Task<void> moveThenAttach(SafariTarget target, SimulatorDevice device);
+    static Task<void> rethrown(std::exception_ptr failure);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
 
