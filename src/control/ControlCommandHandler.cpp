@@ -114,6 +114,9 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         break;
     }
     Q_ASSERT(changesTheWorkspace(request.command));
+    // A stop does not wait for a route file being read before it: it ends that reading.
+    if (request.command == ControlCommand::stop)
+        m_coordinator.cancelRouteImport();
     ControlReply reply = co_await runInTurn(std::move(request), progress, ownLines);
     co_return reply;
 }
@@ -236,7 +239,7 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
 Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
 {
     co_await knowDevices(request.device);
-    std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
+    std::optional<SimulatorDevice> device = m_coordinator.deviceInUse();
     if (request.device) {
         try {
             device = DeviceMatch::find(m_coordinator.devices(), *request.device);
@@ -249,7 +252,8 @@ Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
                           QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
     const double speed = request.speed.value_or(walkingPace());
     // Another device than the workspace's: the workspace (its device, place, route, status) stays as it is.
-    if (device->udid != m_coordinator.selectedDeviceID()) {
+    const std::optional<SimulatorDevice> inUse = m_coordinator.deviceInUse();
+    if (!inUse || device->udid != inUse->udid) {
         WorkspaceLocation& location = m_coordinator.location();
         WorkspaceLocation::DeviceOutcome outcome;
         if (request.command == ControlCommand::locationSet)

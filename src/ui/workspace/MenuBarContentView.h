@@ -28,6 +28,9 @@ public:
     // What its Quit item does (also for `sandlark quit`): the workspace stops, then the application ends.
     void quit();
 
+    // Offers the window's capture commands (screenshot, recording) after the workspace commands.
+    void addCaptureActions(const QList<QAction*>& actions);
+
 private:
     QAction* addAction(const QString& text, const QString& objectName);
     void render();
