@@ -711,13 +711,21 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
     EXPECT_EQ(conformingReply({"location", "route", walk}, 0).value("route").toObject().value("speed"), 1.4);
     EXPECT_EQ(conformingReply({"location", "route", broken}, 1).value("error"), "locationFailed");
     EXPECT_EQ(conformingReply({"location", "clear"}, 0).value("phase"), "running");
-    // Another device: the booted iPhone 16 Pro, and a shut-down iPad that takes no location.
+    // Another device: the booted iPhone 16 Pro, and one whose location the tools refuse.
     EXPECT_EQ(conformingReply({"location", "set", "1,2", "--device", "iPhone 16 Pro"}, 0).value("status"),
               "Set location on iPhone 16 Pro");
     EXPECT_EQ(conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0)
                   .value("status"),
               "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
-    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPad Air 11-inch (M2)"}, 1).value("error"),
+    editMac([](SimulatedMacState& mac) {
+        SimulatedFault refusal;
+        refusal.command = QStringLiteral("location");
+        refusal.remaining = 1;
+        refusal.status = 1;
+        refusal.message = QStringLiteral("No location for you.");
+        mac.faults.append(refusal);
+    });
+    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPhone 16 Pro"}, 1).value("error"),
               "locationFailed");
     EXPECT_EQ(conformingReply({"stop"}, 0).value("phase"), "idle");
     editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
