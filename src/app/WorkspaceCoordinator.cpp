@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -23,6 +24,51 @@ QString hostOrText(const WebURL& url)
 {
     const QString host = url.host();
     return host.isEmpty() ? url.text() : host;
+}
+
+// The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
+struct FailureTexts {
+    QString status;
+    std::optional<QString> recovery;
+    std::optional<QString> details;
+};
+
+// What the status line shows outside text cut to; a longer or many-lined text has details to show.
+constexpr qsizetype oneLineLength = 120;
+
+// A failed command is told by what failed and why; its whole description goes to the details. Advice on the
+// developer tools is given only where the setup rows point to them.
+FailureTexts plainTextsOf(const std::exception_ptr& error, const QList<SimulatorDevice>& devices,
+                        const QList<SetupCheck>& setupChecks)
+{
+    const ErrorTexts texts = textsOf(error);
+    std::optional<QString> details;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SimulatorControlError& failed) {
+        if (failed.kind() != SimulatorControlError::Kind::commandFailed)
+            return {texts.description, texts.recoverySuggestion, std::nullopt};
+        QString deviceName;
+        if (const std::optional<QString> id = failed.deviceID()) {
+            for (const SimulatorDevice& device : devices) {
+                if (device.udid == *id)
+                    deviceName = device.name;
+            }
+        }
+        const bool setupPointsToTools = std::any_of(setupChecks.cbegin(), setupChecks.cend(), [](const SetupCheck& check) {
+            return check.state != SetupCheckState::passed;
+        });
+        std::optional<QString> recovery = failed.knownRecovery();
+        if (!recovery)
+            recovery = setupPointsToTools ? failed.recoverySuggestion()
+                                          : QStringLiteral("Try again. If it fails again, the details hold the "
+                                                           "tool's whole message.");
+        return {failed.plainDescription(deviceName), std::move(recovery), failed.description()};
+    } catch (...) {
+    }
+    if (texts.description.contains(QLatin1Char('\n')) || texts.description.size() > oneLineLength)
+        details = texts.description;
+    return {texts.description, texts.recoverySuggestion, std::move(details)};
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -615,6 +661,7 @@ void WorkspaceCoordinator::returnToIdle()
     spawn(m_arranger.restore());
     m_knownTargets.clear();
     setCandidateTargets({});
+    setInspectedPage(std::nullopt);
     m_activeURL.reset();
     if (m_phase != WorkspacePhase::idle) {
         try {
@@ -705,6 +752,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
+    setInspectedPage(target);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
     startMonitoring(device);
@@ -951,6 +999,7 @@ void WorkspaceCoordinator::moveTo(WorkspacePhase next)
 
 void WorkspaceCoordinator::fail(std::exception_ptr error)
 {
+    setInspectedPage(std::nullopt);
     if (m_phase != WorkspacePhase::failed) {
         try {
             moveTo(WorkspacePhase::failed);
@@ -963,20 +1012,21 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    reportProblem(texts.description, std::move(texts.recoverySuggestion));
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    reportProblem(texts.status, std::move(texts.recovery));
+    setStatusDetails(std::move(texts.details));
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)
 {
     setStatusMessage(status);
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::persistProfile()
@@ -1031,8 +1081,32 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    // A new line of status has none of the old one's details, and is no problem until it is reported as one.
+    m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
+{
+    if (m_inspectedPage == page)
+        return;
+    m_inspectedPage = std::move(page);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusShowsProblem(bool value)
+{
+    if (m_statusShowsProblem == value)
+        return;
+    m_statusShowsProblem = value;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusDetails(std::optional<QString> details)
+{
+    if (m_statusDetails == details)
+        return;
+    m_statusDetails = std::move(details);
+    Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 {

@@ -126,6 +126,15 @@ public:
     WorkspacePhase phase() const { return m_phase; }
     const QString& statusMessage() const override { return m_statusMessage; }
     const std::optional<QString>& recoveryMessage() const { return m_recoveryMessage; }
+    // Whether the status line reports a problem (a failure, a refused start, incomplete setup) rather than
+    // progress, a result or a question; notifies through stateChanged().
+    bool statusShowsProblem() const { return m_statusShowsProblem; }
+    // The whole text behind a status line that tells a failure in short (a failed command's line, status and
+    // message); none for any other status. Notifies through stateChanged().
+    const std::optional<QString>& statusDetails() const { return m_statusDetails; }
+    // The page the Web Inspector was last attached to, while the workspace runs on it; notifies through
+    // stateChanged().
+    const std::optional<SafariTarget>& inspectedPage() const { return m_inspectedPage; }
     bool isRefreshingDevices() const { return m_isRefreshingDevices; }
     bool isLocationWorking() const { return m_location.isLocationWorking(); }
     const std::optional<Coordinate>& selectedCoordinate() const { return m_location.selectedCoordinate(); }
@@ -314,7 +323,7 @@ private:
     void moveTo(WorkspacePhase next);
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
-    void showError(std::exception_ptr error);
+    void showError(std::exception_ptr error) override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;
     void reportProblem(const QString& status) override;
@@ -330,6 +339,9 @@ private:
     void setDevices(QList<SimulatorDevice> devices);
     void setPhase(WorkspacePhase phase);
     void setStatusMessage(QString text) override;
+    void setStatusShowsProblem(bool value);
+    void setInspectedPage(std::optional<SafariTarget> page);
+    void setStatusDetails(std::optional<QString> details);
     void setRecoveryMessage(std::optional<QString> text);
     void setIsRefreshingDevices(bool value);
     void setCandidateTargets(QList<SafariTarget> targets);
@@ -376,6 +388,8 @@ private:
     std::shared_ptr<CancellationState> m_run;
     // Whether the status line reports a problem (a failure, a refused start, incomplete setup).
     bool m_statusShowsProblem = false;
+    std::optional<QString> m_statusDetails;
+    std::optional<SafariTarget> m_inspectedPage;
 
     // Last: its frames use everything above and die first.
     TaskScope m_scope;

@@ -422,8 +422,7 @@ void WorkspaceLocation::followRoute()
 
 void WorkspaceLocation::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    m_host.reportProblem(texts.description, std::move(texts.recoverySuggestion));
+    m_host.showError(std::move(error));
 }
 
 // The reader says what is wrong and where in the file; the status line also says which file.

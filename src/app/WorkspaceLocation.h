@@ -40,6 +40,8 @@ public:
         // A status line that reports a problem.
         virtual void reportProblem(const QString& status, std::optional<QString> recovery) = 0;
         virtual void reportProblem(const QString& status) = 0;
+        // A failure on the status line, told in plain words with what to do about it.
+        virtual void showError(std::exception_ptr error) = 0;
         // Saves the profile, the selected place in it.
         virtual void persistProfile() = 0;
 
