@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DefaultDevice.h"
 #include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
@@ -150,6 +151,8 @@ WorkspaceCoordinator::~WorkspaceCoordinator()
 {
     // Cancelled before their frames go, so that work they started (a command, say) learns of it.
     cancelRunInFlight();
+    // The reader's pool waits for its job when it goes: a cancelled one ends at its next check.
+    cancelRouteImport();
     m_scope.cancelAll();
 }
 
@@ -188,7 +191,26 @@ bool WorkspaceCoordinator::canRetile() const
 
 bool WorkspaceCoordinator::canStop() const
 {
+    // After a failure there is something to stop only where windows may still stand tiled.
+    if (m_phase == WorkspacePhase::failed)
+        return m_windowsMayBeTiled || m_run != nullptr;
     return m_phase != WorkspacePhase::idle;
+}
+
+std::optional<SimulatorDevice> WorkspaceCoordinator::deviceInUse() const
+{
+    if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
+        return selectedDevice();
+    // As the list shows it now, while it is listed; booted once the start booted it, whatever a list read
+    // before that says.
+    SimulatorDevice device = *m_workspaceDevice;
+    for (const SimulatorDevice& listed : m_devices) {
+        if (listed.udid == device.udid)
+            device = listed;
+    }
+    if (m_workspaceDevice->isBooted())
+        device.state = m_workspaceDevice->state;
+    return device;
 }
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
@@ -213,7 +235,17 @@ bool WorkspaceCoordinator::isMonitoring() const
 
 void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
 {
+    const bool workspaceInUse =
+        m_workspaceDevice && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
+    const bool changed = m_selectedDeviceID != deviceID;
     assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
+    // The workspace goes on with the device it started on: the choice is for the next start.
+    const std::optional<SimulatorDevice> chosen = selectedDevice();
+    const std::optional<SimulatorDevice> inUse = deviceInUse();
+    if (changed && workspaceInUse && chosen && chosen->udid != inUse->udid)
+        setStatus(QStringLiteral("%1 is used from the next start; the workspace goes on with %2")
+                      .arg(chosen->name, inUse->name),
+                  std::nullopt);
 }
 
 void WorkspaceCoordinator::setUrlInput(const QString& text)
@@ -448,7 +480,9 @@ void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
             return device.udid == *m_selectedDeviceID;
         });
     if (!stillListed) {
-        setSelectedDeviceID(listed.first().udid);
+        // The list keeps its order. With nothing remembered the choice is the likeliest phone to test on; a
+        // remembered device that is gone gives way to the first one listed.
+        setSelectedDeviceID(m_selectedDeviceID ? listed.first().udid : defaultDevice(listed)->udid);
         persistProfile();
     }
 }
@@ -528,6 +562,7 @@ Task<void> WorkspaceCoordinator::startSteps()
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 {
+    m_workspaceDevice = device;
     moveTo(WorkspacePhase::preflight);
     setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
     if (!m_accessibility.isProcessTrusted())
@@ -552,6 +587,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
+    m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
@@ -576,14 +612,14 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 Task<void> WorkspaceCoordinator::reloadPage()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     if (!device)
         co_return;
     co_await ownRun(reloadSteps(*device));
@@ -613,14 +649,14 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
     co_await endIfCancelled();
 
     moveTo(WorkspacePhase::attachingInspector);
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 void WorkspaceCoordinator::retile()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     const std::shared_ptr<HostWindow> window = controlWindow();
     // A run in flight tiles the windows itself when it gets there.
     if (!device || !window || m_run)
@@ -632,6 +668,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 {
     std::exception_ptr failure;
     try {
+        markWindowsMayBeTiled();
         co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
                                  m_profile.columnRatios);
     } catch (...) {
@@ -648,6 +685,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
+    cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
 }
@@ -659,6 +697,8 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask.reset();
     }
     spawn(m_arranger.restore());
+    m_windowsMayBeTiled = false;
+    m_workspaceDevice.reset();
     m_knownTargets.clear();
     setCandidateTargets({});
     setInspectedPage(std::nullopt);
@@ -695,41 +735,68 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
     co_return snapshot;
 }
 
-Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                                               std::optional<WebURL> requestedURL)
+Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
+                                                                          QList<SafariTarget> previous,
+                                                                          std::optional<WebURL> requestedURL)
 {
     QList<SafariTarget> latest;
     for (int round = 0; round < targetWaitRounds; ++round) {
         const bool cancelled = co_await isCancelled();
         if (cancelled)
-            co_return SafariTargetDecision::none();
-        const std::optional<QList<SafariTarget>> current = co_await trySnapshot(deviceName);
-        const bool cancelledMeanwhile = co_await isCancelled();
-        if (cancelledMeanwhile)
-            co_return SafariTargetDecision::none();
-        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
-        if (!m_accessibility.isProcessTrusted())
-            throw WorkspaceAutomationError::accessibilityPermissionMissing();
-        if (current) {
-            latest = *current;
-            SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);
-            if (decision.kind() != SafariTargetDecision::Kind::none) {
-                m_knownTargets = *current;
-                co_return decision;
-            }
+            co_return TargetWait{};
+        // A page the round decides on is pressed in the menu its snapshot opened, saving a walk of the menu.
+        std::optional<SafariTargetDecision> decided;
+        SafariTargetChoice choose = [this, &decided, &latest, &previous,
+                                     &requestedURL](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+            latest = current;
+            // Without trust the page could not be pressed: the check below tells why.
+            if (!m_accessibility.isProcessTrusted())
+                return std::nullopt;
+            SafariTargetDecision decision = SafariTargetSelector::decide(previous, current, requestedURL);
+            if (decision.kind() == SafariTargetDecision::Kind::none)
+                return std::nullopt;
+            m_knownTargets = current;
+            decided = decision;
+            if (decision.kind() != SafariTargetDecision::Kind::attach)
+                return std::nullopt;
+            setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decision.target()->title);
+            return decision.target();
+        };
+        std::exception_ptr attachFailure;
+        try {
+            co_await m_safari.snapshotThenAttach(deviceName, choose);
+        } catch (...) {
+            // A failed snapshot is never fatal (the round is skipped); a failed attach is.
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
         }
+        if (attachFailure)
+            std::rethrow_exception(attachFailure);
+        const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
+        const bool cancelledMeanwhile = co_await isCancelled();
+        if (cancelledMeanwhile && !opened)
+            co_return TargetWait{};
+        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
+        if (!opened && !m_accessibility.isProcessTrusted())
+            throw WorkspaceAutomationError::accessibilityPermissionMissing();
+        if (decided)
+            co_return TargetWait{*decided, opened};
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
     SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
     m_knownTargets = latest;
-    co_return decision;
+    co_return TargetWait{decision, false};
 }
 
-Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                                      bool inspectorOpened)
 {
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await attach(*decision.target(), device);
+        if (inspectorOpened)
+            co_await inspectorAttached(*decision.target(), device);
+        else
+            co_await attach(*decision.target(), device);
         co_return;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -745,10 +812,16 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 {
     setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     co_await m_safari.attach(target, device.name);
+    co_await inspectorAttached(std::move(target), std::move(device));
+}
+
+Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device)
+{
     co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    markWindowsMayBeTiled();
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
@@ -760,7 +833,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 
 Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
     if (!device || m_run)
         co_return;
@@ -813,45 +886,80 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         co_await checkSetup(false);
         co_return;
     }
-    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    // Read before the snapshot, so that a page to attach to is pressed in the menu the snapshot opened.
     const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
-    // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
-    // would offer pages or fail a workspace that is no longer running.
+    std::optional<SafariTargetDecision> decided;
+    std::optional<QList<SafariTarget>> snapshot;
+    // The attach is a run from its press on: a start, stop or reload meanwhile stops it as it stops any run.
+    std::shared_ptr<CancellationState> attachRun;
+    SafariTargetChoice choose = [this, &decided, &snapshot, &attachRun,
+                                 inspectorPresent](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+        snapshot = current;
+        // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
+        // would offer pages or fail a workspace that is no longer running.
+        if (!pollMayAct())
+            return std::nullopt;
+        decided = SafariTargetSelector::decide(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current,
+                                               m_activeURL);
+        if (decided->kind() != SafariTargetDecision::Kind::attach)
+            return std::nullopt;
+        if (inspectorPresent)
+            m_knownTargets = current;
+        attachRun = std::make_shared<CancellationState>();
+        m_run = attachRun;
+        try {
+            moveTo(WorkspacePhase::attachingInspector);
+        } catch (const WorkspaceTransitionError&) {
+            // Ignored: the attach goes on from whatever phase the workspace is in.
+        }
+        setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decided->target()->title);
+        return decided->target();
+    };
+    std::exception_ptr failure;
+    try {
+        co_await m_safari.snapshotThenAttach(device.name, choose);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
     const bool cancelled = co_await isCancelled();
-    if (!snapshot || cancelled || !pollMayAct())
+    if (opened) {
+        // Stopped since the press: the run that stopped it goes on alone.
+        if (m_run != attachRun || attachRun->isCancelled())
+            co_return;
+        // The rest of the attach, or the press's failure, is told as a run's.
+        m_run.reset();
+        if (failure)
+            co_await ownRun(rethrown(failure));
+        else
+            co_await ownRun(inspectorAttached(*decided->target(), device));
+        co_return;
+    }
+    if (failure || !snapshot || !decided || cancelled || !pollMayAct())
         co_return;
 
     if (!inspectorPresent) {
-        SafariTargetDecision decision = SafariTargetSelector::decide({}, *snapshot, m_activeURL);
         try {
             moveTo(WorkspacePhase::attachingInspector);
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await ownRun(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(*decided, device));
         co_return;
     }
 
-    SafariTargetDecision decision = SafariTargetSelector::decide(m_knownTargets, *snapshot, m_activeURL);
     m_knownTargets = *snapshot;
-    switch (decision.kind()) {
-    case SafariTargetDecision::Kind::attach:
-        co_await ownRun(moveThenAttach(*decision.target(), device));
-        break;
-    case SafariTargetDecision::Kind::ambiguous:
-        setCandidateTargets(decision.candidates());
+    if (decided->kind() == SafariTargetDecision::Kind::ambiguous) {
+        setCandidateTargets(decided->candidates());
         setStatus(QStringLiteral("Choose the newest Safari page"),
                   QStringLiteral("More than one inspectable page appeared."));
-        break;
-    case SafariTargetDecision::Kind::none:
-        break;
     }
 }
 
-Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::rethrown(std::exception_ptr failure)
 {
-    moveTo(WorkspacePhase::attachingInspector);
-    co_await attach(std::move(target), std::move(device));
+    std::rethrow_exception(failure);
+    co_return;
 }
 
 // --- Location actions and routes: the location's ----------------------------------------------------
@@ -1085,6 +1193,18 @@ void WorkspaceCoordinator::setStatusMessage(QString text)
     m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::deviceBooted()
+{
+    spawn(relistDevices());
+}
+
+void WorkspaceCoordinator::markWindowsMayBeTiled()
+{
+    if (m_windowsMayBeTiled)
+        return;
+    m_windowsMayBeTiled = true;
     Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
