@@ -3,6 +3,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DefaultDevice.h"
 #include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
@@ -190,7 +191,26 @@ bool WorkspaceCoordinator::canRetile() const
 
 bool WorkspaceCoordinator::canStop() const
 {
+    // After a failure there is something to stop only where windows may still stand tiled.
+    if (m_phase == WorkspacePhase::failed)
+        return m_windowsMayBeTiled || m_run != nullptr;
     return m_phase != WorkspacePhase::idle;
+}
+
+std::optional<SimulatorDevice> WorkspaceCoordinator::deviceInUse() const
+{
+    if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
+        return selectedDevice();
+    // As the list shows it now, while it is listed; booted once the start booted it, whatever a list read
+    // before that says.
+    SimulatorDevice device = *m_workspaceDevice;
+    for (const SimulatorDevice& listed : m_devices) {
+        if (listed.udid == device.udid)
+            device = listed;
+    }
+    if (m_workspaceDevice->isBooted())
+        device.state = m_workspaceDevice->state;
+    return device;
 }
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
@@ -215,7 +235,17 @@ bool WorkspaceCoordinator::isMonitoring() const
 
 void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
 {
+    const bool workspaceInUse =
+        m_workspaceDevice && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
+    const bool changed = m_selectedDeviceID != deviceID;
     assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
+    // The workspace goes on with the device it started on: the choice is for the next start.
+    const std::optional<SimulatorDevice> chosen = selectedDevice();
+    const std::optional<SimulatorDevice> inUse = deviceInUse();
+    if (changed && workspaceInUse && chosen && chosen->udid != inUse->udid)
+        setStatus(QStringLiteral("%1 is used from the next start; the workspace goes on with %2")
+                      .arg(chosen->name, inUse->name),
+                  std::nullopt);
 }
 
 void WorkspaceCoordinator::setUrlInput(const QString& text)
@@ -450,7 +480,9 @@ void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
             return device.udid == *m_selectedDeviceID;
         });
     if (!stillListed) {
-        setSelectedDeviceID(listed.first().udid);
+        // The list keeps its order. With nothing remembered the choice is the likeliest phone to test on; a
+        // remembered device that is gone gives way to the first one listed.
+        setSelectedDeviceID(m_selectedDeviceID ? listed.first().udid : defaultDevice(listed)->udid);
         persistProfile();
     }
 }
@@ -530,6 +562,7 @@ Task<void> WorkspaceCoordinator::startSteps()
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 {
+    m_workspaceDevice = device;
     moveTo(WorkspacePhase::preflight);
     setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
     if (!m_accessibility.isProcessTrusted())
@@ -554,6 +587,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
+    m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
@@ -585,7 +619,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 
 Task<void> WorkspaceCoordinator::reloadPage()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     if (!device)
         co_return;
     co_await ownRun(reloadSteps(*device));
@@ -622,7 +656,7 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
 
 void WorkspaceCoordinator::retile()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     const std::shared_ptr<HostWindow> window = controlWindow();
     // A run in flight tiles the windows itself when it gets there.
     if (!device || !window || m_run)
@@ -634,6 +668,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 {
     std::exception_ptr failure;
     try {
+        markWindowsMayBeTiled();
         co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
                                  m_profile.columnRatios);
     } catch (...) {
@@ -662,6 +697,8 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask.reset();
     }
     spawn(m_arranger.restore());
+    m_windowsMayBeTiled = false;
+    m_workspaceDevice.reset();
     m_knownTargets.clear();
     setCandidateTargets({});
     setInspectedPage(std::nullopt);
@@ -784,6 +821,7 @@ Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, Simulato
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    markWindowsMayBeTiled();
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
@@ -795,7 +833,7 @@ Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, Simulato
 
 Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
     if (!device || m_run)
         co_return;
@@ -1155,6 +1193,18 @@ void WorkspaceCoordinator::setStatusMessage(QString text)
     m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::deviceBooted()
+{
+    spawn(relistDevices());
+}
+
+void WorkspaceCoordinator::markWindowsMayBeTiled()
+{
+    if (m_windowsMayBeTiled)
+        return;
+    m_windowsMayBeTiled = true;
     Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)

@@ -151,7 +151,10 @@ public:
 
     // --- Derived state ---
     // The selected device, else the first listed device, else none.
-    std::optional<SimulatorDevice> selectedDevice() const override;
+    std::optional<SimulatorDevice> selectedDevice() const;
+    // The device the actions act on: while a workspace runs (or starts), the one it started on, whatever the
+    // picker shows now; otherwise the selected device.
+    std::optional<SimulatorDevice> deviceInUse() const override;
     bool canStart() const;
     bool canReload() const;
     bool canRetile() const;
@@ -334,6 +337,7 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error) override;
+    void deviceBooted() override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;
     void reportProblem(const QString& status) override;
@@ -351,6 +355,8 @@ private:
     void setStatusMessage(QString text) override;
     void setStatusShowsProblem(bool value);
     void setInspectedPage(std::optional<SafariTarget> page);
+    // Before a tiling: from then on a stop has windows to put back.
+    void markWindowsMayBeTiled();
     void setStatusDetails(std::optional<QString> details);
     void setRecoveryMessage(std::optional<QString> text);
     void setIsRefreshingDevices(bool value);
@@ -400,6 +406,10 @@ private:
     bool m_statusShowsProblem = false;
     std::optional<QString> m_statusDetails;
     std::optional<SafariTarget> m_inspectedPage;
+    // The device the workspace started on, until it stops.
+    std::optional<SimulatorDevice> m_workspaceDevice;
+    // Whether a tiling was asked since the last restore.
+    bool m_windowsMayBeTiled = false;
 
     // Last: its frames use everything above and die first.
     TaskScope m_scope;

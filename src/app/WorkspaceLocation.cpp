@@ -52,7 +52,7 @@ WorkspaceLocation::~WorkspaceLocation()
 
 bool WorkspaceLocation::canStartRoute() const
 {
-    return m_host.selectedDevice().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
+    return m_host.deviceInUse().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
 }
 
 bool WorkspaceLocation::routeRunsOn(const QString& deviceID) const
@@ -123,13 +123,14 @@ void WorkspaceLocation::recordRecent(const Coordinate& coordinate)
 
 Task<void> WorkspaceLocation::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     const std::optional<Coordinate> coordinate = m_selectedCoordinate;
     if (!device || !coordinate)
         co_return;
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("set its location"));
         co_await m_simulator.setLocation(device->udid, *coordinate);
     } catch (...) {
         error = std::current_exception();
@@ -148,12 +149,13 @@ Task<void> WorkspaceLocation::setLocationOnSimulator()
 
 Task<void> WorkspaceLocation::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (!device)
         co_return;
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("clear its location"));
         co_await m_simulator.clearLocation(device->udid);
     } catch (...) {
         error = std::current_exception();
@@ -169,6 +171,17 @@ Task<void> WorkspaceLocation::clearLocationOnSimulator()
         m_host.setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);
+}
+
+// A device that is not booted cannot take a location: it is booted first, and the status line says so.
+Task<void> WorkspaceLocation::bootFirst(SimulatorDevice device, QString purpose)
+{
+    if (device.isBooted())
+        co_return;
+    m_host.setStatus(QStringLiteral("Booting %1 to %2").arg(device.name, purpose), std::nullopt);
+    co_await m_simulator.boot(device);
+    co_await m_simulator.waitUntilBooted(device.udid);
+    m_host.deviceBooted();
 }
 
 // --- The route draft -------------------------------------------------------------------------------
@@ -373,7 +386,7 @@ bool WorkspaceLocation::routeMayStart(const Route& route, double metresPerSecond
 
 Task<void> WorkspaceLocation::startRouteOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (!device)
         co_return;
     const double speed = m_routeSpeed;
@@ -385,6 +398,7 @@ Task<void> WorkspaceLocation::startRouteOnSimulator()
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("start the route"));
         co_await m_simulator.startRoute(device->udid, route, speed);
     } catch (...) {
         error = std::current_exception();
@@ -418,7 +432,7 @@ Task<void> WorkspaceLocation::startRouteFromFile(QString path, double metresPerS
 
 Task<void> WorkspaceLocation::clearRouteOnSimulator()
 {
-    std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (m_activeRoute)
         device = SimulatorDevice{m_activeRoute->deviceID, m_activeRoute->deviceName, {}, {}, std::nullopt, true};
     if (!device)

@@ -33,13 +33,16 @@ public:
     // line they report on, and the profile that remembers the selected place.
     class Host {
     public:
-        virtual std::optional<SimulatorDevice> selectedDevice() const = 0;
+        // The device the actions act on: the running workspace's, else the selected one.
+        virtual std::optional<SimulatorDevice> deviceInUse() const = 0;
         virtual const QString& statusMessage() const = 0;
         virtual void setStatus(const QString& status, std::optional<QString> recovery) = 0;
         virtual void setStatusMessage(QString text) = 0;
         // A status line that reports a problem.
         virtual void reportProblem(const QString& status, std::optional<QString> recovery) = 0;
         virtual void reportProblem(const QString& status) = 0;
+        // A location action booted the device: the device list may show it booted.
+        virtual void deviceBooted() = 0;
         // A failure on the status line, told in plain words with what to do about it.
         virtual void showError(std::exception_ptr error) = 0;
         // Saves the profile, the selected place in it.
@@ -157,6 +160,7 @@ private:
 
     // The two lines of the failure.
     void showError(std::exception_ptr error);
+    Task<void> bootFirst(SimulatorDevice device, QString purpose);
     // showError, the message led by the name of the route file it is about.
     void showRouteFileError(std::exception_ptr error, const QString& fileName);
 

@@ -15,9 +15,12 @@ const Route twoLegs{{{41.3851, 2.1734}, {41.3900, 2.1700}, {41.3950, 2.1650}}};
 
 class CoordinatorRouteTest : public CoordinatorFixture {
 public:
+    // A draft ready to go to the phone, booted (a device that is not is booted first: see the location tests).
     WorkspaceCoordinator& withDraft(const Route& route = twoLegs)
     {
         WorkspaceCoordinator& made = prepare();
+        simulator.setDevices({simulatorDevice(phone.udid, phone.name, QStringLiteral("Booted")), tablet});
+        run(made.refreshDevices());
         made.setRouteDraft(route);
         simulator.clearCalls();
         return made;
