@@ -196,7 +196,14 @@ void LocationMapView::zoomOut()
 void LocationMapView::zoomAroundCenter(double levels)
 {
     userMovedMap();
-    m_viewport.zoomBy(levels, QPointF(width() / 2.0, height() / 2.0));
+    // The selected place stays where it is while it is in view; otherwise the middle of the view does.
+    QPointF anchor(width() / 2.0, height() / 2.0);
+    if (m_marker) {
+        const QPointF marker = m_viewport.pointFor(*m_marker);
+        if (QRectF(rect()).contains(marker))
+            anchor = marker;
+    }
+    m_viewport.zoomBy(levels, anchor);
     update();
 }
 
@@ -226,7 +233,17 @@ void LocationMapView::showPoints(const QList<Coordinate>& points)
 void LocationMapView::recenterAnimated(const Coordinate& center)
 {
     stopAnimation();
-    const MapViewport target = m_viewport.recentredOn(center);
+    MapViewport target = restingViewport().recentredOn(center);
+    // A place is shown at street scale, unless the map shows it closer already: there is no animation then,
+    // a glide across a changing zoom would only blur.
+    if (target.zoom() < streetZoom) {
+        m_fitsInitialRegion = false;
+        target.setZoom(streetZoom);
+        target.setCenter(center);
+        m_viewport = target;
+        update();
+        return;
+    }
     if (!isVisible()) {
         m_viewport = target; // nothing to animate for; the layout may still fit the span around it
         return;

@@ -29,13 +29,16 @@ class MapOverlay;
 // or the + and − buttons to zoom; a click (a press and release without a drag)
 // is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
 // it places or removes the marker on every call and, once per new selection identifier, recentres
-// the map (animated, same zoom) when asked to.
+// the map when asked to: animated at the same zoom when that shows the place at street scale or closer, else
+// at once at street scale. The zoom buttons zoom around the marker while it is in view.
 class LocationMapView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr Coordinate initialCenter{41.3874, 2.1686};
     static constexpr MapSpan initialSpan{0.1, 0.1};
+    // The zoom a selected place is shown at (a few streets across), unless the map is closer already.
+    static constexpr double streetZoom = 15;
     static QString selectedLocationTitle() { return QStringLiteral("Selected Location"); }
     static QString selectedLocationDescription() { return QStringLiteral("Selected location"); }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QLineF>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -129,8 +130,16 @@ TEST_F(LocationMapViewTest, TheWheelWithAModifierAndTheButtonsZoom)
     EXPECT_DOUBLE_EQ(map.viewport().zoom(), start - 1.5);
 }
 
+// Zooms the map in to street scale or closer, where a new selection keeps the zoom.
+void zoomToStreets(LocationMapView& map)
+{
+    while (map.viewport().zoom() < LocationMapView::streetZoom)
+        map.zoomIn();
+}
+
 TEST_F(LocationMapViewTest, ANewSelectionPlacesTheMarkerAndRecentresKeepingTheZoom)
 {
+    zoomToStreets(map);
     const double zoom = map.viewport().zoom();
     map.syncAnnotation(paris, QUuid::createUuid(), true);
     ASSERT_TRUE(map.markerCoordinate());
@@ -188,8 +197,51 @@ TEST_F(LocationMapViewTest, ClearingRemovesTheMarkerAndForgetsTheSelection)
     expectNear(map.restingViewport().center(), lisbon, 1e-9);
 }
 
+TEST_F(LocationMapViewTest, APlacePickedFromFarOutIsShownAtStreetScale)
+{
+    for (int i = 0; i < 12; ++i)
+        map.zoomOut();
+    ASSERT_LT(map.viewport().zoom(), 3) << "the world view";
+    map.syncAnnotation(paris, QUuid::createUuid(), true);
+    EXPECT_FALSE(map.isAnimating());
+    expectNear(map.viewport().center(), paris, 1e-9);
+    EXPECT_DOUBLE_EQ(map.viewport().zoom(), LocationMapView::streetZoom);
+    // A click that only places the marker changes neither.
+    map.syncAnnotation(lisbon, QUuid::createUuid(), false);
+    expectNear(map.viewport().center(), paris, 1e-9);
+}
+
+TEST_F(LocationMapViewTest, TheZoomButtonsZoomAroundTheSelectedPlaceWhileItIsInView)
+{
+    for (int i = 0; i < 12; ++i)
+        map.zoomOut();
+    map.syncAnnotation(paris, QUuid::createUuid(), true); // at street scale, at once
+    // The place off the middle but in view.
+    map.setFocus();
+    QTest::mousePress(&map, Qt::LeftButton, Qt::NoModifier, QPoint(240, 125));
+    QTest::mouseMove(&map, QPoint(140, 90));
+    QTest::mouseRelease(&map, Qt::LeftButton, Qt::NoModifier, QPoint(140, 90));
+    const QPointF before = map.viewport().pointFor(paris);
+    ASSERT_TRUE(QRectF(map.rect()).contains(before));
+    ASSERT_GT(QLineF(before, QPointF(map.rect().center())).length(), 50);
+    map.findChild<QToolButton*>(QStringLiteral("zoomInButton"))->click();
+    const QPointF after = map.viewport().pointFor(paris);
+    EXPECT_NEAR(after.x(), before.x(), 0.5);
+    EXPECT_NEAR(after.y(), before.y(), 0.5);
+    map.findChild<QToolButton*>(QStringLiteral("zoomOutButton"))->click();
+    EXPECT_NEAR(map.viewport().pointFor(paris).x(), before.x(), 0.5);
+
+    // Out of view, the middle of the view stays.
+    map.syncAnnotation(lisbon, QUuid::createUuid(), false);
+    ASSERT_FALSE(QRectF(map.rect()).contains(map.viewport().pointFor(lisbon)));
+    const Coordinate middle = map.viewport().center();
+    map.zoomIn();
+    expectNear(map.viewport().center(), middle, 1e-9);
+}
+
 TEST_F(LocationMapViewTest, TheUserStopsARecentreWhereItIs)
 {
+    zoomToStreets(map);
     map.syncAnnotation(paris, QUuid::createUuid(), true);
     ASSERT_TRUE(map.isAnimating());
     map.zoomOut();
@@ -231,7 +283,7 @@ TEST_F(LocationMapViewTest, ADoubleClickZoomsInAtThePointer)
     EXPECT_LE(spy.size(), 1); // at most the first click of the pair
 }
 
-TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInitialSpan)
+TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownAtStreetScale)
 {
     QWidget window;
     auto* map = new LocationMapView(nullptr, &window); // a child: sized only by the layout
@@ -241,7 +293,7 @@ TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInit
     window.resize(480, 250);
     window.show();
     expectNear(map->viewport().center(), paris, 1e-9);
-    EXPECT_NEAR(map->viewport().span().latitudeDelta, 0.1, 1e-6);
+    EXPECT_DOUBLE_EQ(map->viewport().zoom(), LocationMapView::streetZoom) << "the layout leaves no stray zoom";
 }
 
 namespace {
