@@ -76,6 +76,8 @@ public:
     bool isAnimating() const;
     const BaseMapLayer& baseLayer() const { return m_baseLayer; }
     const PlaceLabelLayer& labelLayer() const { return m_labelLayer; }
+    // The style the map is drawn in: the dark one in a dark palette.
+    const MapStyle& style() const { return m_style; }
 
     QSize sizeHint() const override { return {480, 250}; }
     QSize minimumSizeHint() const override { return {120, 100}; }
@@ -95,6 +97,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A change between a light and a dark palette draws the map in the matching style.
+    void changeEvent(QEvent* event) override;
 
 private:
     void recenterAnimated(const Coordinate& center);
@@ -107,6 +111,7 @@ private:
     QList<QRectF> controlsArea() const;
     void paintAttribution(QPainter& painter, const QString& extra);
     void prepareNearbyTiles();
+    void followPalette();
 
     BaseMapLayer m_baseLayer;
     PlaceLabelLayer m_labelLayer;
@@ -115,6 +120,7 @@ private:
     QTimer m_prepareTimer;
     QList<const MapOverlay*> m_overlays;
     MapSprites m_sprites;
+    MapStyle m_style = MapStyle::light();
     MapViewport m_viewport;
     // The initial span is fitted again on each resize (around the centre of the moment) until the user
     // first moves the map, so that the layout settling the size does not leave a stray zoom.

@@ -1,5 +1,6 @@
 #include "ui/location/LocationMapView.h"
 #include "map/MapOverlay.h"
+#include "ui/widgets/Contrast.h"
 
 #include "support/QtPrinting.h"
 
@@ -281,6 +282,58 @@ TEST_F(LocationMapViewTest, ADoubleClickZoomsInAtThePointer)
     EXPECT_DOUBLE_EQ(map.viewport().zoom(), before.zoom() + 1);
     expectNear(map.viewport().coordinateAt(point), underPointer, 1e-9);
     EXPECT_LE(spy.size(), 1); // at most the first click of the pair
+}
+
+TEST_F(LocationMapViewTest, ADarkPaletteDrawsTheDarkStyleAndAChangeRestylesTheMap)
+{
+    const QPalette original = QApplication::palette();
+    for (int i = 0; i < 7; ++i)
+        map.zoomOut();
+    const auto seaAndLand = [this] {
+        const QImage image = map.grab().toImage();
+        return std::pair{image.pixelColor(map.viewport().pointFor({39.5, 5.0}).toPoint()),
+                         image.pixelColor(map.viewport().pointFor({41.0, -3.0}).toPoint())};
+    };
+    EXPECT_EQ(map.style(), MapStyle::light());
+    const auto [lightSea, lightLand] = seaAndLand();
+    EXPECT_EQ(lightSea, MapStyle::light().water);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(map.style(), MapStyle::dark());
+    const auto [darkSea, darkLand] = seaAndLand();
+    EXPECT_EQ(darkSea, MapStyle::dark().water);
+    EXPECT_EQ(darkLand, MapStyle::dark().land);
+    EXPECT_LT(Contrast::relativeLuminance(darkSea), 0.05);
+    EXPECT_LT(Contrast::relativeLuminance(darkLand), 0.05);
+
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(map.style(), MapStyle::light());
+    EXPECT_EQ(seaAndLand().first, lightSea);
+}
+
+TEST(MapStyleTest, TheNamesAndTheScaleReadOnLandAndWaterInBothStyles)
+{
+    struct Case {
+        const char* name;
+        MapStyle style;
+    };
+    for (const Case& item : {Case{"light", MapStyle::light()}, Case{"dark", MapStyle::dark()}}) {
+        for (const QColor& ground : {item.style.land, item.style.water}) {
+            const QColor halo = Contrast::composite(item.style.halo, ground);
+            for (const QColor& text : {item.style.text, item.style.strongText}) {
+                EXPECT_GE(Contrast::ratio(text, halo), Contrast::minimumTextRatio) << item.name;
+                EXPECT_GE(Contrast::ratio(text, ground), 3.0) << item.name << " without its halo";
+            }
+        }
+        // Land and water tell apart, and coastlines show against both.
+        EXPECT_GE(Contrast::ratio(item.style.coast, item.style.land), 1.5) << item.name;
+        EXPECT_NE(item.style.land, item.style.water) << item.name;
+    }
 }
 
 TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownAtStreetScale)
