@@ -30,7 +30,7 @@ struct FakeMacRuntime::Object {
     // Arrays: the items; dictionaries: keys then values. Each holds one reference.
     std::vector<CFTypeRef> items;
     quint64 hash = 0;
-    AXValueType valueType = 0;
+    AXValueType valueType = kAXValueTypeIllegal;
     CGPoint point{};
     CGSize size{};
 };

@@ -26,8 +26,8 @@ namespace sandlark::testing {
 class FakeMacRuntime {
 public:
     // Errors the fake gives besides those the code under test names.
-    static constexpr AXError invalidElement = -25202;
-    static constexpr AXError attributeUnsupported = -25205;
+    static constexpr AXError invalidElement = kAXErrorInvalidUIElement;
+    static constexpr AXError attributeUnsupported = kAXErrorAttributeUnsupported;
     // The hash of the system-wide element.
     static constexpr quint64 systemWideHash = ~quint64(0);
 
