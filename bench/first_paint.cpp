@@ -9,9 +9,9 @@
 // Usage: bench_first_paint [runs=7]
 #include "BenchSupport.h"
 
-#include "ui/Composition.h"
-#include "ui/SymbolIcons.h"
-#include "ui/WorkspaceWindow.h"
+#include "ui/shell/Composition.h"
+#include "ui/widgets/SymbolIcons.h"
+#include "ui/workspace/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,11 +7,11 @@
 //
 // Usage: bench_map_frames [pan frames per scene]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "platform/MapTileClient.h"
-#include "ui/BaseMap.h"
-#include "ui/LocationMapView.h"
-#include "ui/MapPainter.h"
-#include "ui/MapPlaces.h"
-#include "ui/StreetTileLayer.h"
+#include "map/BaseMap.h"
+#include "ui/location/LocationMapView.h"
+#include "map/MapPainter.h"
+#include "map/MapPlaces.h"
+#include "map/StreetTileLayer.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -16,9 +16,9 @@
 
 #include "app/WorkspaceCoordinator.h"
 #include "platform/simulated/SimulatedMacStore.h"
-#include "ui/Composition.h"
-#include "ui/WorkspaceView.h"
-#include "ui/WorkspaceWindow.h"
+#include "ui/shell/Composition.h"
+#include "ui/workspace/WorkspaceView.h"
+#include "ui/workspace/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

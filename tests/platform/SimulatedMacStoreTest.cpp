@@ -111,6 +111,69 @@ TEST_F(SimulatedMacStoreTest, AChangeIsSeenEvenWithTheSameSizeAndModificationTim
     EXPECT_TRUE(copy.read().xcodeInstalled) << "copies of a store share what they read, never a stale state";
 }
 
+TEST_F(SimulatedMacStoreTest, TheParsedStateIsSharedUntilTheFileChanges)
+{
+    SimulatedMacStore store(path());
+    const SimulatedMacStore copy = store;
+    SimulatedMacState state = SimulatedMacState::defaults();
+    state.safariRunning = true;
+    store.write(state);
+    const std::shared_ptr<const SimulatedMacState> first = store.current();
+    EXPECT_EQ(store.current(), first) << "an unchanged file is not parsed again";
+    EXPECT_EQ(copy.current(), first) << "copies share what was read";
+    EXPECT_TRUE(first->safariRunning);
+
+    // Each kind of change, and a write that changes nothing.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool safariRunning;
+        bool newState;
+    } cases[] = {
+        {"a write of the same state", [&] { store.write(state); }, true, false},
+        {"a change through a copy",
+         [&] { SimulatedMacStore(copy).update([](SimulatedMacState& s) { s.safariRunning = false; }); }, false, true},
+        {"a file written in place by hand", [&] { writeFile(R"({"safariRunning": true})"); }, true, true},
+        {"a file replaced by hand",
+         [&] {
+             const QString beside = path() + QStringLiteral(".new");
+             QFile file(beside);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(R"({"safariRunning": false})");
+             file.close();
+             ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path()).constData()), 0);
+         },
+         false, true},
+        {"a file removed", [&] { ASSERT_TRUE(QFile::remove(path())); }, false, true},
+    };
+    std::shared_ptr<const SimulatedMacState> before = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const std::shared_ptr<const SimulatedMacState> after = store.current();
+        EXPECT_EQ(after->safariRunning, c.safariRunning);
+        EXPECT_EQ(after != before, c.newState);
+        EXPECT_EQ(store.current(), after);
+        before = after;
+    }
+}
+
+TEST_F(SimulatedMacStoreTest, ABootThatHasEndedIsSeenWithoutAChangeOfTheFile)
+{
+    SimulatedMacStore store(path());
+    SimulatedMacState state = SimulatedMacState::defaults();
+    SimulatedDevice& phone = *state.device(iPhonePro);
+    phone.state = QStringLiteral("Booting");
+    phone.bootCompletesAtMs = SimulatedMacStore::nowMs() - 1;
+    SimulatedDevice& other = state.devices[state.devices.indexOf(phone) == 0 ? 1 : 0];
+    other.state = QStringLiteral("Booting");
+    other.bootCompletesAtMs = SimulatedMacStore::nowMs() + 3'600'000;
+    store.write(state);
+    const std::shared_ptr<const SimulatedMacState> read = store.current();
+    EXPECT_EQ(read->device(iPhonePro)->state, QStringLiteral("Booted"));
+    EXPECT_EQ(read->device(other.udid)->state, QStringLiteral("Booting"));
+}
+
 TEST_F(SimulatedMacStoreTest, AWriteReplacesTheFileWholeAndLeavesNothingBeside)
 {
     SimulatedMacStore store(path());

@@ -1,6 +1,9 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
 
@@ -68,7 +71,7 @@ void QSettingsDefaultsStore::setValue(const QString& key, const QVariant& value)
     // The documents kept here are JSON objects and arrays, which begin with "{" or "[", so they come
     // back as the very bytes written.
     m_settings->setValue(key, value);
-    m_settings->sync();
+    writeOut();
 }
 
 void QSettingsDefaultsStore::remove(const QString& key)
@@ -76,7 +79,25 @@ void QSettingsDefaultsStore::remove(const QString& key)
     if (key.isEmpty()) // QSettings would remove every key of the store
         return;
     m_settings->remove(key);
+    writeOut();
+}
+
+void QSettingsDefaultsStore::writeOut()
+{
+    // Another instance takes in this write only if the file's size or its modification time, to the
+    // millisecond, changed since it last read it. A write within the same tick of the file system's clock
+    // that leaves the file the same size would look like none, so it moves the time on past the one it found.
+    const QString path = m_settings->fileName();
+    const QDateTime before = QFileInfo(path).lastModified();
     m_settings->sync();
+    if (m_settings->format() == QSettings::NativeFormat && QSysInfo::productType() == QLatin1String("macos"))
+        return; // the system's defaults store tells its readers of changes itself
+    const QFileInfo after(path);
+    if (!before.isValid() || !after.exists() || after.lastModified() > before)
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        file.setFileTime(before.addMSecs(1), QFileDevice::FileModificationTime);
 }
 
 void QSettingsDefaultsStore::changeExclusively(const std::function<void()>& change)

@@ -27,6 +27,8 @@ public:
     void changeExclusively(const std::function<void()>& change) override;
 
 private:
+    void writeOut();
+
     std::unique_ptr<QSettings> m_settings;
 };
 

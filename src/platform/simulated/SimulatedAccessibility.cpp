@@ -152,13 +152,9 @@ bool raise(SimulatedMacState& state, const SimulatedNode& node) {
 SimulatedAccessibility::SimulatedAccessibility(SimulatedMacStore store) : m_store(std::move(store)) {}
 
 std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::currentView() const {
-    return viewOf(m_store.read());
-}
-
-std::shared_ptr<const SimulatedAccessibility::View> SimulatedAccessibility::viewOf(SimulatedMacState state) const {
+    std::shared_ptr<const SimulatedMacState> state = m_store.current();
     const std::lock_guard<std::mutex> guard(m_viewMutex);
-    // Cheap while nothing changed: the store hands out copies that share the parsed state's lists.
-    if (!m_view || !(m_view->state == state))
+    if (!m_view || m_view->state != state)
         m_view = std::make_shared<const View>(std::move(state), m_view ? &m_view->desktop : nullptr);
     return m_view;
 }
@@ -175,7 +171,7 @@ AccessibilityElement SimulatedAccessibility::elementFor(const QString& key) {
 
 bool SimulatedAccessibility::isProcessTrusted() const {
     try {
-        return m_store.read().accessibilityTrusted;
+        return m_store.current()->accessibilityTrusted;
     } catch (const SimulatedStateError&) {
         return false;
     }
@@ -209,7 +205,7 @@ std::optional<AccessibilityValue> SimulatedAccessibility::copyAttributeValue(con
                                                                              const QString& attribute) {
     try {
         const std::shared_ptr<const View> view = currentView();
-        if (!view->state.accessibilityTrusted)
+        if (!view->state->accessibilityTrusted)
             return std::nullopt;
         const SimulatedNode* node = view->desktop.node(keyOf(element));
         return node ? attributeOf(*node, attribute) : std::nullopt;
@@ -225,8 +221,9 @@ bool SimulatedAccessibility::setAttributeValue(const AccessibilityElement& eleme
         return m_store.update([&](SimulatedMacState& state) {
             if (!state.accessibilityTrusted)
                 return false;
-            // The node only describes the element; what changes is found in `state` itself.
-            const std::shared_ptr<const View> view = viewOf(state);
+            // The node only describes the element; what changes is found in `state` itself. Under the lock the
+            // file stays as `state` was read from it, so the current view is that of `state`.
+            const std::shared_ptr<const View> view = currentView();
             const SimulatedNode* node = view->desktop.node(key);
             if (!node)
                 return false;
@@ -257,8 +254,9 @@ bool SimulatedAccessibility::performAction(const AccessibilityElement& element, 
         return m_store.update([&](SimulatedMacState& state) {
             if (!state.accessibilityTrusted)
                 return false;
-            // The node only describes the element; what changes is found in `state` itself.
-            const std::shared_ptr<const View> view = viewOf(state);
+            // The node only describes the element; what changes is found in `state` itself. Under the lock the
+            // file stays as `state` was read from it, so the current view is that of `state`.
+            const std::shared_ptr<const View> view = currentView();
             const SimulatedNode* node = view->desktop.node(key);
             if (!node)
                 return false;

@@ -12,7 +12,7 @@ namespace sandlark {
 // The accessibility interface of the simulated Mac: Safari's menu bar with its Develop menu (one item per
 // booted device, whose submenu lists the device's pages among Safari's settings and groups), Web Inspector
 // windows with close buttons, and the Simulator's device windows. Every call sees the state file as it is
-// now (the desktop built from it is kept until the state changes); actions and frame changes are written
+// now (the desktop built from it is kept until the state file changes, and answers every read); actions and frame changes are written
 // back. Without trust every read gives none and every write or action fails; an unreadable state file looks
 // like a Mac where nothing runs. Safe to call from any thread.
 class SimulatedAccessibility : public AccessibilityApi {
@@ -36,19 +36,18 @@ public:
 private:
     // A state and the desktop built from it, kept together because the desktop refers to the state.
     struct View {
-        View(SimulatedMacState viewed, const SimulatedDesktop* previous)
-            : state(std::move(viewed)), desktop(state, previous) {}
+        View(std::shared_ptr<const SimulatedMacState> viewed, const SimulatedDesktop* previous)
+            : state(std::move(viewed)), desktop(*state, previous) {}
         View(const View&) = delete;
         View& operator=(const View&) = delete;
-        SimulatedMacState state;
+        std::shared_ptr<const SimulatedMacState> state;
         SimulatedDesktop desktop;
     };
 
-    // The desktop as the state file shows it now. Throws SimulatedStateError.
+    // The desktop as the state file shows it now: the kept one while the store hands out the same state,
+    // else one built from the kept one (whatever of it the state still shows as it was), whoever changed the
+    // state. Throws SimulatedStateError.
     std::shared_ptr<const View> currentView() const;
-    // The desktop of `state`: the kept one while the state is the same, else one built from the kept one
-    // (whatever of it the state still shows as it was), whoever changed the state.
-    std::shared_ptr<const View> viewOf(SimulatedMacState state) const;
 
     mutable SimulatedMacStore m_store;
     mutable std::mutex m_viewMutex;

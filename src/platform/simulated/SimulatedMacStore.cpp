@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,7 +79,7 @@ private:
 
 // The whole file, or none when there is no file. Only a regular file of bounded size is read: the open
 // never waits (a FIFO without a writer would block it) and nothing is read before the type is known.
-std::optional<QByteArray> readStateFile(const QString& path)
+std::optional<QByteArray> readStateFile(const QString& path, struct stat& info)
 {
     const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (opened < 0) {
@@ -86,7 +88,6 @@ std::optional<QByteArray> readStateFile(const QString& path)
         failUnreadable(path, systemReason());
     }
     const Descriptor file(opened);
-    struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         failUnreadable(path, systemReason());
     if (!S_ISREG(info.st_mode))
@@ -117,6 +118,32 @@ std::optional<QByteArray> readStateFile(const QString& path)
     return contents;
 }
 
+// File systems keep change times at a clock tick's granularity (a few milliseconds at most): two changes
+// closer together than this may show the same times.
+constexpr qint64 changeTimeGranularityNs = 20'000'000;
+
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+qint64 realTimeNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// When the next boot under way ends; the largest time when none is.
+qint64 nextBootEndMs(const SimulatedMacState& state)
+{
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (const SimulatedDevice& device : state.devices)
+        if (device.state == QLatin1String("Booting"))
+            next = std::min(next, device.bootCompletesAtMs);
+    return next;
+}
+
 } // namespace
 
 SimulatedMacStore::SimulatedMacStore(QString path) : m_path(std::move(path)) {}
@@ -127,6 +154,11 @@ qint64 SimulatedMacStore::nowMs()
 }
 
 SimulatedMacState SimulatedMacStore::read() const
+{
+    return *current();
+}
+
+std::shared_ptr<const SimulatedMacState> SimulatedMacStore::current() const
 {
     if (m_path.isEmpty())
         throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
@@ -148,36 +180,82 @@ void SimulatedMacStore::withLock(const std::function<void()>& work) const
     work();
 }
 
-SimulatedMacState SimulatedMacStore::readUnlocked() const
+SimulatedMacStore::FileVersion SimulatedMacStore::versionOf(const struct stat& info)
 {
-    const std::optional<QByteArray> contents = readStateFile(m_path);
-    if (!contents) {
-        SimulatedMacState state = SimulatedMacState::defaults();
-        state.settle(nowMs());
-        return state;
-    }
-    if (contents->trimmed().isEmpty())
-        throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 is empty.").arg(m_path));
-    SimulatedMacState state = parsed(*contents);
-    state.settle(nowMs());
-    return state;
+    return {true,
+            quint64(info.st_dev),
+            quint64(info.st_ino),
+            qint64(info.st_size),
+            nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
 }
 
-SimulatedMacState SimulatedMacStore::parsed(const QByteArray& contents) const
+std::optional<SimulatedMacStore::FileVersion> SimulatedMacStore::versionNow() const
 {
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return errno == ENOENT ? std::optional<FileVersion>(FileVersion{}) : std::nullopt;
+    return versionOf(info);
+}
+
+std::shared_ptr<const SimulatedMacState> SimulatedMacStore::readUnlocked() const
+{
+    // Taken before anything of the file is looked at: a change after it shows a change time past it.
+    const qint64 readStartNs = realTimeNs();
+    if (const std::optional<FileVersion> version = versionNow()) {
+        const std::lock_guard<std::mutex> guard(m_cache->mutex);
+        if (m_cache->filled && m_cache->versionVouches && m_cache->version == *version)
+            return settledLocked();
+    }
+    struct stat info {};
+    const std::optional<QByteArray> contents = readStateFile(m_path, info);
+    if (contents && contents->trimmed().isEmpty())
+        throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 is empty.").arg(m_path));
+    return remember(contents ? versionOf(info) : FileVersion{}, readStartNs, contents);
+}
+
+std::shared_ptr<const SimulatedMacState> SimulatedMacStore::remember(const FileVersion& version, qint64 readStartNs,
+                                                                     const std::optional<QByteArray>& contents) const
+{
+    // A change time older than the granularity before this read vouches for the contents from now on: any
+    // later change shows another one.
+    const bool vouches = !version.exists || version.changedNs < readStartNs - changeTimeGranularityNs;
     {
         const std::lock_guard<std::mutex> guard(m_cache->mutex);
-        if (m_cache->parsed && m_cache->parsed->contents == contents)
-            return m_cache->parsed->state;
+        if (m_cache->filled && m_cache->contents == contents) {
+            m_cache->version = version;
+            m_cache->versionVouches = vouches;
+            return settledLocked();
+        }
     }
-    try {
-        auto file = std::make_shared<const ParsedFile>(ParsedFile{contents, SimulatedMacState::fromJson(contents)});
-        const std::lock_guard<std::mutex> guard(m_cache->mutex);
-        m_cache->parsed = file;
-        return file->state;
-    } catch (const SimulatedStateError& error) {
-        throw SimulatedStateError(QStringLiteral("%1 (state file %2)").arg(error.description(), m_path));
+    SimulatedMacState state = SimulatedMacState::defaults();
+    if (contents) {
+        try {
+            state = SimulatedMacState::fromJson(*contents);
+        } catch (const SimulatedStateError& error) {
+            throw SimulatedStateError(QStringLiteral("%1 (state file %2)").arg(error.description(), m_path));
+        }
     }
+    const std::lock_guard<std::mutex> guard(m_cache->mutex);
+    m_cache->filled = true;
+    m_cache->version = version;
+    m_cache->versionVouches = vouches;
+    m_cache->contents = contents;
+    m_cache->state = std::move(state);
+    m_cache->settled.reset();
+    return settledLocked();
+}
+
+std::shared_ptr<const SimulatedMacState> SimulatedMacStore::settledLocked() const
+{
+    const qint64 now = nowMs();
+    if (!m_cache->settled || now >= m_cache->settledUntilMs) {
+        auto settled = std::make_shared<SimulatedMacState>(m_cache->state);
+        settled->settle(now);
+        m_cache->settledUntilMs = nextBootEndMs(*settled);
+        m_cache->settled = std::move(settled);
+    }
+    return m_cache->settled;
 }
 
 void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
@@ -199,10 +277,18 @@ void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
         fail(systemReason());
     file.setAutoRemove(false);
-    // What was written is what the next read finds (until another process changes it): kept parsed.
-    auto written = std::make_shared<const ParsedFile>(ParsedFile{json, state});
+    // What was written is what the next read finds (until another process changes it): kept parsed. Its
+    // change time is too recent to vouch for it yet, so the next reads compare the contents.
     const std::lock_guard<std::mutex> guard(m_cache->mutex);
-    m_cache->parsed = std::move(written);
+    const bool same = m_cache->filled && m_cache->contents == json;
+    m_cache->filled = true;
+    m_cache->version = versionNow().value_or(FileVersion{});
+    m_cache->versionVouches = false;
+    if (same)
+        return;
+    m_cache->contents = json;
+    m_cache->state = state;
+    m_cache->settled.reset();
 }
 
 } // namespace sandlark

@@ -8,16 +8,21 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+struct stat;
 
 namespace sandlark {
 
 // The simulated Mac's state file, shared by the simulated tools (separate processes) and the in-process
 // desktop. Every read-modify-write happens under a file lock, and writes replace the file atomically (without
 // forcing it to disk: the file is a test fixture, not a record), so concurrent runs never see or leave a
-// half-written file, and a plain read needs no lock (it never waits for another run's change). A missing file is the default Mac; an empty or corrupt one, or anything
-// that is not a regular file of at most maximumFileBytes, is reported (SimulatedStateError) and never
-// overwritten. The parsed state is kept, by copies of a store too, until the file's contents change.
-// Safe to use from several threads.
+// half-written file, and a plain read needs no lock (it never waits for another run's change). A missing file is the
+// default Mac; an empty or corrupt one, or anything that is not a regular file of at most maximumFileBytes, is reported
+// (SimulatedStateError) and never overwritten. The parsed state is kept, by copies of a store too, until the file
+// changes: a change is seen by the file's size, times and inode, and while its change time is too recent to tell two
+// changes apart, by its contents; a file that stays the same is neither read nor parsed again. Safe to use from several
+// threads.
 class SimulatedMacStore {
 public:
     static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
@@ -28,6 +33,8 @@ public:
 
     // The current state, with finished boots settled. Throws SimulatedStateError.
     SimulatedMacState read() const;
+    // The same, shared: the same object for as long as the file and the settled boots stay the same.
+    std::shared_ptr<const SimulatedMacState> current() const;
     // Reads, lets `change` edit the state and writes it back when it changed, all under the lock.
     // Returns what `change` returns. Throws SimulatedStateError (the file is then left untouched).
     template <typename Change> auto update(Change change) -> decltype(change(std::declval<SimulatedMacState&>()));
@@ -37,19 +44,36 @@ public:
     static qint64 nowMs();
 
 private:
-    // The last contents read and what they parsed to.
-    struct ParsedFile {
-        QByteArray contents;
-        SimulatedMacState state;
+    // What tells one version of the file from another without reading it.
+    struct FileVersion {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileVersion&) const = default;
     };
+    // The last version read, its contents and what they parsed to, and that state with its boots settled.
     struct Cache {
         std::mutex mutex;
-        std::shared_ptr<const ParsedFile> parsed;
+        bool filled = false;
+        FileVersion version;
+        // Whether the version alone vouches for the contents; otherwise they are compared on the next read.
+        bool versionVouches = false;
+        std::optional<QByteArray> contents; // none: there was no file
+        SimulatedMacState state;
+        std::shared_ptr<const SimulatedMacState> settled;
+        qint64 settledUntilMs = 0; // when the next boot ends and `settled` must be settled again
     };
 
     void withLock(const std::function<void()>& work) const;
-    SimulatedMacState readUnlocked() const;
-    SimulatedMacState parsed(const QByteArray& contents) const;
+    std::shared_ptr<const SimulatedMacState> readUnlocked() const;
+    std::shared_ptr<const SimulatedMacState> remember(const FileVersion& version, qint64 readStartNs,
+                                                      const std::optional<QByteArray>& contents) const;
+    std::shared_ptr<const SimulatedMacState> settledLocked() const;
+    static FileVersion versionOf(const struct stat& info);
+    std::optional<FileVersion> versionNow() const;
     void writeUnlocked(const SimulatedMacState& state) const;
 
     QString m_path;
@@ -68,7 +92,7 @@ auto SimulatedMacStore::update(Change change) -> decltype(change(std::declval<Si
     } else {
         std::optional<Result> result;
         withLock([&] {
-            SimulatedMacState state = readUnlocked();
+            SimulatedMacState state = *readUnlocked();
             const SimulatedMacState before = state;
             result.emplace(change(state));
             if (!(state == before))

@@ -1,0 +1,280 @@
+#include "control/CommandLine.h"
+
+#include "control/WorkspaceLink.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace sandlark {
+
+namespace {
+
+const QStringList platformOptions{QStringLiteral("--host"), QStringLiteral("--simulated-mac")};
+
+bool isPlatformOrScreenshotOption(const QString& argument)
+{
+    return platformOptions.contains(argument) || argument.startsWith(QLatin1String("--simulated-mac=")) ||
+           argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot="));
+}
+
+// "-33.9,18.4" is a position, not an option.
+bool looksLikeNumber(const QString& argument)
+{
+    return argument.size() > 1 && argument[0] == QLatin1Char('-') &&
+           (argument[1].isDigit() || argument[1] == QLatin1Char('.'));
+}
+
+// What the parse collects before judging the command.
+struct Words {
+    QStringList launchArguments;
+    QStringList positionals;
+    std::optional<QString> device;
+    std::optional<QString> speed;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    QStringList errors;
+};
+
+// Reads "--name VALUE" or "--name=VALUE" at `index`; whether the argument was that option.
+bool readValueOption(const QStringList& arguments, qsizetype& index, const QString& name, std::optional<QString>& value,
+                     QStringList& errors)
+{
+    const QString& argument = arguments[index];
+    if (argument.startsWith(name + QLatin1Char('='))) {
+        value = argument.mid(name.size() + 1);
+    } else if (argument == name) {
+        if (index + 1 >= arguments.size()) {
+            errors.append(QStringLiteral("%1 needs a value").arg(name));
+            return true;
+        }
+        value = arguments[++index];
+    } else {
+        return false;
+    }
+    if (value->isEmpty())
+        errors.append(QStringLiteral("%1 needs a value").arg(name));
+    return true;
+}
+
+Words collect(const QStringList& arguments)
+{
+    Words words;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            words.help = true;
+        } else if (argument == QLatin1String("--version") || argument == QLatin1String("-V")) {
+            words.version = true;
+        } else if (argument == QLatin1String("--json")) {
+            words.json = true;
+        } else if (argument == QLatin1String("--screenshot") && index + 1 < arguments.size()) {
+            words.launchArguments << argument << arguments[++index];
+        } else if (isPlatformOrScreenshotOption(argument)) {
+            words.launchArguments << argument;
+        } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors)) {
+        } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
+                   argument != QLatin1String("-")) {
+            words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
+        } else {
+            words.positionals << argument;
+        }
+    }
+    return words;
+}
+
+std::optional<Coordinate> parseCoordinate(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool latitudeOk = false;
+    bool longitudeOk = false;
+    const Coordinate coordinate{parts[0].trimmed().toDouble(&latitudeOk), parts[1].trimmed().toDouble(&longitudeOk)};
+    if (!latitudeOk || !longitudeOk || !isValidCoordinate(coordinate))
+        return std::nullopt;
+    return coordinate;
+}
+
+// The location subcommands; `rest` are the words after "location".
+void readLocation(const QStringList& rest, const Words& words, ControlRequest& request, QStringList& errors)
+{
+    const QString subcommand = rest.value(0);
+    const QStringList arguments = rest.mid(1);
+    if (subcommand == QLatin1String("set")) {
+        request.command = ControlCommand::locationSet;
+        // "48.85,2.35" or "48.85, 2.35" (two words).
+        const std::optional<Coordinate> coordinate = parseCoordinate(arguments.join(QString()));
+        if (arguments.isEmpty())
+            errors.append(QStringLiteral("location set needs LAT,LON"));
+        else if (!coordinate)
+            errors.append(QStringLiteral("not a position: %1 (expected LAT,LON in degrees, for example 48.8584,2.2945)")
+                              .arg(arguments.join(QLatin1Char(' '))));
+        request.coordinate = coordinate;
+    } else if (subcommand == QLatin1String("clear")) {
+        request.command = ControlCommand::locationClear;
+        if (!arguments.isEmpty())
+            errors.append(QStringLiteral("location clear takes no arguments"));
+    } else if (subcommand == QLatin1String("route")) {
+        request.command = ControlCommand::locationRoute;
+        if (arguments.size() != 1)
+            errors.append(QStringLiteral("location route needs one FILE"));
+        else
+            // The instance runs elsewhere: it gets the whole path.
+            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+        if (words.speed) {
+            bool ok = false;
+            const double speed = words.speed->toDouble(&ok);
+            if (!ok || !(speed > 0) || !std::isfinite(speed))
+                errors.append(QStringLiteral("--speed needs a positive number of metres per second"));
+            else
+                request.speed = speed;
+        }
+    } else {
+        errors.append(subcommand.isEmpty() ? QStringLiteral("location needs set, clear or route")
+                                           : QStringLiteral("unknown location command: %1").arg(subcommand));
+    }
+    if (words.speed && request.command != ControlCommand::locationRoute)
+        errors.append(QStringLiteral("--speed goes with location route"));
+}
+
+ControlRequest readCommand(const QString& word, const Words& words, QStringList& errors)
+{
+    ControlRequest request;
+    const QStringList rest = words.positionals.mid(1);
+    const auto takesAtMost = [&](qsizetype count, const QString& what) {
+        if (rest.size() > count)
+            errors.append(QStringLiteral("%1 takes %2").arg(word, what));
+    };
+    if (word == QLatin1String("start") || word == QLatin1String("reload")) {
+        request.command = word == QLatin1String("start") ? ControlCommand::start : ControlCommand::reload;
+        takesAtMost(1, QStringLiteral("at most one URL"));
+        if (!rest.isEmpty())
+            request.url = rest[0];
+    } else if (word == QLatin1String("location")) {
+        readLocation(rest, words, request, errors);
+    } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
+               plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
+                         *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
+        request.command = *plain;
+        takesAtMost(0, QStringLiteral("no arguments"));
+    } else {
+        errors.append(QStringLiteral("unknown command: %1").arg(word));
+        return request;
+    }
+    const bool takesDevice =
+        request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute;
+    if (words.device && !takesDevice)
+        errors.append(QStringLiteral("--device goes with start and location"));
+    else
+        request.device = words.device;
+    if (words.speed && word != QLatin1String("location"))
+        errors.append(QStringLiteral("--speed goes with location route"));
+    return request;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    const Words words = collect(arguments);
+    CommandLine line;
+    if (words.help) {
+        line.action = Action::help;
+        return line;
+    }
+    if (words.version) {
+        line.action = Action::version;
+        return line;
+    }
+    line.launch = LaunchOptions::parse(words.launchArguments);
+    line.errors = words.errors + line.launch.errors;
+    line.json = words.json;
+
+    if (words.positionals.isEmpty()) {
+        if (words.json)
+            line.errors.append(QStringLiteral("--json goes with a command"));
+        if (words.device || words.speed)
+            line.errors.append(QStringLiteral("--device and --speed go with a command"));
+        return line;
+    }
+    const QString& first = words.positionals.first();
+    if (WorkspaceLink::isLink(first)) {
+        if (!WorkspaceLink::parse(first))
+            line.errors.append(
+                QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
+        if (words.positionals.size() > 1 || words.device || words.speed || words.json)
+            line.errors.append(QStringLiteral("a link takes no other arguments"));
+        line.request =
+            ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
+        return line;
+    }
+    line.action = Action::command;
+    line.request = readCommand(first, words, line.errors);
+    if (line.launch.screenshotPath)
+        line.errors.append(QStringLiteral("--screenshot goes without a command"));
+    return line;
+}
+
+QString CommandLine::synopsis()
+{
+    const QString usageText = usage();
+    return usageText.left(usageText.indexOf(QStringLiteral("\n\n")) + 1) +
+           QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+        "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
+        "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n"
+        "\n"
+        "Without a command, opens the workspace window. Commands drive the running window (one per user):\n"
+        "  start [--device NAME|UDID] [URL]   start (or restart) the workspace and wait until it runs or fails;\n"
+        "                                     opens the window first when none is running\n"
+        "  reload [URL]                       open the page again (or another one) in the running workspace\n"
+        "  stop                               stop the workspace (the simulator and Safari keep running)\n"
+        "  status                             phase, device, address, status and recovery lines\n"
+        "  devices                            the simulator devices as the device picker shows them\n"
+        "  check                              the setup checks; exit status 0 only when all are satisfied\n"
+        "  location set LAT,LON [--device D]  set the simulated position of the device\n"
+        "  location clear [--device D]        clear it\n"
+        "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
+        "\n"
+        "devices and check work without a running window. Progress goes to standard error, the outcome to\n"
+        "standard output; --json prints the outcome as one JSON object. Exit status: 0 success, 1 failure,\n"
+        "2 usage error.\n"
+        "\n"
+        "Options:\n"
+        "  --host                      use this machine's own platform\n"
+        "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the per-user application\n"
+        "                              data folder)\n"
+        "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
+        "                              device refresh, then exit\n"
+        "  --json                      print the outcome of a command as JSON\n"
+        "  -h, --help                  show this help\n"
+        "  -V, --version               show the version\n");
+}
+
+QStringList CommandLine::windowArguments() const
+{
+    if (launch.platform == LaunchOptions::Platform::host)
+        return {QStringLiteral("--host")};
+    if (launch.simulatedMacState.isEmpty())
+        return {QStringLiteral("--simulated-mac")};
+    return {QStringLiteral("--simulated-mac=") + QFileInfo(launch.simulatedMacState).absoluteFilePath()};
+}
+
+QStringList programArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+} // namespace sandlark

@@ -1,0 +1,120 @@
+#include "control/CommandSession.h"
+
+#include "control/CommandOutput.h"
+#include "control/TerminalText.h"
+#include "control/WorkspaceReport.h"
+#include "core/URLNormalizer.h"
+
+namespace sandlark {
+
+namespace {
+
+constexpr auto retryInterval = std::chrono::milliseconds(100);
+
+bool runsWithoutWindow(ControlCommand command)
+{
+    return command == ControlCommand::check || command == ControlCommand::devices;
+}
+
+} // namespace
+
+CommandSession::CommandSession(CommandLine line, Environment environment, QTextStream& out, QTextStream& err,
+                               QObject* parent)
+    : QObject(parent), m_line(std::move(line)), m_request(m_line.request.value_or(ControlRequest{})),
+      m_environment(std::move(environment)), m_out(out), m_err(err), m_client(m_environment.socketPath)
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryInterval);
+    connect(&m_retry, &QTimer::timeout, this, [this] { m_client.send(m_request); });
+    connect(&m_client, &ControlClient::progress, this, &CommandSession::printProgress);
+    connect(&m_client, &ControlClient::finished, this, &CommandSession::printReply);
+    connect(&m_client, &ControlClient::unavailable, this, &CommandSession::noInstance);
+}
+
+void CommandSession::run()
+{
+    // A refused address need not wait for a window to say so.
+    if ((m_request.command == ControlCommand::start || m_request.command == ControlCommand::reload) && m_request.url) {
+        try {
+            (void)URLNormalizer::normalize(*m_request.url);
+        } catch (const URLNormalizationError& error) {
+            printFailure(QStringLiteral("invalidAddress"), error.description(), error.recoverySuggestion());
+            return;
+        }
+    }
+    m_client.send(m_request);
+}
+
+void CommandSession::noInstance()
+{
+    if (m_launchDeadline) {
+        retryAfterLaunch();
+        return;
+    }
+    if (runsWithoutWindow(m_request.command)) {
+        m_scope.spawn(runHere(this, m_request));
+        return;
+    }
+    if (m_request.command == ControlCommand::start) {
+        printProgress(QStringLiteral("Opening Sandlark"));
+        const std::optional<QString> cannot = m_environment.launchInstance
+                                                  ? m_environment.launchInstance()
+                                                  : std::optional<QString>(QStringLiteral("nothing opens it here"));
+        if (cannot) {
+            printFailure(QStringLiteral("launchFailed"),
+                         QStringLiteral("Sandlark could not be opened: %1.").arg(*cannot), std::nullopt);
+            return;
+        }
+        m_launchDeadline = std::chrono::steady_clock::now() + m_environment.launchTimeout;
+        m_retry.start();
+        return;
+    }
+    printFailure(QStringLiteral("notRunning"), QStringLiteral("No Sandlark workspace is running."),
+                 QStringLiteral("Start one with: sandlark start"));
+}
+
+void CommandSession::retryAfterLaunch()
+{
+    if (std::chrono::steady_clock::now() >= *m_launchDeadline) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_environment.launchTimeout).count();
+        printFailure(QStringLiteral("launchTimedOut"),
+                     QStringLiteral("Sandlark did not answer within %1 seconds of opening.").arg(seconds),
+                     std::nullopt);
+        return;
+    }
+    m_retry.start();
+}
+
+Task<void> CommandSession::runHere(CommandSession* session, ControlRequest request)
+{
+    ControlCommandHandler::Progress progress = [session](const QString& status) { session->printProgress(status); };
+    const ControlReply reply = co_await session->m_environment.runHeadless(std::move(request), std::move(progress));
+    session->printReply(reply);
+}
+
+void CommandSession::printProgress(const QString& status)
+{
+    m_err << TerminalText::plain(status) << '\n';
+    m_err.flush();
+}
+
+void CommandSession::printReply(const ControlReply& reply)
+{
+    if (reply.kind == ControlReply::Kind::error) {
+        printFailure(reply.errorCode, reply.text, std::nullopt);
+        return;
+    }
+    m_out << (m_line.json ? CommandOutput::json(reply.result) : CommandOutput::text(m_request.command, reply.result));
+    m_out.flush();
+    Q_EMIT finished(reply.exitCode);
+}
+
+void CommandSession::printFailure(const QString& code, const QString& status, const std::optional<QString>& recovery)
+{
+    const QJsonObject report = WorkspaceReport::failure(code, status, recovery);
+    m_out << (m_line.json ? CommandOutput::json(report) : CommandOutput::text(m_request.command, report));
+    m_out.flush();
+    Q_EMIT finished(1);
+}
+
+} // namespace sandlark

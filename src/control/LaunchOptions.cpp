@@ -1,0 +1,65 @@
+#include "control/LaunchOptions.h"
+
+#include <cstring>
+
+namespace sandlark {
+
+LaunchOptions::Platform LaunchOptions::defaultPlatform()
+{
+#ifdef Q_OS_MACOS
+    return Platform::host;
+#else
+    return Platform::simulatedMac;
+#endif
+}
+
+LaunchOptions LaunchOptions::parse(const QStringList& arguments)
+{
+    LaunchOptions options;
+    const QString simulatedPrefix = QStringLiteral("--simulated-mac=");
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--host")) {
+            options.platform = Platform::host;
+        } else if (argument == QLatin1String("--simulated-mac")) {
+            options.platform = Platform::simulatedMac;
+        } else if (argument.startsWith(simulatedPrefix)) {
+            options.platform = Platform::simulatedMac;
+            options.simulatedMacState = argument.mid(simulatedPrefix.size());
+            if (options.simulatedMacState.isEmpty())
+                options.errors.append(QStringLiteral("--simulated-mac= needs a state file"));
+        } else if (argument == QLatin1String("--screenshot")) {
+            if (index + 1 >= arguments.size()) {
+                options.errors.append(QStringLiteral("--screenshot needs a file"));
+            } else {
+                options.screenshotPath = arguments[++index];
+            }
+        } else if (argument.startsWith(QLatin1String("--screenshot="))) {
+            options.screenshotPath = argument.section(QLatin1Char('='), 1);
+        } else {
+            options.errors.append(QStringLiteral("unknown argument: %1").arg(argument));
+        }
+    }
+    return options;
+}
+
+QString LaunchOptions::usage()
+{
+    return QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+                          "  --host                      use this machine's own platform\n"
+                          "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the\n"
+                          "                              per-user application data folder)\n"
+                          "  --screenshot FILE           render the window into a PNG file after the first\n"
+                          "                              setup check and device refresh, then exit\n");
+}
+
+bool wantsScreenshot(int argc, char** argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--screenshot") == 0 || std::strncmp(argv[index], "--screenshot=", 13) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace sandlark

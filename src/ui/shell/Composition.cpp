@@ -1,0 +1,283 @@
+#include "ui/shell/Composition.h"
+
+#include "app/AXWorkspaceArranger.h"
+#include "app/AccessibilityGrantMemory.h"
+#include "app/AccessibilityPermission.h"
+#include "app/AppIdentity.h"
+#include "app/BuildBundleInfo.h"
+#include "app/SafariAXInspector.h"
+#include "app/SystemPreflightProbe.h"
+#include "app/UpdateChecker.h"
+#include "app/WorkspaceCoordinator.h"
+#include "core/Persistence.h"
+#include "core/SimulatorControl.h"
+#include "platform/qt/NoAccessibility.h"
+#include "platform/qt/QSettingsDefaultsStore.h"
+#include "platform/qt/QtApplicationServices.h"
+#include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtMapTileClient.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtScreenList.h"
+#include "platform/qt/QtSystemInfo.h"
+#include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedApplicationServices.h"
+#include "platform/simulated/SimulatedSystemInfo.h"
+#include "ui/workspace/MenuBarContentView.h"
+#include "ui/shell/SimulatedDesktopWindows.h"
+#include "ui/widgets/SymbolIcons.h"
+#include "map/BaseMap.h"
+#include "ui/location/LocationMapView.h"
+#include "ui/location/LocationPanel.h"
+#include "map/StreetTileLayer.h"
+#include "ui/workspace/WorkspaceWindow.h"
+
+#if defined(Q_OS_MACOS)
+#include "platform/macos/MacAccessibility.h"
+#include "platform/macos/MacApplicationServices.h"
+#include "platform/macos/MacPlaceSearch.h"
+#else
+#include "platform/geonames/GeonamesPlaceSearch.h"
+#endif
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenuBar>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace sandlark {
+
+namespace {
+
+const QString organizationName = QStringLiteral("Sandlark");
+const QString applicationName = QStringLiteral("Sandlark");
+const QString stateVariable = QStringLiteral("SANDLARK_SIMULATED_MAC_STATE");
+
+// Beside the executable when installed that way, else the build tree's folder.
+QString simulatedToolsFolder()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simulated-mac/bin"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
+}
+
+// The user's settings. On macOS the native store is the system's preferences, which know nothing of Qt's
+// test mode; there a test's settings go to a file in the test's own configuration folder instead.
+std::unique_ptr<QSettings> openSettings()
+{
+#if defined(Q_OS_MACOS)
+    if (QStandardPaths::isTestModeEnabled()) {
+        const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        return std::make_unique<QSettings>(folder.filePath(QStringLiteral("Sandlark/Sandlark.ini")),
+                                           QSettings::IniFormat);
+    }
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organizationName,
+                                       applicationName);
+}
+
+// Qt's raster drawing splits every fill taller than 96 rows into one task per 64 rows on its global thread
+// pool, which has a thread per core. The window's tall, narrow fills (a scroll bar, an outline) are a few
+// thousand pixels each: for them the wake-ups cost more than the split saves, and the window's first drawing
+// would start a thread per task. Two threads keep a split for large fills. (Our own work has pools of its own.)
+constexpr int drawingThreads = 2;
+
+// Qt's image reader asks every image-format plugin about a format before it tries its own readers, so the
+// first image read loads all of the plugins; the menu bar reads one as it is made. One read of nothing,
+// on a worker while the window is being made, has them loaded before then.
+void loadImageFormatPlugins()
+{
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader(&nothing, "png").canRead();
+}
+
+std::optional<QString> settingText(const QString& key)
+{
+    const QVariant value = openSettings()->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QString Composition::defaultSimulatedMacStatePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QStringLiteral("simulated-mac.json"));
+}
+
+Composition::Composition(const LaunchOptions& options, Mode mode)
+{
+    if (mode == Mode::window) {
+        QThreadPool::globalInstance()->setMaxThreadCount(drawingThreads);
+        m_startupWorker.start(&loadImageFormatPlugins);
+    }
+    m_scheduler = std::make_unique<QtScheduler>();
+    composePlatform(options);
+    m_desktopOpener = std::make_unique<QtApplicationServices>();
+    m_screens = std::make_unique<QtScreenList>();
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_defaults = std::make_unique<QSettingsDefaultsStore>(openSettings());
+
+    const QString xcrun = QDir(m_toolsFolder).filePath(QStringLiteral("xcrun"));
+    const QString open = QDir(m_toolsFolder).filePath(QStringLiteral("open"));
+    const QString xcodebuild = QDir(m_toolsFolder).filePath(QStringLiteral("xcodebuild"));
+
+    m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
+    m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
+    m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
+    m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
+    m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
+    // The simulated Mac's grant is its own: it says nothing about the permission of the real one.
+    m_grants = std::make_unique<AccessibilityGrantMemory>(
+        *m_defaults, m_simulatedMac ? QStringLiteral("simulatedMacAccessibilityGranted")
+                                    : QStringLiteral("accessibilityGranted"));
+    m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
+                                                     PreflightToolPaths{xcrun, xcodebuild}, m_grants.get());
+    m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
+    // A settings object of its own, made on the writer's thread: QSettings must not be shared across threads.
+    m_profileWriter = std::make_unique<ProfileWriter>([] { return std::make_unique<QSettingsDefaultsStore>(openSettings()); },
+                                                      m_profiles->key());
+    m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
+                                                       QStringLiteral("recentLocations"), 10);
+    m_routes = std::make_unique<RouteRepository>(*m_defaults, QStringLiteral("savedRoutes"));
+#if defined(Q_OS_MACOS)
+    m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
+#else
+    auto gazetteer = std::make_unique<GeonamesPlaceSearch>(*m_scheduler);
+    m_preparePlaceSearch = [search = gazetteer.get()] { search->prepare(); };
+    m_placeSearch = std::move(gazetteer);
+#endif
+    m_coordinator = std::make_unique<WorkspaceCoordinator>(
+        *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
+        WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
+                                       systemWallClock, m_routes.get(), m_profileWriter.get()});
+    if (mode == Mode::headless)
+        return;
+
+    m_bundle = std::make_unique<BuildBundleInfo>();
+    m_identity = std::make_unique<AppIdentity>(
+        *m_bundle, AppIdentitySettings::resolve(AppIdentitySettings::builtIn(),
+                                                QProcessEnvironment::systemEnvironment(), &settingText));
+    m_http = std::make_unique<QtHttpClient>(*m_scheduler);
+    m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
+    m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
+
+    m_window = std::make_unique<WorkspaceWindow>(
+        WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
+                                  *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
+                                  nullptr},
+        m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
+    // The base map is not needed for the first drawing: the map shows water until it arrives.
+    // Nor is the place search's index: it is made on the search's worker once the window is drawn.
+    QObject::connect(m_window.get(), &WorkspaceWindow::firstDrawn, m_window.get(), [this] {
+        m_tasks.spawn(loadBaseMap());
+        if (m_preparePlaceSearch)
+            m_preparePlaceSearch();
+    });
+    composeStreetLayer();
+    WorkspaceWindow* window = m_window.get();
+    m_menuBarContent =
+        std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+}
+
+Task<void> Composition::loadBaseMap()
+{
+    std::shared_ptr<const BaseMap> baseMap =
+        co_await runInBackground(*m_scheduler, &BaseMap::loadBundled, &m_startupWorker);
+    if (LocationMapView* map = m_window->locationPanel().map())
+        map->setBaseMap(std::move(baseMap));
+}
+
+// The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),
+// OpenStreetMap's standard tiles otherwise, with its answers cached in the per-user cache folder.
+void Composition::composeStreetLayer()
+{
+    const QString cache =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("map-tiles"));
+    m_mapTiles = std::make_unique<QtMapTileClient>(*m_scheduler, cache,
+                                                   (QStringLiteral("Sandlark/") + m_identity->version()).toUtf8());
+    const StreetTileSource source = StreetTileSource::resolve(settingText(QStringLiteral("MapTileURLTemplate")),
+                                                              settingText(QStringLiteral("MapTileAttribution")));
+    if (LocationMapView* map = m_window->locationPanel().map())
+        map->setStreetLayer(std::make_unique<StreetTileLayer>(*m_mapTiles, *m_scheduler, source));
+}
+
+void Composition::composePlatform(const LaunchOptions& options)
+{
+    if (options.platform == LaunchOptions::Platform::host) {
+        m_toolsFolder = QStringLiteral("/usr/bin");
+#if defined(Q_OS_MACOS)
+        m_accessibility = std::make_unique<MacAccessibility>();
+        m_applications = std::make_unique<MacApplicationServices>(*m_scheduler);
+#else
+        m_accessibility = std::make_unique<NoAccessibility>();
+        m_applications = std::make_unique<QtApplicationServices>();
+#endif
+        m_systemInfo = std::make_unique<QtSystemInfo>();
+        return;
+    }
+    m_simulatedMac = true;
+    m_statePath = options.simulatedMacState;
+    if (m_statePath.isEmpty())
+        m_statePath = qEnvironmentVariable(stateVariable.toUtf8().constData());
+    if (m_statePath.isEmpty())
+        m_statePath = defaultSimulatedMacStatePath();
+    m_statePath = QFileInfo(m_statePath).absoluteFilePath();
+    QDir().mkpath(QFileInfo(m_statePath).absolutePath());
+    // The simulated tools run as child processes and find the state through the environment they inherit.
+    qputenv(stateVariable.toUtf8().constData(), m_statePath.toUtf8());
+    m_toolsFolder = simulatedToolsFolder();
+
+    const SimulatedMacStore store(m_statePath);
+    m_accessibility = std::make_unique<SimulatedAccessibility>(store);
+    m_applications = std::make_unique<SimulatedApplicationServices>(store);
+    m_systemInfo = std::make_unique<SimulatedSystemInfo>(store);
+}
+
+Composition::~Composition()
+{
+    // The windows and menus go before the coordinator and the checker they show.
+    m_simulatedWindows.reset();
+    m_trayIcon.reset();
+    m_menuBarContent.reset();
+    m_window.reset();
+}
+
+void Composition::start(bool showSimulatedWindows)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = std::make_unique<QSystemTrayIcon>(SymbolIcons::menuBarIcon(Qt::black));
+        m_trayIcon->setObjectName(QStringLiteral("menuBarItem"));
+        m_trayIcon->setToolTip(QStringLiteral("Sandlark"));
+        m_trayIcon->setContextMenu(m_menuBarContent->menu());
+#ifndef Q_OS_MACOS
+        // A click pulls the menu down, as the menu bar does on the Mac.
+        QObject::connect(m_trayIcon.get(), &QSystemTrayIcon::activated, m_menuBarContent->menu(),
+                         [menu = m_menuBarContent->menu()](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger)
+                                 menu->popup(QCursor::pos());
+                         });
+#endif
+        m_trayIcon->show();
+        // The application lives on in the menu bar when its window closes.
+        QApplication::setQuitOnLastWindowClosed(false);
+    } else {
+        // Without a tray, the menu-bar menu is the window's first menu.
+        QMenuBar* bar = m_window->menuBar();
+        bar->insertMenu(bar->actions().value(0), m_menuBarContent->menu());
+    }
+    if (m_simulatedMac && showSimulatedWindows)
+        m_simulatedWindows = std::make_unique<SimulatedDesktopWindows>(SimulatedMacStore(m_statePath));
+    m_window->open();
+}
+
+} // namespace sandlark

@@ -1,0 +1,16 @@
+#include "ui/shell/HeadlessCommands.h"
+
+#include "ui/shell/Composition.h"
+
+namespace sandlark {
+
+Task<ControlReply> runWithoutWindow(LaunchOptions options, ControlRequest request,
+                                    ControlCommandHandler::Progress progress)
+{
+    const Composition composition(options, Composition::Mode::headless);
+    ControlCommandHandler handler(composition.coordinator(), composition.scheduler());
+    ControlReply reply = co_await handler.execute(std::move(request), std::move(progress));
+    co_return reply;
+}
+
+} // namespace sandlark

@@ -1,0 +1,135 @@
+#include "ui/shell/RemoteControl.h"
+
+#include "app/WorkspaceCoordinator.h"
+#include "control/DeviceMatch.h"
+#include "core/URLNormalizer.h"
+#include "ui/shell/Composition.h"
+#include "ui/workspace/LinkConfirmation.h"
+#include "ui/workspace/WorkspaceWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileOpenEvent>
+
+namespace sandlark {
+
+namespace {
+
+const QString linkScheme = QStringLiteral("sandlark");
+
+} // namespace
+
+RemoteControl::RemoteControl(Composition& composition, QObject* parent)
+    : QObject(parent), m_composition(composition),
+      m_handler(composition.coordinator(), composition.scheduler(),
+                ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
+                                                     [this] { m_composition.window().open(); }}),
+      m_server(m_handler, composition.scheduler())
+{
+    QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
+    qApp->installEventFilter(this);
+}
+
+RemoteControl::~RemoteControl()
+{
+    QDesktopServices::unsetUrlHandler(linkScheme);
+    if (m_confirmation)
+        delete m_confirmation.data();
+}
+
+bool RemoteControl::listen(const QString& socketPath)
+{
+    return m_server.listen(socketPath);
+}
+
+void RemoteControl::openUrl(const QUrl& url)
+{
+    const std::optional<WorkspaceLink> link = WorkspaceLink::parse(url.toString(QUrl::FullyEncoded));
+    if (!link) {
+        refuse(QStringLiteral("This is not a Sandlark start link."),
+               QStringLiteral("Use %1").arg(WorkspaceLink::expectedForm()));
+        return;
+    }
+    confirmLink(*link);
+}
+
+bool RemoteControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // The system hands a link to a running application as an open event (macOS).
+    if (event->type() == QEvent::FileOpen) {
+        const QUrl url = static_cast<QFileOpenEvent*>(event)->url();
+        if (url.scheme().compare(linkScheme, Qt::CaseInsensitive) == 0) {
+            openUrl(url);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RemoteControl::confirmLink(const WorkspaceLink& link)
+{
+    const WorkspaceCoordinator& coordinator = m_composition.coordinator();
+    QString address = coordinator.urlInput();
+    if (link.url) {
+        try {
+            address = URLNormalizer::normalize(*link.url).text();
+        } catch (const URLNormalizationError& error) {
+            refuse(error.description(), error.recoverySuggestion());
+            return;
+        }
+    }
+    QString device;
+    if (link.device) {
+        device = *link.device;
+        // The list may not be known yet; the start matches the device again either way.
+        if (!coordinator.devices().isEmpty()) {
+            try {
+                device = DeviceMatch::find(coordinator.devices(), *link.device).displayName();
+            } catch (const DeviceMatchError& error) {
+                refuse(error.description(), error.recoverySuggestion());
+                return;
+            }
+        }
+    } else {
+        const std::optional<SimulatorDevice> selected = coordinator.selectedDevice();
+        device = selected ? selected->displayName() : QStringLiteral("the selected simulator");
+    }
+
+    WorkspaceWindow& window = m_composition.window();
+    window.open();
+    if (m_confirmation)
+        m_confirmation->close();
+    m_confirmation = new LinkConfirmation(address, device, &window);
+    const ControlRequest request = link.startRequest();
+    connect(m_confirmation->startButton(), &QAbstractButton::clicked, this,
+            [this, request] { m_scope.spawn(startFromLink(this, request)); });
+    m_confirmation->open();
+}
+
+void RemoteControl::refuse(const QString& status, const std::optional<QString>& recovery)
+{
+    WorkspaceWindow& window = m_composition.window();
+    window.open();
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Start from a Link"), status, QMessageBox::Ok, &window);
+    box->setObjectName(QStringLiteral("linkRefusal"));
+    box->setTextFormat(Qt::PlainText);
+    if (recovery)
+        box->setInformativeText(*recovery);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+Task<void> RemoteControl::startFromLink(RemoteControl* control, ControlRequest request)
+{
+    const ControlReply reply = co_await control->m_handler.execute(std::move(request), {});
+    // A refusal before the start began (the device list changed meanwhile) is not on the status line.
+    if (reply.result.contains(QLatin1String("error"))) {
+        const QJsonValue recovery = reply.result.value(QLatin1String("recovery"));
+        control->refuse(reply.result.value(QLatin1String("status")).toString(),
+                        recovery.isString() ? std::optional<QString>(recovery.toString()) : std::nullopt);
+    }
+}
+
+} // namespace sandlark

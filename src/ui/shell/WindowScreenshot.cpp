@@ -1,0 +1,48 @@
+#include "ui/shell/WindowScreenshot.h"
+
+#include <QPixmap>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace sandlark {
+
+WindowScreenshot::WindowScreenshot(QWidget& window, QString path, std::function<bool()> isReady, QObject* parent)
+    : QObject(parent), m_window(window), m_path(std::move(path)), m_isReady(std::move(isReady))
+{
+    m_timer.setInterval(pollMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, &WindowScreenshot::poll);
+}
+
+void WindowScreenshot::start()
+{
+    m_timer.start();
+}
+
+void WindowScreenshot::poll()
+{
+    m_waited += pollMilliseconds;
+    if (!m_isReady() && m_waited < timeoutMilliseconds)
+        return;
+    m_timer.stop();
+    fitContent();
+    // One more turn of the event loop, so that the last change is laid out and painted.
+    QTimer::singleShot(pollMilliseconds, this, &WindowScreenshot::capture);
+}
+
+void WindowScreenshot::fitContent()
+{
+    const auto* scrollArea = m_window.findChild<QScrollArea*>();
+    if (!scrollArea || !scrollArea->widget())
+        return;
+    const int hidden = scrollArea->widget()->sizeHint().height() - scrollArea->viewport()->height();
+    if (hidden > 0)
+        m_window.resize(m_window.width(), m_window.height() + hidden);
+}
+
+void WindowScreenshot::capture()
+{
+    const bool written = m_window.grab().save(m_path, "PNG");
+    Q_EMIT finished(written);
+}
+
+} // namespace sandlark

@@ -1,0 +1,171 @@
+#include "app/AppIdentity.h"
+#include "app/BuildBundleInfo.h"
+#include "app/WorkspaceCoordinator.h"
+#include "control/ControlSocketPath.h"
+#include "control/InstanceLock.h"
+#include "control/CommandLine.h"
+#include "control/CommandSession.h"
+#include "ui/shell/Composition.h"
+#include "ui/shell/HeadlessCommands.h"
+#include "ui/workspace/LinkConfirmation.h"
+#include "ui/shell/RemoteControl.h"
+#include "ui/widgets/SymbolIcons.h"
+#include "control/WindowLaunch.h"
+#include "ui/shell/WindowScreenshot.h"
+#include "ui/workspace/WorkspaceView.h"
+#include "ui/workspace/WorkspaceWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace sandlark;
+
+namespace {
+
+bool hasDisplay()
+{
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+// Help, version and usage errors: printed before any application object exists, so without a display.
+std::optional<int> answerWithoutApplication(const CommandLine& line)
+{
+    if (!line.errors.isEmpty()) {
+        QTextStream err(stderr);
+        for (const QString& error : line.errors)
+            err << "sandlark: " << error << '\n';
+        err << CommandLine::synopsis();
+        return 2;
+    }
+    if (line.action == CommandLine::Action::help) {
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    }
+    if (line.action == CommandLine::Action::version) {
+        const BuildBundleInfo bundle;
+        QTextStream(stdout) << AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation() << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Sandlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
+}
+
+// Opens a window on the same platform without waiting for it (its output is not this command's); why
+// it cannot, if it cannot.
+std::optional<QString> launchWindow(const CommandLine& line)
+{
+    // A window that cannot reach a display ends at once; say so now rather than after the launch timeout.
+    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QStringLiteral("there is no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    const QString chosenSocket = qEnvironmentVariable(ControlSocketPath::variable);
+    const WindowLaunch launch = WindowLaunch::forExecutable(
+        // The program itself, also when it was called through a link on the PATH.
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), line.windowArguments(),
+        chosenSocket.isEmpty() ? std::nullopt : std::optional<QString>(ControlSocketPath::resolve()));
+    QProcess process;
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        return process.errorString();
+    return std::nullopt;
+}
+
+// A command (or a second launch handing its link or its wish for the window to the first one): needs
+// no display.
+int runCommand(int argc, char** argv, const CommandLine& line, const QString& socketPath)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CommandSession::Environment environment;
+    environment.socketPath = socketPath;
+    environment.launchInstance = [&line] { return launchWindow(line); };
+    environment.runHeadless = [options = line.launch](ControlRequest request,
+                                                      ControlCommandHandler::Progress progress) {
+        return runWithoutWindow(options, std::move(request), std::move(progress));
+    };
+    CommandSession session(line, environment, out, err);
+    QObject::connect(&session, &CommandSession::finished, &application,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    QTimer::singleShot(0, &session, &CommandSession::run);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLine line = CommandLine::parse(programArguments(argc, argv));
+    if (const std::optional<int> status = answerWithoutApplication(line))
+        return *status;
+    const QString socketPath = ControlSocketPath::resolve();
+    if (line.action == CommandLine::Action::command)
+        return runCommand(argc, argv, line, socketPath);
+    const LaunchOptions& options = line.launch;
+
+    // One window per user: a second launch hands its link (or its wish to see the window) to the first.
+    InstanceLock instanceLock(socketPath);
+    if (!options.screenshotPath && !instanceLock.tryLock()) {
+        CommandLine forward = line;
+        forward.action = CommandLine::Action::command;
+        if (!forward.request)
+            forward.request = ControlRequest{ControlCommand::show, {}, {}, {}, {}, {}};
+        return runCommand(argc, argv, forward, socketPath);
+    }
+
+    // A screenshot needs no screen: without a display it is drawn off screen.
+    if (options.screenshotPath && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication application(argc, argv);
+    nameApplication();
+    QApplication::setApplicationDisplayName(QStringLiteral("Sandlark"));
+    QApplication::setWindowIcon(SymbolIcons::applicationIcon());
+
+    Composition composition(options);
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    composition.start(!options.screenshotPath && !offscreen);
+
+    std::optional<RemoteControl> remoteControl;
+    if (!options.screenshotPath) {
+        remoteControl.emplace(composition);
+        if (!remoteControl->listen(socketPath))
+            QTextStream(stderr) << "sandlark: commands cannot reach this window: " << remoteControl->errorString()
+                                << '\n';
+        if (line.request && line.request->command == ControlCommand::link)
+            remoteControl->openUrl(QUrl(*line.request->url));
+    }
+
+    if (options.screenshotPath) {
+        WorkspaceView& view = composition.window().view();
+        auto* screenshot = new WindowScreenshot(
+            composition.window(), *options.screenshotPath,
+            [&view] { return view.firstAppearanceTask() && view.firstAppearanceTask()->isDone(); }, &application);
+        QObject::connect(screenshot, &WindowScreenshot::finished, &application, [](bool written) {
+            if (!written)
+                std::fputs("sandlark: the screenshot could not be written\n", stderr);
+            QCoreApplication::exit(written ? 0 : 1);
+        });
+        screenshot->start();
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,487 @@
+// The sandlark program driving a window on the simulated Mac: the window (composition and control server)
+// runs in this process, the commands are the real program run as a child process.
+#include "app/WorkspaceCoordinator.h"
+#include "control/ControlProtocol.h"
+#include "control/InstanceLock.h"
+#include "platform/simulated/SimulatedMacStore.h"
+#include "support/QtPrinting.h"
+#include "ui/shell/Composition.h"
+#include "ui/workspace/LinkConfirmation.h"
+#include "ui/shell/RemoteControl.h"
+#include "ui/workspace/WorkspaceView.h"
+#include "ui/workspace/WorkspaceWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace sandlark {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Processes events until `done` holds or `timeout` passes; whether it holds.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLineEndToEndTest : public ::testing::Test {
+protected:
+    CommandLineEndToEndTest() { QStandardPaths::setTestModeEnabled(true); }
+    ~CommandLineEndToEndTest() override
+    {
+        endLaunchedWindow();
+        remote.reset();
+        composition.reset();
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    // The window, ready after its first setup check and device refresh, serving commands.
+    void openWindow()
+    {
+        LaunchOptions options;
+        options.platform = LaunchOptions::Platform::simulatedMac;
+        options.simulatedMacState = statePath;
+        // As the program does: the window holds the instance lock.
+        ASSERT_TRUE(instanceLock.tryLock());
+        composition.emplace(options);
+        composition->start(false);
+        remote.emplace(*composition);
+        ASSERT_TRUE(remote->listen(socketPath)) << remote->errorString().toStdString();
+        const std::optional<TaskHandle>& first = composition->window().view().firstAppearanceTask();
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
+    }
+
+    WorkspaceCoordinator& coordinator() { return composition->coordinator(); }
+
+    // The process id of a window that a command opened, from the instance lock it holds.
+    std::optional<qint64> launchedWindow() const
+    {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!QLockFile(socketPath + QStringLiteral(".lock")).getLockInfo(&pid, &host, &application) || pid <= 0 ||
+            pid == QCoreApplication::applicationPid())
+            return std::nullopt;
+        return pid;
+    }
+
+    // A window that a command opened (as it should or not) ends with the test, by its process id.
+    void endLaunchedWindow() const
+    {
+        if (const std::optional<qint64> pid = launchedWindow())
+            ::kill(static_cast<pid_t>(*pid), SIGTERM);
+    }
+
+    QProcessEnvironment childEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SANDLARK_CONTROL_SOCKET"), socketPath);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
+    std::unique_ptr<QProcess> begin(const QStringList& arguments) const
+    {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(childEnvironment());
+        program->start(QStringLiteral(SANDLARK_EXECUTABLE),
+                       QStringList{QStringLiteral("--simulated-mac=") + statePath} + arguments);
+        return program;
+    }
+
+    static Outcome finish(QProcess& program)
+    {
+        EXPECT_TRUE(waitFor([&program] { return program.state() == QProcess::NotRunning; }));
+        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+    }
+
+    Outcome sandlark(const QStringList& arguments) const
+    {
+        const std::unique_ptr<QProcess> program = begin(arguments);
+        return finish(*program);
+    }
+
+    // Sends raw bytes to the window and collects every message it answers with until it closes.
+    QList<QJsonObject> exchange(const QByteArray& bytes) const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        EXPECT_TRUE(waitFor([&socket] { return socket.state() == QLocalSocket::ConnectedState; }, 10s));
+        socket.write(bytes);
+        FrameReader reader(ControlProtocol::maxReplyBytes);
+        QByteArray received;
+        EXPECT_TRUE(waitFor(
+            [&socket, &received] {
+                received += socket.readAll();
+                return socket.state() == QLocalSocket::UnconnectedState;
+            },
+            10s));
+        received += socket.readAll();
+        reader.append(received);
+        QList<QJsonObject> messages;
+        while (const std::optional<QJsonObject> message = reader.next())
+            messages.append(*message);
+        return messages;
+    }
+
+    void editMac(const std::function<void(SimulatedMacState&)>& edit) const
+    {
+        SimulatedMacStore(statePath).update(edit);
+    }
+
+    QTemporaryDir folder;
+    QString statePath = folder.filePath(QStringLiteral("mac.json"));
+    QString socketPath = folder.filePath(QStringLiteral("control"));
+    InstanceLock instanceLock{socketPath};
+    std::optional<Composition> composition;
+    std::optional<RemoteControl> remote;
+};
+
+QByteArray lengthPrefixed(const QByteArray& body)
+{
+    QByteArray header(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), header.data());
+    return header + body;
+}
+
+TEST_F(CommandLineEndToEndTest, StartAgainstTheRunningWindowReachesRunning)
+{
+    openWindow();
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("--device"), QStringLiteral("iPhone 16"),
+                                      QStringLiteral("localhost:3000/app")});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, "Workspace running\n");
+    EXPECT_TRUE(outcome.err.contains("Booting iPhone 16\n")) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains("Waiting for Safari Web Inspector\n"));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::running);
+    EXPECT_EQ(coordinator().urlInput(), "http://localhost:3000/app");
+    EXPECT_EQ(SimulatedMacStore(statePath).read().inspectorWindows.size(), 1);
+
+    const Outcome status = sandlark({QStringLiteral("status"), QStringLiteral("--json")});
+    EXPECT_EQ(status.exitCode, 0);
+    const QJsonObject report = QJsonDocument::fromJson(status.out.toUtf8()).object();
+    EXPECT_EQ(report.value("phase"), "running");
+    EXPECT_EQ(report.value("device").toObject().value("name"), "iPhone 16");
+    EXPECT_EQ(report.value("address"), "http://localhost:3000/app");
+    EXPECT_EQ(report.value("recovery"), QJsonValue::Null);
+
+    const Outcome stop = sandlark({QStringLiteral("stop")});
+    EXPECT_EQ(stop.exitCode, 0);
+    EXPECT_EQ(stop.out, "Stopped; external apps were left running\n");
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CommandLineEndToEndTest, ARefusedAddressAndAnUnknownOrAmbiguousDeviceExitWithOne)
+{
+    editMac([](SimulatedMacState& mac) {
+        SimulatedDevice twin = *mac.device(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"));
+        twin.udid = QStringLiteral("A1B2C3D4-0009-4000-8000-000000000009");
+        mac.devices.append(twin);
+    });
+    openWindow();
+
+    struct Case {
+        QStringList arguments;
+        QString out;
+    };
+    const Case cases[] = {
+        {{"start", "ftp://files.example.com"},
+         "The ftp URL scheme is not supported.\nUse an HTTP or HTTPS address, for example http://localhost:3000.\n"},
+        {{"start", "--device", "Pixel 9", "example.com"},
+         "No simulator device is named \"Pixel 9\" or has that UDID.\nList the devices with: sandlark devices\n"
+         "  iPad (10th generation) — iOS 17.5  (A1B2C3D4-0005-4000-8000-000000000005)\n"},
+        {{"start", "--device", "iPhone 16", "example.com"},
+         "2 simulator devices are named \"iPhone 16\".\n"
+         "Choose one by its UDID: A1B2C3D4-0002-4000-8000-000000000002 (iPhone 16 — iOS 18.2); "
+         "A1B2C3D4-0009-4000-8000-000000000009 (iPhone 16 — iOS 18.2)\n"
+         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n"
+         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0009-4000-8000-000000000009)\n"},
+    };
+    for (const Case& testCase : cases) {
+        const Outcome outcome = sandlark(testCase.arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << testCase.arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.out.startsWith(testCase.out)) << outcome.out.toStdString();
+    }
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+    EXPECT_TRUE(SimulatedMacStore(statePath).read().inspectorWindows.isEmpty());
+
+    const Outcome json = sandlark({"start", "--json", "--device", "iPhone 16"});
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(report.value("ok"), false);
+    EXPECT_EQ(report.value("error"), "unknownDevice");
+    EXPECT_EQ(report.value("candidates").toArray().size(), 2);
+}
+
+TEST_F(CommandLineEndToEndTest, AStartRefusedForTheSetupListsTheRowsToComplete)
+{
+    editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    openWindow();
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    // Only the rows that are not passed, then the status and recovery lines.
+    const QStringList lines = outcome.out.split('\n');
+    ASSERT_GE(lines.size(), 4) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("failed   Accessibility permission: ")) << outcome.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("blocked  Safari developer features: "));
+    EXPECT_EQ(lines[2], "Complete the setup items above before starting");
+    EXPECT_EQ(lines[3], coordinator().recoveryMessage().value_or(QString()));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
+{
+    editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = false; });
+
+    const Outcome outcome = sandlark({QStringLiteral("check"), QStringLiteral("--json")});
+
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(outcome.out.toUtf8()).object();
+    EXPECT_EQ(report.value("ready"), false);
+    EXPECT_EQ(report.value("ok"), false);
+    const QJsonArray checks = report.value("checks").toArray();
+    ASSERT_EQ(checks.size(), 7);
+    const QJsonObject xcode = checks[2].toObject();
+    EXPECT_EQ(xcode.value("id"), "xcode");
+    EXPECT_EQ(xcode.value("state"), "failed");
+    EXPECT_EQ(xcode.value("action"), "openXcodeDownload");
+    EXPECT_EQ(checks[3].toObject().value("state"), "blocked");
+    EXPECT_EQ(checks[0].toObject().value("state"), "passed");
+    EXPECT_TRUE(outcome.err.contains("Checking this Mac\n")) << outcome.err.toStdString();
+
+    editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = true; });
+    const Outcome ready = sandlark({QStringLiteral("check")});
+    EXPECT_EQ(ready.exitCode, 0) << ready.out.toStdString();
+    EXPECT_TRUE(ready.out.endsWith("Setup ready\n"));
+
+    const Outcome devices = sandlark({QStringLiteral("devices")});
+    EXPECT_EQ(devices.exitCode, 0);
+    EXPECT_TRUE(devices.out.contains("iPhone 16 Pro — iOS 18.2  (A1B2C3D4-0001-4000-8000-000000000001)\n"))
+        << devices.out.toStdString();
+}
+
+TEST_F(CommandLineEndToEndTest, OtherCommandsSayThatNoWorkspaceRuns)
+{
+    const Outcome outcome = sandlark({QStringLiteral("stop")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "No Sandlark workspace is running.\nStart one with: sandlark start\n");
+}
+
+TEST_F(CommandLineEndToEndTest, NeitherEndUsesASocketInAFolderOthersCanChange)
+{
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                                         QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString problem = QStringLiteral("Other users can change the folder %1.").arg(folder.path());
+
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, problem + " Sandlark does not send commands through it.\n");
+    // No window was opened for it.
+    EXPECT_FALSE(QFile::exists(socketPath + QStringLiteral(".lock")));
+
+    LaunchOptions options;
+    options.platform = LaunchOptions::Platform::simulatedMac;
+    options.simulatedMacState = statePath;
+    composition.emplace(options);
+    remote.emplace(*composition);
+    EXPECT_FALSE(remote->listen(socketPath));
+    EXPECT_EQ(remote->errorString(), problem);
+    EXPECT_FALSE(QFile::exists(socketPath));
+}
+
+TEST_F(CommandLineEndToEndTest, TwoClientsAtOnce)
+{
+    openWindow();
+    const std::unique_ptr<QProcess> start = begin({QStringLiteral("start"), QStringLiteral("example.com")});
+    const std::unique_ptr<QProcess> again =
+        begin({QStringLiteral("start"), QStringLiteral("--device"), QStringLiteral("iPad Air 11-inch (M2)"),
+               QStringLiteral("example.org")});
+    const std::unique_ptr<QProcess> devices = begin({QStringLiteral("devices"), QStringLiteral("--json")});
+
+    const Outcome listed = finish(*devices);
+    const Outcome first = finish(*start);
+    const Outcome second = finish(*again);
+
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(listed.out.toUtf8()).object().value("devices").toArray().size(), 5);
+    EXPECT_EQ(first.exitCode, 0) << first.out.toStdString();
+    EXPECT_EQ(second.exitCode, 0) << second.out.toStdString();
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::running);
+}
+
+TEST_F(CommandLineEndToEndTest, AClientThatLeavesMidCommandLeavesTheWindowUnharmed)
+{
+    openWindow();
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        ASSERT_TRUE(waitFor([&socket] { return socket.state() == QLocalSocket::ConnectedState; }, 10s));
+        socket.write(ControlProtocol::frame(QJsonObject{{"version", 1}, {"command", "start"}, {"url", "example.com"}}));
+        ASSERT_TRUE(waitFor([this] { return isWorking(coordinator().phase()); }));
+        socket.abort();
+    }
+    ASSERT_TRUE(waitFor([this] { return !isWorking(coordinator().phase()); }));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::running) << coordinator().statusMessage().toStdString();
+
+    const Outcome status = sandlark({QStringLiteral("status")});
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.startsWith("Phase: Running\n")) << status.out.toStdString();
+}
+
+TEST_F(CommandLineEndToEndTest, MalformedAndOversizedMessagesGetAnErrorAndNeverReachTheWorkspace)
+{
+    openWindow();
+    const QString statusBefore = coordinator().statusMessage();
+    struct Case {
+        QByteArray bytes;
+        QString code;
+    };
+    const Case cases[] = {
+        {lengthPrefixed("this is not json"), "malformed"},
+        {lengthPrefixed("[\"start\"]"), "malformed"},
+        {lengthPrefixed(R"({"version": 9, "command": "start"})"), "unsupportedVersion"},
+        {lengthPrefixed(R"({"command": "start"})"), "unsupportedVersion"},
+        {lengthPrefixed(R"({"version": 1, "command": "erase"})"), "unknownCommand"},
+        {lengthPrefixed(R"({"version": 1, "command": "start", "device": 42})"), "malformed"},
+        // Only the length of an oversized message is read.
+        {lengthPrefixed(QByteArray(ControlProtocol::maxRequestBytes + 1, ' ')).left(64), "tooLarge"},
+    };
+    for (const Case& testCase : cases) {
+        const QList<QJsonObject> replies = exchange(testCase.bytes);
+        ASSERT_EQ(replies.size(), 1) << testCase.code.toStdString();
+        EXPECT_EQ(replies[0].value("type"), "error");
+        EXPECT_EQ(replies[0].value("version"), 1);
+        EXPECT_EQ(replies[0].value("code"), testCase.code);
+        EXPECT_FALSE(replies[0].value("message").toString().isEmpty());
+    }
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+    EXPECT_EQ(coordinator().statusMessage(), statusBefore);
+
+    // The window still answers well-formed messages.
+    const QList<QJsonObject> replies = exchange(ControlProtocol::frame({{"version", 1}, {"command", "status"}}));
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies[0].value("exitCode"), 0);
+}
+
+TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
+{
+    openWindow();
+    // The address is remembered between runs: start from a known one.
+    coordinator().setUrlInput(QStringLiteral("http://localhost:3000"));
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")));
+
+    LinkConfirmation* question = remote->confirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(question->informativeText().contains("Address: http://example.com/shop\n"))
+        << question->informativeText().toStdString();
+    EXPECT_TRUE(question->informativeText().contains("Device: iPhone 16 — iOS 18.2\n"));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+
+    question->cancelButton()->click();
+    EXPECT_TRUE(waitFor([this] { return remote->confirmation() == nullptr; }, 10s));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+    EXPECT_EQ(coordinator().urlInput(), "http://localhost:3000");
+
+    // A second launch hands its link to this window, which asks again.
+    const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=example.com%2Fshop&device=iPhone%2016")});
+    EXPECT_EQ(forwarded.exitCode, 0) << forwarded.out.toStdString();
+    ASSERT_TRUE(waitFor([this] { return remote->confirmation() != nullptr; }, 10s));
+    remote->confirmation()->startButton()->click();
+    ASSERT_TRUE(waitFor([this] { return coordinator().phase() == WorkspacePhase::running; }));
+    EXPECT_EQ(coordinator().selectedDevice()->name, "iPhone 16");
+    EXPECT_EQ(coordinator().urlInput(), "http://example.com/shop");
+}
+
+TEST_F(CommandLineEndToEndTest, ALinkWithARefusedAddressSaysSoAndAsksNothing)
+{
+    openWindow();
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd")));
+    EXPECT_EQ(remote->confirmation(), nullptr);
+    const auto* refusal = composition->window().findChild<QMessageBox*>(QStringLiteral("linkRefusal"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->text(), "The file URL scheme is not supported.");
+    EXPECT_EQ(refusal->textFormat(), Qt::PlainText);
+
+    // Handed over by a second launch, the refusal is that launch's outcome too.
+    const Outcome forwarded = sandlark({QStringLiteral("sandlark://start?url=ftp%3A%2F%2Fexample.com")});
+    EXPECT_EQ(forwarded.exitCode, 1);
+    EXPECT_TRUE(forwarded.out.startsWith("The ftp URL scheme is not supported.\n")) << forwarded.out.toStdString();
+    EXPECT_EQ(remote->confirmation(), nullptr);
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CommandLineEndToEndTest, StartOpensAWindowWhenNoneRuns)
+{
+    const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+
+    // The window it opened holds the instance lock (and ends with the test).
+    const bool locked = launchedWindow().has_value();
+    const Outcome status = sandlark({QStringLiteral("status"), QStringLiteral("--json")});
+    const Outcome again = sandlark({});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.startsWith("Opening Sandlark\n")) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, "Workspace running\n");
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("phase"), "running");
+    // A second plain launch hands over to the first and ends.
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "Sandlark is already running.\n");
+}
+
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWindow)
+{
+    QProcessEnvironment environment = childEnvironment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SANDLARK_EXECUTABLE), {QStringLiteral("--simulated-mac=") + statePath,
+                                                        QStringLiteral("start"), QStringLiteral("example.com")});
+    const Outcome outcome = finish(program);
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.startsWith("Sandlark could not be opened: there is no display"))
+        << outcome.out.toStdString();
+    EXPECT_FALSE(launchedWindow().has_value());
+}
+#endif
+
+} // namespace
+} // namespace sandlark

@@ -1,0 +1,183 @@
+#include "control/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace sandlark {
+namespace {
+
+CommandLine parse(const QString& arguments)
+{
+    return CommandLine::parse(arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
+{
+    struct Case {
+        const char* arguments;
+        ControlRequest request;
+        bool json;
+    };
+    const Case cases[] = {
+        {"start", {ControlCommand::start, {}, {}, {}, {}, {}}, false},
+        {"start --device iPhone localhost:3000",
+         {ControlCommand::start, "iPhone", "localhost:3000", {}, {}, {}},
+         false},
+        {"start localhost:3000 --device=A1B2 --json",
+         {ControlCommand::start, "A1B2", "localhost:3000", {}, {}, {}},
+         true},
+        {"reload https://example.com/", {ControlCommand::reload, {}, "https://example.com/", {}, {}, {}}, false},
+        {"stop", {ControlCommand::stop, {}, {}, {}, {}, {}}, false},
+        {"--json status", {ControlCommand::status, {}, {}, {}, {}, {}}, true},
+        {"devices --json", {ControlCommand::devices, {}, {}, {}, {}, {}}, true},
+        {"check", {ControlCommand::check, {}, {}, {}, {}, {}}, false},
+        {"location set 48.8584,2.2945",
+         {ControlCommand::locationSet, {}, {}, Coordinate{48.8584, 2.2945}, {}, {}},
+         false},
+        {"location set -33.8568, 151.2153 --device X",
+         {ControlCommand::locationSet, "X", {}, Coordinate{-33.8568, 151.2153}, {}, {}},
+         false},
+        {"location clear", {ControlCommand::locationClear, {}, {}, {}, {}, {}}, false},
+        {"location route /routes/walk.gpx --speed 1.5",
+         {ControlCommand::locationRoute, {}, {}, {}, "/routes/walk.gpx", 1.5},
+         false},
+    };
+    for (const Case& testCase : cases) {
+        const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
+        EXPECT_TRUE(line.errors.isEmpty()) << testCase.arguments << ": " << line.errors.join("; ").toStdString();
+        EXPECT_EQ(line.action, CommandLine::Action::command) << testCase.arguments;
+        ASSERT_TRUE(line.request.has_value()) << testCase.arguments;
+        EXPECT_EQ(*line.request, testCase.request) << testCase.arguments;
+        EXPECT_EQ(line.json, testCase.json) << testCase.arguments;
+    }
+}
+
+TEST(CommandLineTest, ARouteFileIsPassedAsAWholePath)
+{
+    const CommandLine line = parse(QStringLiteral("location route walk.gpx"));
+    ASSERT_TRUE(line.request.has_value());
+    EXPECT_EQ(line.request->file, QDir::current().absoluteFilePath(QStringLiteral("walk.gpx")));
+}
+
+TEST(CommandLineTest, KeepsThePlatformOptionsForTheWindowAndForALaunchedInstance)
+{
+    const CommandLine window = parse(QStringLiteral("--simulated-mac=/tmp/mac.json --screenshot /tmp/shot.png"));
+    EXPECT_EQ(window.action, CommandLine::Action::launch);
+    EXPECT_TRUE(window.errors.isEmpty());
+    EXPECT_EQ(window.launch.simulatedMacState, "/tmp/mac.json");
+    EXPECT_EQ(window.launch.screenshotPath, "/tmp/shot.png");
+    EXPECT_FALSE(window.request.has_value());
+
+    const CommandLine command = parse(QStringLiteral("start --host example.com"));
+    EXPECT_EQ(command.action, CommandLine::Action::command);
+    EXPECT_EQ(command.launch.platform, LaunchOptions::Platform::host);
+    EXPECT_EQ(command.request->url, "example.com");
+}
+
+TEST(CommandLineTest, ALinkOpensTheWindowToAskFirst)
+{
+    const CommandLine line = parse(QStringLiteral("sandlark://start?url=example.com&device=iPad"));
+    EXPECT_EQ(line.action, CommandLine::Action::launch);
+    EXPECT_TRUE(line.errors.isEmpty());
+    ASSERT_TRUE(line.request.has_value());
+    EXPECT_EQ(line.request->command, ControlCommand::link);
+    EXPECT_EQ(line.request->url, "sandlark://start?url=example.com&device=iPad");
+}
+
+TEST(CommandLineTest, HelpAndVersionWinOverEverythingElse)
+{
+    EXPECT_EQ(parse(QStringLiteral("--help")).action, CommandLine::Action::help);
+    EXPECT_EQ(parse(QStringLiteral("start --bogus -h")).action, CommandLine::Action::help);
+    EXPECT_EQ(parse(QStringLiteral("--version")).action, CommandLine::Action::version);
+    EXPECT_EQ(parse(QStringLiteral("-V")).action, CommandLine::Action::version);
+}
+
+TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
+{
+    struct Case {
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"launch", "unknown command: launch"},
+        {"start a.com b.com", "start takes at most one URL"},
+        {"stop now", "stop takes no arguments"},
+        {"status --device X", "--device goes with start and location"},
+        {"start --device", "--device needs a value"},
+        {"start --colour blue", "unknown option: --colour"},
+        {"location", "location needs set, clear or route"},
+        {"location fly", "unknown location command: fly"},
+        {"location set", "location set needs LAT,LON"},
+        {"location set 91,0", "not a position: 91,0 (expected LAT,LON in degrees, for example 48.8584,2.2945)"},
+        {"location set north,east",
+         "not a position: north,east (expected LAT,LON in degrees, for example 48.8584,2.2945)"},
+        {"location route", "location route needs one FILE"},
+        {"location route a.gpx --speed -1", "--speed needs a positive number of metres per second"},
+        {"location set 1,2 --speed 3", "--speed goes with location route"},
+        {"--json", "--json goes with a command"},
+        {"check --screenshot /tmp/a.png", "--screenshot goes without a command"},
+        {"sandlark://stop",
+         "not a start link: sandlark://stop (expected sandlark://start?url=ADDRESS&device=NAME-OR-UDID)"},
+        {"--simulated-mac=", "--simulated-mac= needs a state file"},
+    };
+    for (const Case& testCase : cases) {
+        const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
+        EXPECT_TRUE(line.errors.contains(QString::fromUtf8(testCase.error)))
+            << testCase.arguments << ": " << line.errors.join("; ").toStdString();
+    }
+}
+
+// The real program, with no display and no platform chosen: it must answer before Qt looks for a screen.
+class ProgramWithoutDisplayTest : public ::testing::Test {
+protected:
+    struct Outcome {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    static Outcome run(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(SANDLARK_EXECUTABLE), arguments);
+        EXPECT_TRUE(program.waitForFinished(30000));
+        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+    }
+};
+
+TEST_F(ProgramWithoutDisplayTest, PrintsHelpAndVersion)
+{
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: sandlark")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("location route FILE [--speed M/S]"));
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.startsWith("Sandlark 1.")) << version.out.toStdString();
+}
+
+TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
+{
+    const Outcome outcome = run({QStringLiteral("launch")});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.startsWith("sandlark: unknown command: launch\nUsage: sandlark"))
+        << outcome.err.toStdString();
+    // The synopsis and where the rest is, not the whole help, so that the error stays in sight.
+    EXPECT_TRUE(outcome.err.endsWith("Run 'sandlark --help' for the commands and options.\n"))
+        << outcome.err.toStdString();
+    EXPECT_FALSE(outcome.err.contains("location route FILE"));
+    EXPECT_EQ(outcome.out, "");
+}
+
+} // namespace
+} // namespace sandlark

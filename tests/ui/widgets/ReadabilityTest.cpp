@@ -1,0 +1,223 @@
+#include "ui/workspace/WorkspaceUiFixture.h"
+
+#include "ui/widgets/Contrast.h"
+#include "ui/widgets/ControlStyles.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/location/LocationPanel.h"
+#include "ui/widgets/SemanticColors.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QTest>
+
+namespace sandlark::testing {
+namespace {
+
+TEST(ContrastRatio, FollowsTheWebGuidelinesFormula)
+{
+    EXPECT_DOUBLE_EQ(Contrast::ratio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(Contrast::ratio(Qt::white, Qt::white), 1.0);
+    EXPECT_DOUBLE_EQ(Contrast::ratio(Qt::white, Qt::black), Contrast::ratio(Qt::black, Qt::white));
+    // The grey on light grey that was too faint to read.
+    EXPECT_NEAR(Contrast::ratio(QColor(0x8e, 0x8e, 0x93), QColor(0xec, 0xec, 0xec)), 2.8, 0.05);
+    EXPECT_EQ(Contrast::composite(QColor(0, 0, 0, 51), Qt::white), QColor(204, 204, 204));
+    EXPECT_EQ(Contrast::composite(QColor(0, 0, 0, 0), QColor(1, 2, 3)), QColor(1, 2, 3));
+}
+
+TEST(ContrastRatio, ReadableOnKeepsAReadableColourAndDeepensAFaintOne)
+{
+    const QColor light(0xec, 0xec, 0xec);
+    const QColor dark(0x1e, 0x1e, 0x1e);
+    EXPECT_EQ(Contrast::readableOn(Qt::black, light), QColor(Qt::black));
+    for (const QColor& background : {light, dark}) {
+        for (const QColor& colour : {QColor(0x8e, 0x8e, 0x93), QColor(0x28, 0xa7, 0x45), QColor(0x0a, 0x7a, 0xff)}) {
+            const QColor readable = Contrast::readableOn(colour, background);
+            EXPECT_GE(Contrast::ratio(readable, background), Contrast::minimumTextRatio)
+                << colour.name().toStdString() << " on " << background.name().toStdString();
+        }
+    }
+    // On a dark background a faint colour is lightened, not darkened.
+    EXPECT_GT(Contrast::relativeLuminance(Contrast::readableOn(QColor(0x50, 0x50, 0x50), dark)),
+              Contrast::relativeLuminance(QColor(0x50, 0x50, 0x50)));
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x1e, 0x1e, 0x1e);
+    const QColor text(0xf2, 0xf2, 0xf2);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    return palette;
+}
+
+// The window in a given palette, showing a failure (red status, recovery line), a selected location and a favorite.
+class ReadabilityTest : public WorkspaceUiFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    ReadabilityTest() : m_original(QApplication::palette())
+    {
+        QApplication::setPalette(std::string(GetParam()) == "dark" ? darkPalette()
+                                                                   : QApplication::style()->standardPalette());
+    }
+    ~ReadabilityTest() override
+    {
+        window.reset();
+        QApplication::setPalette(m_original);
+    }
+
+    void showFailure()
+    {
+        showWindow();
+        window->resize(430, 860);
+        coordinator->selectLocation(Coordinate{35.6762, 139.6503}, QStringLiteral("Tokyo"), false);
+        coordinator->saveFavorite();
+        simulator.fail(FakeSimulator::Operation::boot,
+                       TestError(QStringLiteral("Could not boot"), QStringLiteral("Open Safari, then try again.")));
+        coordinator->setUrlInput(QStringLiteral("example.com"));
+        coordinator->requestStartWorkspace();
+        scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
+        settle();
+    }
+
+    // Every visible, enabled text label of the window with the colour it is drawn in.
+    QList<std::pair<QWidget*, QColor>> shownTexts() const
+    {
+        QList<std::pair<QWidget*, QColor>> texts;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(window.get()) || !widget->isEnabled())
+                continue;
+            const auto* label = qobject_cast<QLabel*>(widget);
+            const auto* elided = qobject_cast<ElidedLabel*>(widget);
+            const bool hasText = (label && !label->text().isEmpty()) || (elided && !elided->text().isEmpty());
+            if (hasText)
+                texts.append({widget, widget->palette().color(widget->foregroundRole())});
+        }
+        return texts;
+    }
+
+private:
+    QPalette m_original;
+};
+
+TEST_P(ReadabilityTest, EveryTextReadsAgainstItsBackground)
+{
+    showFailure();
+    const QColor background = window->palette().color(QPalette::Window);
+    const QList<std::pair<QWidget*, QColor>> texts = shownTexts();
+    ASSERT_GT(texts.size(), 10);
+    for (const auto& [widget, colour] : texts) {
+        if (widget == find<QLabel>("phaseBadge"))
+            continue; // on its own tinted capsule, below
+        EXPECT_GE(Contrast::ratio(colour, background), Contrast::minimumTextRatio)
+            << widget->objectName().toStdString() << " " << colour.name().toStdString() << " on "
+            << background.name().toStdString();
+    }
+    // The named colours themselves, each as text on the window.
+    for (const QColor& colour : {SemanticColors::primary(), SemanticColors::secondary(), SemanticColors::green(),
+                                 SemanticColors::red(), SemanticColors::blue(), SemanticColors::orange()})
+        EXPECT_GE(Contrast::ratio(colour, background), Contrast::minimumTextRatio) << colour.name().toStdString();
+    // White text on the prominent fill.
+    EXPECT_GE(Contrast::ratio(SemanticColors::prominentText(), SemanticColors::prominentFill()),
+              Contrast::minimumTextRatio);
+}
+
+TEST_P(ReadabilityTest, ThePhaseBadgeReadsOnItsCapsuleInEveryPhase)
+{
+    showWindow();
+    const QColor background = window->palette().color(QPalette::Window);
+    for (WorkspacePhase phase :
+         {WorkspacePhase::idle, WorkspacePhase::preflight, WorkspacePhase::booting, WorkspacePhase::openingPage,
+          WorkspacePhase::attachingInspector, WorkspacePhase::running, WorkspacePhase::failed}) {
+        const QColor capsule = Contrast::composite(SemanticColors::withOpacity(phaseColor(phase), 0.14), background);
+        const QColor text = SemanticColors::onTintedFill(phaseColor(phase), 0.14);
+        EXPECT_GE(Contrast::ratio(text, capsule), Contrast::minimumTextRatio) << displayName(phase).toStdString();
+    }
+    // The badge on screen draws in that colour.
+    const QLabel* badge = find<QLabel>("phaseBadge");
+    EXPECT_EQ(badge->palette().color(badge->foregroundRole()),
+              SemanticColors::onTintedFill(phaseColor(coordinator->phase()), 0.14));
+}
+
+TEST_P(ReadabilityTest, AChangeOfAppearanceWhileTheWindowIsOpenRecoloursTheBadgeAndTheSetupHeader)
+{
+    showWindow();
+    const bool dark = std::string(GetParam()) == "dark";
+    // The system switches between light and dark (at sunset, say) with nothing else changing.
+    QApplication::setPalette(dark ? QApplication::style()->standardPalette() : darkPalette());
+    settle();
+    const QLabel* badge = find<QLabel>("phaseBadge");
+    EXPECT_EQ(badge->palette().color(badge->foregroundRole()),
+              SemanticColors::onTintedFill(phaseColor(coordinator->phase()), 0.14));
+    const QLabel* header = find<QLabel>("setupHeaderLabel");
+    const QColor headerColour = header->palette().color(header->foregroundRole());
+    EXPECT_TRUE(headerColour == SemanticColors::primary() || headerColour == SemanticColors::green())
+        << headerColour.name().toStdString();
+}
+
+TEST_P(ReadabilityTest, NoTextIsSmallerThanThePlatformsCaption)
+{
+    showFailure();
+    const double smallestReadable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    EXPECT_GE(ControlStyles::captionPointSize(), std::min(smallestReadable, QApplication::font().pointSizeF()));
+    for (const auto& [widget, colour] : shownTexts())
+        EXPECT_GE(widget->font().pointSizeF(), ControlStyles::captionPointSize() - 0.01)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " in "
+            << widget->parentWidget()->objectName().toStdString();
+    // The smallest texts by name: setup details, the coordinate line, the recovery line.
+    for (const char* name : {"setupRowDetail", "locationCoordinateSummary", "recoveryLabel"})
+        EXPECT_GE(find<QWidget>(name)->font().pointSizeF(), ControlStyles::captionPointSize() - 0.01) << name;
+}
+
+// The pixels that change when `button` takes the focus and contrast at least 3:1 with what was there before.
+int ringPixels(QWidget* window, QWidget* button)
+{
+    window->setFocus();
+    const QImage before = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    const QImage after = button->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QColor was = before.pixelColor(x, y);
+            const QColor now = after.pixelColor(x, y);
+            if (was != now && Contrast::ratio(now, was) >= 3.0)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_P(ReadabilityTest, EveryKindOfButtonShowsAClearFocusRing)
+{
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    coordinator->selectLocation(Coordinate{35.6762, 139.6503}, QStringLiteral("Tokyo"), false);
+    coordinator->saveFavorite();
+    settle();
+    // The prominent, a bordered, a borderless and a plain button, and the panel's own tool button.
+    for (const char* name :
+         {"startButton", "clearLocationButton", "checkAgainButton", "favoriteSelectButton", "saveFavoriteButton"}) {
+        QWidget* button = find<QWidget>(name);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        // At least half of the button's outline.
+        EXPECT_GE(ringPixels(window.get(), button), button->width() + button->height()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ReadabilityTest, ::testing::Values("light", "dark"));
+
+} // namespace
+} // namespace sandlark::testing
