@@ -5,7 +5,6 @@
 #include "core/Scheduler.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -46,7 +45,7 @@ private:
     std::optional<qint64> safariProcess() const;
     Task<DeviceMenu> openDeviceMenu(QString deviceName);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -55,13 +54,12 @@ private:
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                   QList<quint64>& ancestors) const;
+                                   QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
     // The item that a snapshot named `id`: found along the id's path from the device item, reading nothing
     // else, when it still carries the id's label.
     std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
-    quint64 hashOf(const AccessibilityElement& element) const;
     void closeMenu(const AccessibilityElement& developItem) const;
 
     AXSupport m_ax;

@@ -27,6 +27,8 @@ using testing::runSync;
 using Kind = WorkspaceAutomationError::Kind;
 
 const QString safariBundle = QStringLiteral("com.apple.Safari");
+// Where the system says Safari is, which is not where it used to be.
+const QString safariPath = QStringLiteral("/System/Cryptexes/App/System/Applications/Safari.app");
 const QString press = QStringLiteral("AXPress");
 const QString cancel = QStringLiteral("AXCancel");
 
@@ -39,6 +41,7 @@ protected:
         safari = accessibility.createElement(QStringLiteral("Safari"));
         accessibility.registerApplication(11, safari);
         applications.addRunningApplication({11, safariBundle});
+        applications.setApplicationPath(safariBundle, safariPath);
         menuBar = accessibility.createElement();
         accessibility.setAttribute(safari, QStringLiteral("AXMenuBar"), menuBar);
         accessibility.setAttribute(safari, QStringLiteral("AXWindows"), QList<AccessibilityElement>{});
@@ -159,8 +162,21 @@ TEST_P(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOn
 
     applications.removeRunningApplications(safariBundle);
     EXPECT_TRUE(runSync(scheduler, inspector.ensureSafariRunning())) << "started";
-    EXPECT_EQ(applications.launches(),
-              (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
+    EXPECT_EQ(applications.launches(), (QList<FakeApplicationServices::Launch>{{safariPath, false}}));
+}
+
+TEST_P(SafariAXInspectorTest, ASafariTheSystemDoesNotKnowFailsTheLaunchUntried)
+{
+    applications.removeRunningApplications(safariBundle);
+    applications.setApplicationPath(safariBundle, std::nullopt);
+    try {
+        runSync(scheduler, inspector.ensureSafariRunning());
+        ADD_FAILURE() << "no failure";
+    } catch (const WorkspaceAutomationError& error) {
+        EXPECT_EQ(error.kind(), Kind::safariCouldNotLaunch);
+        EXPECT_TRUE(error.description().contains(safariBundle)) << error.description().toStdString();
+    }
+    EXPECT_TRUE(applications.launches().isEmpty());
 }
 
 TEST_P(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
@@ -385,7 +401,7 @@ public:
                                                          const QString& attribute) override
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
-        m_read.insert(m_api.elementHash(element));
+        m_read.append(element);
         return m_api.copyAttributeValue(element, attribute);
     }
     bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
@@ -402,13 +418,13 @@ public:
     bool wasRead(const AccessibilityElement& element) const
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
-        return m_read.contains(m_api.elementHash(element));
+        return m_read.contains(element);
     }
 
 private:
     AccessibilityApi& m_api;
     mutable std::mutex m_mutex;
-    QSet<quint64> m_read;
+    QList<AccessibilityElement> m_read;
 };
 
 TEST_P(SafariAXInspectorTest, AttachFindsTheItemAlongItsPathAndReadsNoOtherPage)
