@@ -4,6 +4,7 @@
 #include "core/DeviceLabelMatch.h"
 #include "core/TextComparison.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include <chrono>
 
 namespace sandlark {
+
+// Two steps of driving the Develop menu follow the design but have not been seen on a Mac yet: the press
+// that opens it while Safari stays in the background, and the cancel that closes it, whose result nothing
+// else reads. Their results go to this category (off by default: QT_LOGGING_RULES="sandlark.safari.menu=true").
+Q_LOGGING_CATEGORY(safariMenuLog, "sandlark.safari.menu", QtWarningMsg)
 
 namespace {
 
@@ -131,7 +137,16 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
     const std::optional<AccessibilityElement> developItem = developItemIn(*menuBar);
     if (!developItem)
         return {DevelopMenuState::noDevelopItem, {}};
-    m_ax.perform(*developItem, QStringLiteral("AXPress"));
+    const bool pressed = m_ax.perform(*developItem, QStringLiteral("AXPress"));
+    if (safariMenuLog().isInfoEnabled()) {
+        const AccessibilityElement application = m_ax.accessibility().applicationElement(*safari);
+        const std::optional<double> frontmost = m_ax.number(application, QStringLiteral("AXFrontmost"));
+        const QList<AccessibilityElement> menus = m_ax.children(*developItem);
+        qCInfo(safariMenuLog).nospace() << "Develop pressed: " << (pressed ? "done" : "failed") << "; Safari "
+                                        << (!frontmost ? "frontmost unknown" : *frontmost != 0 ? "frontmost" : "in the background")
+                                        << "; the menu lists "
+                                        << (menus.isEmpty() ? 0 : m_ax.children(menus.first()).size()) << " items";
+    }
     return {DevelopMenuState::opened, *developItem};
 }
 
@@ -185,7 +200,9 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
 {
-    m_ax.perform(developItem, QStringLiteral("AXCancel"));
+    // Whether a cancel on the menu-bar item closes the menu on every macOS is not known: its result is noted.
+    const bool cancelled = m_ax.perform(developItem, QStringLiteral("AXCancel"));
+    qCInfo(safariMenuLog) << "Develop menu closed with AXCancel:" << (cancelled ? "done" : "failed");
 }
 
 AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& element, const QList<int>& path,

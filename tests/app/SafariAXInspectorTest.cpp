@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <chrono>
@@ -236,6 +237,78 @@ TEST_P(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
     EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
     // Two pauses of 120 milliseconds: after opening the Develop menu and after opening the device's submenu.
     EXPECT_EQ(scheduler.elapsed(), 240ms);
+}
+
+// What the Develop menu's log category says while it lives (from any thread).
+class MenuLog {
+public:
+    MenuLog()
+    {
+        s_current = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("sandlark.safari.menu.info=true"));
+        m_previous = qInstallMessageHandler(&MenuLog::take);
+    }
+    ~MenuLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules({});
+        s_current = nullptr;
+    }
+    QStringList lines() const
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && qstrcmp(context.category, "sandlark.safari.menu") == 0) {
+            const std::lock_guard guard(s_current->m_mutex);
+            s_current->m_lines.append(message);
+        }
+    }
+
+    static inline MenuLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+TEST_P(SafariAXInspectorTest, TheTwoMenuStepsNotYetSeenOnAMacLogWhatTheyMet)
+{
+    const struct {
+        const char* name;
+        std::optional<double> frontmost;
+        bool cancelWorks;
+        QStringList lines;
+    } cases[] = {
+        {"Safari in the background",
+         0.0,
+         true,
+         {QStringLiteral("Develop pressed: done; Safari in the background; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: done")}},
+        {"Safari in front, the cancel refused",
+         1.0,
+         false,
+         {QStringLiteral("Develop pressed: done; Safari frontmost; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: failed")}},
+        {"nothing said about the front",
+         std::nullopt,
+         true,
+         {QStringLiteral("Develop pressed: done; Safari frontmost unknown; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: done")}},
+    };
+    for (const auto& c : cases) {
+        if (c.frontmost)
+            accessibility.setAttribute(safari, QStringLiteral("AXFrontmost"), *c.frontmost);
+        else
+            accessibility.removeAttribute(safari, QStringLiteral("AXFrontmost"));
+        accessibility.setActionHandler(develop, cancel, [works = c.cancelWorks] { return works; });
+        const MenuLog log;
+        runSync(scheduler, snapshotOnly(QStringLiteral("iPhone 16 Pro")));
+        EXPECT_EQ(log.lines(), c.lines) << c.name;
+    }
 }
 
 TEST_P(SafariAXInspectorTest, TheDeviceItemIsTheClosestItemHoldingTheName)
