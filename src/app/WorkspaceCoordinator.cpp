@@ -1,8 +1,10 @@
 #include "app/WorkspaceCoordinator.h"
 
 #include "app/AccessibilityPermission.h"
+#include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
-#include "core/SamePlace.h"
+#include "core/DefaultDevice.h"
+#include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -25,22 +27,49 @@ QString hostOrText(const WebURL& url)
     return host.isEmpty() ? url.text() : host;
 }
 
-struct ErrorTexts {
-    QString description;
-    std::optional<QString> recoverySuggestion;
+// The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
+struct FailureTexts {
+    QString status;
+    std::optional<QString> recovery;
+    std::optional<QString> details;
 };
 
-ErrorTexts textsOf(const std::exception_ptr& error)
+// What the status line shows outside text cut to; a longer or many-lined text has details to show.
+constexpr qsizetype oneLineLength = 120;
+
+// A failed command is told by what failed and why; its whole description goes to the details. Advice on the
+// developer tools is given only where the setup rows point to them.
+FailureTexts plainTextsOf(const std::exception_ptr& error, const QList<SimulatorDevice>& devices,
+                        const QList<SetupCheck>& setupChecks)
 {
+    const ErrorTexts texts = textsOf(error);
+    std::optional<QString> details;
     try {
         std::rethrow_exception(error);
-    } catch (const Error& known) {
-        return {known.description(), known.recoverySuggestion()};
-    } catch (const std::exception& other) {
-        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt};
+    } catch (const SimulatorControlError& failed) {
+        if (failed.kind() != SimulatorControlError::Kind::commandFailed)
+            return {texts.description, texts.recoverySuggestion, std::nullopt};
+        QString deviceName;
+        if (const std::optional<QString> id = failed.deviceID()) {
+            for (const SimulatorDevice& device : devices) {
+                if (device.udid == *id)
+                    deviceName = device.name;
+            }
+        }
+        const bool setupPointsToTools = std::any_of(setupChecks.cbegin(), setupChecks.cend(), [](const SetupCheck& check) {
+            return check.state != SetupCheckState::passed;
+        });
+        std::optional<QString> recovery = failed.knownRecovery();
+        if (!recovery)
+            recovery = setupPointsToTools ? failed.recoverySuggestion()
+                                          : QStringLiteral("Try again. If it fails again, the details hold the "
+                                                           "tool's whole message.");
+        return {failed.plainDescription(deviceName), std::move(recovery), failed.description()};
     } catch (...) {
-        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt};
     }
+    if (texts.description.contains(QLatin1Char('\n')) || texts.description.size() > oneLineLength)
+        details = texts.description;
+    return {texts.description, texts.recoverySuggestion, std::move(details)};
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -85,26 +114,45 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
                                            ProfileRepository& profileRepository, LocationRepository& locationRepository,
                                            Platform platform, QObject* parent)
     : QObject(parent), m_simulator(simulator), m_safari(safari), m_arranger(arranger), m_preflightProbe(preflightProbe),
-      m_profileRepository(profileRepository), m_locationRepository(locationRepository), m_scheduler(platform.scheduler),
-      m_accessibility(platform.accessibility), m_applications(platform.applications),
-      m_placeSearch(platform.placeSearch),
+      m_profileRepository(profileRepository), m_scheduler(platform.scheduler), m_accessibility(platform.accessibility),
+      m_applications(platform.applications),
       m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
       m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
-      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")),
-      m_selectedCoordinate(m_profile.coordinate), m_selectedLocationName(m_profile.locationName),
-      m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
-      m_recents(locationRepository.loadRecents())
+      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")), m_profileWriter(platform.profileWriter),
+      m_location({*this, simulator, locationRepository, platform.placeSearch, platform.scheduler, platform.routes},
+                 m_profile.coordinate, m_profile.locationName)
 {
-    m_routeRepository = platform.routes;
-    m_profileWriter = platform.profileWriter;
-    if (m_routeRepository)
-        m_savedRoutes = m_routeRepository->load();
+    relayLocationSignals();
+}
+
+void WorkspaceCoordinator::relayLocationSignals()
+{
+    const auto relay = [this](void (WorkspaceLocation::*from)(), void (WorkspaceCoordinator::*to)()) {
+        connect(&m_location, from, this, to);
+    };
+    relay(&WorkspaceLocation::isLocationWorkingChanged, &WorkspaceCoordinator::isLocationWorkingChanged);
+    relay(&WorkspaceLocation::selectedCoordinateChanged, &WorkspaceCoordinator::selectedCoordinateChanged);
+    relay(&WorkspaceLocation::selectedLocationNameChanged, &WorkspaceCoordinator::selectedLocationNameChanged);
+    relay(&WorkspaceLocation::mapSelectionIDChanged, &WorkspaceCoordinator::mapSelectionIDChanged);
+    relay(&WorkspaceLocation::recenterMapOnSelectionChanged, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
+    relay(&WorkspaceLocation::favoritesChanged, &WorkspaceCoordinator::favoritesChanged);
+    relay(&WorkspaceLocation::recentsChanged, &WorkspaceCoordinator::recentsChanged);
+    relay(&WorkspaceLocation::routeDraftChanged, &WorkspaceCoordinator::routeDraftChanged);
+    relay(&WorkspaceLocation::routeImported, &WorkspaceCoordinator::routeImported);
+    relay(&WorkspaceLocation::routeSpeedChanged, &WorkspaceCoordinator::routeSpeedChanged);
+    relay(&WorkspaceLocation::routeNoteChanged, &WorkspaceCoordinator::routeNoteChanged);
+    relay(&WorkspaceLocation::activeRouteChanged, &WorkspaceCoordinator::activeRouteChanged);
+    relay(&WorkspaceLocation::savedRoutesChanged, &WorkspaceCoordinator::savedRoutesChanged);
+    relay(&WorkspaceLocation::routePositionChanged, &WorkspaceCoordinator::routePositionChanged);
+    relay(&WorkspaceLocation::stateChanged, &WorkspaceCoordinator::stateChanged);
 }
 
 WorkspaceCoordinator::~WorkspaceCoordinator()
 {
     // Cancelled before their frames go, so that work they started (a command, say) learns of it.
     cancelRunInFlight();
+    // The reader's pool waits for its job when it goes: a cancelled one ends at its next check.
+    cancelRouteImport();
     m_scope.cancelAll();
 }
 
@@ -143,14 +191,31 @@ bool WorkspaceCoordinator::canRetile() const
 
 bool WorkspaceCoordinator::canStop() const
 {
+    // After a failure there is something to stop only where windows may still stand tiled.
+    if (m_phase == WorkspacePhase::failed)
+        return m_windowsMayBeTiled || m_run != nullptr;
     return m_phase != WorkspacePhase::idle;
+}
+
+std::optional<SimulatorDevice> WorkspaceCoordinator::deviceInUse() const
+{
+    if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
+        return selectedDevice();
+    // As the list shows it now, while it is listed; booted once the start booted it, whatever a list read
+    // before that says.
+    SimulatorDevice device = *m_workspaceDevice;
+    for (const SimulatorDevice& listed : m_devices) {
+        if (listed.udid == device.udid)
+            device = listed;
+    }
+    if (m_workspaceDevice->isBooted())
+        device.state = m_workspaceDevice->state;
+    return device;
 }
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
 {
-    if (!m_selectedCoordinate)
-        return QStringLiteral("No location will be restored");
-    return CoordinateFormatter::coordinatePair(*m_selectedCoordinate);
+    return m_location.selectedCoordinateSummary();
 }
 
 std::shared_ptr<HostWindow> WorkspaceCoordinator::controlWindow() const
@@ -170,7 +235,17 @@ bool WorkspaceCoordinator::isMonitoring() const
 
 void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
 {
+    const bool workspaceInUse =
+        m_workspaceDevice && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
+    const bool changed = m_selectedDeviceID != deviceID;
     assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
+    // The workspace goes on with the device it started on: the choice is for the next start.
+    const std::optional<SimulatorDevice> chosen = selectedDevice();
+    const std::optional<SimulatorDevice> inUse = deviceInUse();
+    if (changed && workspaceInUse && chosen && chosen->udid != inUse->udid)
+        setStatus(QStringLiteral("%1 is used from the next start; the workspace goes on with %2")
+                      .arg(chosen->name, inUse->name),
+                  std::nullopt);
 }
 
 void WorkspaceCoordinator::setUrlInput(const QString& text)
@@ -405,7 +480,9 @@ void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
             return device.udid == *m_selectedDeviceID;
         });
     if (!stillListed) {
-        setSelectedDeviceID(listed.first().udid);
+        // The list keeps its order. With nothing remembered the choice is the likeliest phone to test on; a
+        // remembered device that is gone gives way to the first one listed.
+        setSelectedDeviceID(m_selectedDeviceID ? listed.first().udid : defaultDevice(listed)->udid);
         persistProfile();
     }
 }
@@ -485,6 +562,7 @@ Task<void> WorkspaceCoordinator::startSteps()
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 {
+    m_workspaceDevice = device;
     moveTo(WorkspacePhase::preflight);
     setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
     if (!m_accessibility.isProcessTrusted())
@@ -509,18 +587,19 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
+    m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
     co_await endIfCancelled();
 
     // A route under way is the device's position: restoring the place would end it.
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (coordinate && !routeRunsOn(device.udid)) {
-        setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
+    const std::optional<Coordinate> coordinate = m_location.selectedCoordinate();
+    if (coordinate && !m_location.routeRunsOn(device.udid)) {
+        setStatusMessage(QStringLiteral("Restoring ") + m_location.selectedLocationName());
         co_await m_simulator.setLocation(device.udid, *coordinate);
         co_await endIfCancelled();
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        m_location.recordRecent(*coordinate);
     }
 
     moveTo(WorkspacePhase::openingPage);
@@ -533,14 +612,14 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 Task<void> WorkspaceCoordinator::reloadPage()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     if (!device)
         co_return;
     co_await ownRun(reloadSteps(*device));
@@ -570,14 +649,14 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
     co_await endIfCancelled();
 
     moveTo(WorkspacePhase::attachingInspector);
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 void WorkspaceCoordinator::retile()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     const std::shared_ptr<HostWindow> window = controlWindow();
     // A run in flight tiles the windows itself when it gets there.
     if (!device || !window || m_run)
@@ -589,6 +668,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 {
     std::exception_ptr failure;
     try {
+        markWindowsMayBeTiled();
         co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
                                  m_profile.columnRatios);
     } catch (...) {
@@ -605,6 +685,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
+    cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
 }
@@ -616,8 +697,11 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask.reset();
     }
     spawn(m_arranger.restore());
+    m_windowsMayBeTiled = false;
+    m_workspaceDevice.reset();
     m_knownTargets.clear();
     setCandidateTargets({});
+    setInspectedPage(std::nullopt);
     m_activeURL.reset();
     if (m_phase != WorkspacePhase::idle) {
         try {
@@ -627,6 +711,14 @@ void WorkspaceCoordinator::returnToIdle()
         }
     }
     setStatus(QStringLiteral("Stopped; external apps were left running"), std::nullopt);
+}
+
+void WorkspaceCoordinator::tellRouteGoesOn()
+{
+    if (const std::optional<RouteRun>& route = m_location.activeRoute())
+        setStatus(QStringLiteral("Stopped; external apps were left running and the route goes on on ") +
+                      route->deviceName,
+                  std::nullopt);
 }
 
 // --- Target discovery and attach -------------------------------------------------------------------
@@ -643,41 +735,68 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
     co_return snapshot;
 }
 
-Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                                               std::optional<WebURL> requestedURL)
+Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
+                                                                          QList<SafariTarget> previous,
+                                                                          std::optional<WebURL> requestedURL)
 {
     QList<SafariTarget> latest;
     for (int round = 0; round < targetWaitRounds; ++round) {
         const bool cancelled = co_await isCancelled();
         if (cancelled)
-            co_return SafariTargetDecision::none();
-        const std::optional<QList<SafariTarget>> current = co_await trySnapshot(deviceName);
-        const bool cancelledMeanwhile = co_await isCancelled();
-        if (cancelledMeanwhile)
-            co_return SafariTargetDecision::none();
-        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
-        if (!m_accessibility.isProcessTrusted())
-            throw WorkspaceAutomationError::accessibilityPermissionMissing();
-        if (current) {
-            latest = *current;
-            SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);
-            if (decision.kind() != SafariTargetDecision::Kind::none) {
-                m_knownTargets = *current;
-                co_return decision;
-            }
+            co_return TargetWait{};
+        // A page the round decides on is pressed in the menu its snapshot opened, saving a walk of the menu.
+        std::optional<SafariTargetDecision> decided;
+        SafariTargetChoice choose = [this, &decided, &latest, &previous,
+                                     &requestedURL](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+            latest = current;
+            // Without trust the page could not be pressed: the check below tells why.
+            if (!m_accessibility.isProcessTrusted())
+                return std::nullopt;
+            SafariTargetDecision decision = SafariTargetSelector::decide(previous, current, requestedURL);
+            if (decision.kind() == SafariTargetDecision::Kind::none)
+                return std::nullopt;
+            m_knownTargets = current;
+            decided = decision;
+            if (decision.kind() != SafariTargetDecision::Kind::attach)
+                return std::nullopt;
+            setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decision.target()->title);
+            return decision.target();
+        };
+        std::exception_ptr attachFailure;
+        try {
+            co_await m_safari.snapshotThenAttach(deviceName, choose);
+        } catch (...) {
+            // A failed snapshot is never fatal (the round is skipped); a failed attach is.
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
         }
+        if (attachFailure)
+            std::rethrow_exception(attachFailure);
+        const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
+        const bool cancelledMeanwhile = co_await isCancelled();
+        if (cancelledMeanwhile && !opened)
+            co_return TargetWait{};
+        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
+        if (!opened && !m_accessibility.isProcessTrusted())
+            throw WorkspaceAutomationError::accessibilityPermissionMissing();
+        if (decided)
+            co_return TargetWait{*decided, opened};
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
     SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
     m_knownTargets = latest;
-    co_return decision;
+    co_return TargetWait{decision, false};
 }
 
-Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                                      bool inspectorOpened)
 {
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await attach(*decision.target(), device);
+        if (inspectorOpened)
+            co_await inspectorAttached(*decision.target(), device);
+        else
+            co_await attach(*decision.target(), device);
         co_return;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -693,13 +812,20 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 {
     setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     co_await m_safari.attach(target, device.name);
+    co_await inspectorAttached(std::move(target), std::move(device));
+}
+
+Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device)
+{
     co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    markWindowsMayBeTiled();
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
+    setInspectedPage(target);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
     startMonitoring(device);
@@ -707,7 +833,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 
 Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
     if (!device || m_run)
         co_return;
@@ -760,158 +886,155 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         co_await checkSetup(false);
         co_return;
     }
-    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    // Read before the snapshot, so that a page to attach to is pressed in the menu the snapshot opened.
     const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
-    // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
-    // would offer pages or fail a workspace that is no longer running.
+    std::optional<SafariTargetDecision> decided;
+    std::optional<QList<SafariTarget>> snapshot;
+    // The attach is a run from its press on: a start, stop or reload meanwhile stops it as it stops any run.
+    std::shared_ptr<CancellationState> attachRun;
+    SafariTargetChoice choose = [this, &decided, &snapshot, &attachRun,
+                                 inspectorPresent](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+        snapshot = current;
+        // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
+        // would offer pages or fail a workspace that is no longer running.
+        if (!pollMayAct())
+            return std::nullopt;
+        decided = SafariTargetSelector::decide(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current,
+                                               m_activeURL);
+        if (decided->kind() != SafariTargetDecision::Kind::attach)
+            return std::nullopt;
+        if (inspectorPresent)
+            m_knownTargets = current;
+        attachRun = std::make_shared<CancellationState>();
+        m_run = attachRun;
+        try {
+            moveTo(WorkspacePhase::attachingInspector);
+        } catch (const WorkspaceTransitionError&) {
+            // Ignored: the attach goes on from whatever phase the workspace is in.
+        }
+        setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decided->target()->title);
+        return decided->target();
+    };
+    std::exception_ptr failure;
+    try {
+        co_await m_safari.snapshotThenAttach(device.name, choose);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
     const bool cancelled = co_await isCancelled();
-    if (!snapshot || cancelled || !pollMayAct())
+    if (opened) {
+        // Stopped since the press: the run that stopped it goes on alone.
+        if (m_run != attachRun || attachRun->isCancelled())
+            co_return;
+        // The rest of the attach, or the press's failure, is told as a run's.
+        m_run.reset();
+        if (failure)
+            co_await ownRun(rethrown(failure));
+        else
+            co_await ownRun(inspectorAttached(*decided->target(), device));
+        co_return;
+    }
+    if (failure || !snapshot || !decided || cancelled || !pollMayAct())
         co_return;
 
     if (!inspectorPresent) {
-        SafariTargetDecision decision = SafariTargetSelector::decide({}, *snapshot, m_activeURL);
         try {
             moveTo(WorkspacePhase::attachingInspector);
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await ownRun(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(*decided, device));
         co_return;
     }
 
-    SafariTargetDecision decision = SafariTargetSelector::decide(m_knownTargets, *snapshot, m_activeURL);
     m_knownTargets = *snapshot;
-    switch (decision.kind()) {
-    case SafariTargetDecision::Kind::attach:
-        co_await ownRun(moveThenAttach(*decision.target(), device));
-        break;
-    case SafariTargetDecision::Kind::ambiguous:
-        setCandidateTargets(decision.candidates());
+    if (decided->kind() == SafariTargetDecision::Kind::ambiguous) {
+        setCandidateTargets(decided->candidates());
         setStatus(QStringLiteral("Choose the newest Safari page"),
                   QStringLiteral("More than one inspectable page appeared."));
-        break;
-    case SafariTargetDecision::Kind::none:
-        break;
     }
 }
 
-Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::rethrown(std::exception_ptr failure)
 {
-    moveTo(WorkspacePhase::attachingInspector);
-    co_await attach(std::move(target), std::move(device));
+    std::rethrow_exception(failure);
+    co_return;
 }
 
-// --- Location actions ------------------------------------------------------------------------------
-
-void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
-{
-    setSelectedCoordinate(coordinate);
-    setSelectedLocationName(name);
-    setRecenterMapOnSelection(recenter);
-    renewMapSelectionID();
-    persistProfile();
-    setStatus(name, std::nullopt);
-}
+// --- Location actions and routes: the location's ----------------------------------------------------
 
 Task<void> WorkspaceCoordinator::resolveLocation(PlaceCompletion completion)
 {
-    setIsLocationWorking(true);
-    std::optional<ResolvedPlace> place;
-    std::exception_ptr error;
-    try {
-        place = co_await m_placeSearch.resolve(completion);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        reportProblem(textsOf(error).description);
-        setIsLocationWorking(false);
-        co_return;
-    }
-    const QString name = place->name.isEmpty() ? completion.title : place->name;
-    selectLocation(place->coordinate, name, true);
-    setIsLocationWorking(false);
+    return m_location.resolveLocation(std::move(completion));
 }
-
-void WorkspaceCoordinator::saveFavorite()
-{
-    if (!m_selectedCoordinate)
-        return;
-    // Read afresh: another instance may have saved this place meanwhile.
-    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
-    if (findSamePlace(stored, *m_selectedCoordinate)) {
-        setFavorites(stored);
-        setStatusMessage(QStringLiteral("Already a favorite"));
-        return;
-    }
-    QString name = m_selectedLocationName.trimmed();
-    if (name.isEmpty())
-        name = selectedCoordinateSummary();
-    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
-    setStatusMessage(QStringLiteral("Saved favorite"));
-}
-
-std::optional<StoredLocation> WorkspaceCoordinator::selectedFavorite() const
-{
-    if (!m_selectedCoordinate)
-        return std::nullopt;
-    return findSamePlace(m_favorites, *m_selectedCoordinate);
-}
-
-void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
-{
-    setFavorites(m_locationRepository.deleteFavorite(id));
-    setStatusMessage(QStringLiteral("Deleted favorite"));
-}
-
 Task<void> WorkspaceCoordinator::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (!device || !coordinate)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.setLocation(device->udid, *coordinate);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
-        // The device stands at the place now, so a route it travelled has ended.
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.setLocationOnSimulator();
 }
-
 Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    if (!device)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.clearLocation(device->udid);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setSelectedCoordinate(std::nullopt);
-        persistProfile();
-        renewMapSelectionID();
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.clearLocationOnSimulator();
+}
+Task<void> WorkspaceCoordinator::importRoute(QString path)
+{
+    return m_location.importRoute(std::move(path));
+}
+Task<void> WorkspaceCoordinator::startRouteOnSimulator()
+{
+    return m_location.startRouteOnSimulator();
+}
+Task<void> WorkspaceCoordinator::startRouteFromFile(QString path, double metresPerSecond)
+{
+    return m_location.startRouteFromFile(std::move(path), metresPerSecond);
+}
+Task<void> WorkspaceCoordinator::clearRouteOnSimulator()
+{
+    return m_location.clearRouteOnSimulator();
+}
+void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
+{
+    m_location.selectLocation(coordinate, name, recenter);
+}
+void WorkspaceCoordinator::saveFavorite()
+{
+    m_location.saveFavorite();
+}
+void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
+{
+    m_location.deleteFavorite(id);
+}
+void WorkspaceCoordinator::setRouteDraft(const Route& route)
+{
+    m_location.setRouteDraft(route);
+}
+void WorkspaceCoordinator::addRouteWaypoint(const Coordinate& waypoint)
+{
+    m_location.addRouteWaypoint(waypoint);
+}
+void WorkspaceCoordinator::moveRouteWaypoint(qsizetype index, const Coordinate& waypoint)
+{
+    m_location.moveRouteWaypoint(index, waypoint);
+}
+void WorkspaceCoordinator::removeRouteWaypoint(qsizetype index)
+{
+    m_location.removeRouteWaypoint(index);
+}
+void WorkspaceCoordinator::setRouteSpeed(double metresPerSecond)
+{
+    m_location.setRouteSpeed(metresPerSecond);
+}
+void WorkspaceCoordinator::saveRoute(const QString& name)
+{
+    m_location.saveRoute(name);
+}
+void WorkspaceCoordinator::deleteSavedRoute(const QUuid& id)
+{
+    m_location.deleteSavedRoute(id);
+}
+void WorkspaceCoordinator::selectSavedRoute(const QUuid& id)
+{
+    m_location.selectSavedRoute(id);
 }
 
 // --- Fire-and-forget forms -------------------------------------------------------------------------
@@ -961,6 +1084,18 @@ void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices()
 {
     spawn(checkSetupAndRefreshDevices());
 }
+void WorkspaceCoordinator::requestImportRoute(const QString& path)
+{
+    spawn(importRoute(path));
+}
+void WorkspaceCoordinator::requestStartRouteOnSimulator()
+{
+    spawn(startRouteOnSimulator());
+}
+void WorkspaceCoordinator::requestClearRouteOnSimulator()
+{
+    spawn(clearRouteOnSimulator());
+}
 
 // --- Phase, failures, profile ----------------------------------------------------------------------
 
@@ -972,6 +1107,7 @@ void WorkspaceCoordinator::moveTo(WorkspacePhase next)
 
 void WorkspaceCoordinator::fail(std::exception_ptr error)
 {
+    setInspectedPage(std::nullopt);
     if (m_phase != WorkspacePhase::failed) {
         try {
             moveTo(WorkspacePhase::failed);
@@ -984,41 +1120,35 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    reportProblem(texts.description, std::move(texts.recoverySuggestion));
-}
-
-// The reader says what is wrong and where in the file; the status line also says which file.
-void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QString& fileName)
-{
-    ErrorTexts texts = textsOf(error);
-    const QString named = fileName.isEmpty() ? texts.description : fileName + QStringLiteral(": ") + texts.description;
-    reportProblem(named, std::move(texts.recoverySuggestion));
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    reportProblem(texts.status, std::move(texts.recovery));
+    setStatusDetails(std::move(texts.details));
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)
 {
     setStatusMessage(status);
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::persistProfile()
 {
     // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
-    ProfileWriter::Change change = [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_selectedCoordinate,
-                                    name = m_selectedLocationName, now = m_clock()](WorkspaceProfile& profile) {
-        profile.selectedDeviceUDID = deviceID;
-        profile.pageURL = url;
-        profile.coordinate = coordinate;
-        profile.locationName = name;
-        profile.lastUsedAt = now;
-    };
+    ProfileWriter::Change change =
+        [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_location.selectedCoordinate(),
+         name = m_location.selectedLocationName(), now = m_clock()](WorkspaceProfile& profile) {
+            profile.selectedDeviceUDID = deviceID;
+            profile.pageURL = url;
+            profile.coordinate = coordinate;
+            profile.locationName = name;
+            profile.lastUsedAt = now;
+        };
     if (!m_profileWriter) {
         m_profile = m_profileRepository.update(change);
         return;
@@ -1059,8 +1189,44 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    // A new line of status has none of the old one's details, and is no problem until it is reported as one.
+    m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::deviceBooted()
+{
+    spawn(relistDevices());
+}
+
+void WorkspaceCoordinator::markWindowsMayBeTiled()
+{
+    if (m_windowsMayBeTiled)
+        return;
+    m_windowsMayBeTiled = true;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
+{
+    if (m_inspectedPage == page)
+        return;
+    m_inspectedPage = std::move(page);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusShowsProblem(bool value)
+{
+    if (m_statusShowsProblem == value)
+        return;
+    m_statusShowsProblem = value;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusDetails(std::optional<QString> details)
+{
+    if (m_statusDetails == details)
+        return;
+    m_statusDetails = std::move(details);
+    Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 {
@@ -1069,34 +1235,6 @@ void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 void WorkspaceCoordinator::setIsRefreshingDevices(bool value)
 {
     assign(m_isRefreshingDevices, value, &WorkspaceCoordinator::isRefreshingDevicesChanged);
-}
-void WorkspaceCoordinator::setIsLocationWorking(bool value)
-{
-    assign(m_isLocationWorking, value, &WorkspaceCoordinator::isLocationWorkingChanged);
-}
-void WorkspaceCoordinator::setSelectedCoordinate(std::optional<Coordinate> coordinate)
-{
-    assign(m_selectedCoordinate, coordinate, &WorkspaceCoordinator::selectedCoordinateChanged);
-}
-void WorkspaceCoordinator::setSelectedLocationName(QString name)
-{
-    assign(m_selectedLocationName, std::move(name), &WorkspaceCoordinator::selectedLocationNameChanged);
-}
-void WorkspaceCoordinator::renewMapSelectionID()
-{
-    assign(m_mapSelectionID, QUuid::createUuid(), &WorkspaceCoordinator::mapSelectionIDChanged);
-}
-void WorkspaceCoordinator::setRecenterMapOnSelection(bool value)
-{
-    assign(m_recenterMapOnSelection, value, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
-}
-void WorkspaceCoordinator::setFavorites(QList<StoredLocation> favorites)
-{
-    assign(m_favorites, std::move(favorites), &WorkspaceCoordinator::favoritesChanged);
-}
-void WorkspaceCoordinator::setRecents(QList<StoredLocation> recents)
-{
-    assign(m_recents, std::move(recents), &WorkspaceCoordinator::recentsChanged);
 }
 void WorkspaceCoordinator::setCandidateTargets(QList<SafariTarget> targets)
 {

@@ -31,9 +31,11 @@ SimctlService::SimctlService(CommandRunning& runner, SimctlCommandBuilder builde
 
 Task<ProcessResult> SimctlService::run(ProcessCommand command) {
     const QString commandLine = command.displayString();
+    QStringList arguments = command.arguments;
     ProcessResult result = co_await m_runner.run(std::move(command));
     if (result.terminationStatus != 0)
-        throw SimulatorControlError::commandFailed(commandLine, result.terminationStatus, failureMessage(result));
+        throw SimulatorControlError::commandFailed(commandLine, result.terminationStatus, failureMessage(result),
+                                                   std::move(arguments));
     co_return result;
 }
 

@@ -106,6 +106,19 @@ std::optional<QString> settingText(const QString& key)
     return value.toString();
 }
 
+// The Develop menu's pauses: ended early unless SANDLARK_FIXED_MENU_PAUSES=1 or the setting FixedMenuPauses
+// (true) asks for the whole fixed pauses, as for a Safari whose menus change slowly.
+MenuPauses menuPauses()
+{
+    const QString variable = qEnvironmentVariable("SANDLARK_FIXED_MENU_PAUSES");
+    if (!variable.isEmpty())
+        return variable == QLatin1String("1") ? MenuPauses::fixed : MenuPauses::endEarly;
+    const std::optional<QString> setting = settingText(QStringLiteral("FixedMenuPauses"));
+    const bool fixed = setting && (setting->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                                   *setting == QLatin1String("1"));
+    return fixed ? MenuPauses::fixed : MenuPauses::endEarly;
+}
+
 } // namespace
 
 QString Composition::defaultSimulatedMacStatePath()
@@ -133,7 +146,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 
     m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
-    m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
+    m_safari =
+        std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler, menuPauses());
     m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     // The simulated Mac's grant is its own: it says nothing about the permission of the real one.

@@ -1,5 +1,6 @@
 #include "ui/widgets/LazySvgIconEngine.h"
 
+#include "ui/widgets/SemanticColors.h"
 #include "ui/widgets/SymbolDrawing.h"
 
 #include <QApplication>
@@ -69,7 +70,16 @@ QPixmap LazySvgIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIc
     if (pixels <= 0 || m_svg.isEmpty())
         return {};
     QPixmap result = drawn(pixels);
-    if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+    if (mode == QIcon::Disabled) {
+        // Dimmed like the disabled control's text, not just greyed: a white symbol would stay white.
+        QPixmap dimmed(result.size());
+        dimmed.fill(Qt::transparent);
+        QPainter painter(&dimmed);
+        painter.setOpacity(SemanticColors::disabledSymbolOpacity);
+        painter.drawPixmap(0, 0, result);
+        painter.end();
+        result = dimmed;
+    } else if (mode == QIcon::Selected) {
         const QStyleOption option;
         if (QStyle* style = QApplication::style())
             result = style->generatedIconPixmap(mode, result, &option);

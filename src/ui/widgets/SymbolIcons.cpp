@@ -37,6 +37,7 @@ constexpr std::array symbols{
     Symbol{"stop.fill", "media-playback-stop"},
     Symbol{"safari", ""},
     Symbol{"chevron.right", "go-next"},
+    Symbol{"chevron.down", "go-down"},
     Symbol{"location.viewfinder", ""},
     Symbol{"location.fill", ""},
     Symbol{"location.slash", ""},

@@ -61,6 +61,8 @@ public:
     // Shows the window, then starts a workspace that ends running on the page Safari lists once opened.
     WorkspaceWindow& startRunning();
 
+    // Opens the setup rows where they folded (every check passed), as a click on the header does.
+    void unfoldSetup();
     // Runs what is due without moving time, and lets Qt deliver its events.
     void settle();
     // Runs until nothing is left to happen (moving virtual time).
