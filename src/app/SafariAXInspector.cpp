@@ -187,24 +187,24 @@ std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const Acc
     return deviceItem;
 }
 
-std::optional<QList<quint64>> SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
+std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
                                                                  const QString& deviceName) const
 {
     const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
     if (!deviceItem)
         return std::nullopt;
-    return QList<quint64>{hashOf(*deviceItem)};
+    return QList<AccessibilityElement>{*deviceItem};
 }
 
-std::optional<QList<quint64>> SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
+std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
 {
     // The submenu and its items: what the snapshot and the press read next.
-    QList<quint64> seen;
+    QList<AccessibilityElement> seen;
     bool items = false;
     for (const AccessibilityElement& menu : m_ax.children(deviceItem)) {
-        seen.append(hashOf(menu));
+        seen.append(menu);
         for (const AccessibilityElement& item : m_ax.children(menu)) {
-            seen.append(hashOf(item));
+            seen.append(item);
             items = true;
         }
     }
@@ -220,9 +220,9 @@ Task<void> SafariAXInspector::menuPause(MenuLook look)
         co_return;
     }
     const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
-    std::optional<QList<quint64>> last;
+    std::optional<QList<AccessibilityElement>> last;
     for (;;) {
-        const std::optional<QList<quint64>> seen = co_await runInBackground(m_scheduler, look, &m_worker);
+        const std::optional<QList<AccessibilityElement>> seen = co_await runInBackground(m_scheduler, look, &m_worker);
         if (seen && last && *seen == *last)
             co_return;
         last = seen;

@@ -54,7 +54,7 @@ private:
     };
 
     // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
-    using MenuLook = std::function<std::optional<QList<quint64>>()>;
+    using MenuLook = std::function<std::optional<QList<AccessibilityElement>>()>;
 
     // UI thread.
     std::optional<qint64> safariProcess() const;
@@ -74,9 +74,9 @@ private:
                                                      const QString& deviceName) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceItemShown(const AccessibilityElement& developItem,
+    std::optional<QList<AccessibilityElement>> deviceItemShown(const AccessibilityElement& developItem,
                                                   const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
+    std::optional<QList<AccessibilityElement>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
                                    QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
