@@ -33,19 +33,28 @@ namespace {
 // never reach another process that got the id later.
 class RunningChild {
 public:
+    explicit RunningChild(int endingSignal) : m_endingSignal(endingSignal) {}
+
     // Worker, right after the spawn. A program asked to end before it started is asked at once.
     void started(pid_t pid)
     {
         const std::lock_guard lock(m_mutex);
         m_pid = pid;
         if (m_ending)
-            ::kill(-pid, SIGTERM);
+            ::kill(-pid, m_endingSignal);
     }
     // Worker, once the program has exited and its group has had its last signal, before it is reaped.
     void exited()
     {
         const std::lock_guard lock(m_mutex);
         m_pid = 0;
+    }
+    // Asks the program to end with the signal its command chose.
+    void end()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+        signal(m_endingSignal);
     }
     void terminate()
     {
@@ -73,6 +82,7 @@ private:
     }
 
     std::mutex m_mutex;
+    const int m_endingSignal;
     pid_t m_pid = 0;
     bool m_ending = false;
 };
@@ -106,7 +116,7 @@ public:
         const std::lock_guard lock(m_mutex);
         m_scheduler = nullptr;
         for (auto& [id, run] : m_runs)
-            run.child->terminate();
+            run.child->end();
         m_runs.clear();
     }
 
@@ -480,12 +490,14 @@ FoundationProcessRunner::~FoundationProcessRunner() {
 }
 
 Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command) {
-    auto child = std::make_shared<RunningChild>();
+    const bool interrupt = command.ending == ProcessCommand::Ending::interrupt;
+    auto child = std::make_shared<RunningChild>(interrupt ? SIGINT : SIGTERM);
     const CancellationToken cancellation = co_await currentCancellation();
     TimerRegistration kill;
+    const Scheduler::Duration grace = interrupt ? m_limits.interruptionGrace : m_limits.terminationGrace;
     const TimerRegistration onCancel =
-        cancellation.onCancel([child, &kill, scheduler = &m_scheduler, grace = m_limits.terminationGrace] {
-            child->terminate();
+        cancellation.onCancel([child, &kill, scheduler = &m_scheduler, grace] {
+            child->end();
             kill = scheduler->after(grace, [child] { child->kill(); });
         });
     ProcessResult result = co_await RunAwaiter(m_home, m_workers, std::move(command), child, m_limits);

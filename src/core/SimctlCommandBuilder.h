@@ -29,6 +29,13 @@ public:
     ProcessCommand startRoute(const QString& deviceID, const Route& route, std::optional<double> speed,
                               std::optional<RouteUpdateSpacing> spacing) const;
 
+    ProcessCommand screenshot(const QString& deviceID, const QString& path) const;
+    // Asks to be ended with an interrupt, which finishes the file.
+    ProcessCommand recordVideo(const QString& deviceID, const QString& path) const;
+    // 9:41, Wi-Fi and cellular at full strength, a full, charged battery.
+    ProcessCommand overrideStatusBar(const QString& deviceID) const;
+    ProcessCommand clearStatusBar(const QString& deviceID) const;
+
     bool operator==(const SimctlCommandBuilder&) const = default;
 
 private:

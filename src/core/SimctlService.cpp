@@ -98,4 +98,21 @@ Task<void> SimctlService::startRoute(QString deviceID, Route route, double speed
     co_await runIgnoringOutput(m_builder.startRoute(deviceID, route, speed, std::nullopt));
 }
 
+Task<void> SimctlService::screenshot(QString deviceID, QString path) {
+    co_await runIgnoringOutput(m_builder.screenshot(deviceID, path));
+}
+
+Task<void> SimctlService::recordVideo(QString deviceID, QString path) {
+    // A recorder that finishes on the interrupt exits with 0; one that dies of it has not finished the file.
+    co_await runIgnoringOutput(m_builder.recordVideo(deviceID, path));
+}
+
+Task<void> SimctlService::overrideStatusBar(QString deviceID) {
+    co_await runIgnoringOutput(m_builder.overrideStatusBar(deviceID));
+}
+
+Task<void> SimctlService::clearStatusBar(QString deviceID) {
+    co_await runIgnoringOutput(m_builder.clearStatusBar(deviceID));
+}
+
 } // namespace sandlark

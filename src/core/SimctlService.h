@@ -3,6 +3,7 @@
 #include "core/CommandRunning.h"
 #include "core/SimctlCommandBuilder.h"
 #include "core/SimulatorControlError.h"
+#include "core/SimulatorCapturing.h"
 #include "core/SimulatorControlling.h"
 
 #include <QThreadPool>
@@ -12,7 +13,7 @@ namespace sandlark {
 // The simulator driven through `xcrun simctl` and `open`: one command per operation, no retries, no
 // state of its own. A command that exits with a non-zero status fails with commandFailed; the only
 // failure tolerated is booting a device that is already booted or still booting.
-class SimctlService final : public SimulatorControlling {
+class SimctlService final : public SimulatorControlling, public SimulatorCapturing {
 public:
     // The scheduler is the UI thread's: the device list is parsed off it.
     SimctlService(CommandRunning& runner, SimctlCommandBuilder builder, Scheduler& scheduler);
@@ -25,6 +26,11 @@ public:
     Task<void> setLocation(QString deviceID, Coordinate coordinate) override;
     Task<void> clearLocation(QString deviceID) override;
     Task<void> startRoute(QString deviceID, Route route, double speed) override;
+
+    Task<void> screenshot(QString deviceID, QString path) override;
+    Task<void> recordVideo(QString deviceID, QString path) override;
+    Task<void> overrideStatusBar(QString deviceID) override;
+    Task<void> clearStatusBar(QString deviceID) override;
 
 private:
     Task<ProcessResult> run(ProcessCommand command);

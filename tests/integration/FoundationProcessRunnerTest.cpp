@@ -366,6 +366,34 @@ TEST_F(FoundationProcessRunnerTest, ACancelledRunEndsItsProgramAndKillsOneThatIg
     }
 }
 
+TEST_F(FoundationProcessRunnerTest, ACancelledRunThatAsksForAnInterruptSendsSigintAndKillsOnlyAfterItsGrace) {
+    FoundationProcessRunner quick(scheduler, {.terminationGrace = std::chrono::milliseconds(100),
+                                              .interruptionGrace = std::chrono::milliseconds(300)});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    // A program that finishes on SIGINT exits by itself; SIGTERM would end it first (status 15), and one
+    // that ignores the interrupt is killed once the grace has passed.
+    const struct {
+        QStringList options;
+        qint32 status;
+    } cases[] = {{{"--exit-on-int", "7", "--pause"}, 7}, {{"--ignore-int", "--pause"}, SIGKILL}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString pidFile = directory.filePath(QString::number(index++));
+        ProcessCommand command = fixture(QStringList{"--pid-file", pidFile} + c.options);
+        command.ending = ProcessCommand::Ending::interrupt;
+        std::optional<ProcessResult> result;
+        TaskScope scope;
+        TaskHandle handle = scope.spawn(runInto(&quick, command, &result));
+        const pid_t pid = waitForPid(scheduler, pidFile);
+        handle.cancel();
+        runOnEventLoop(waitUntil(&scheduler, [&scope] { return scope.activeCount() == 0; }));
+        ASSERT_TRUE(result.has_value()) << c.options.join(' ').toStdString();
+        EXPECT_EQ(result->terminationStatus, c.status) << c.options.join(' ').toStdString();
+        EXPECT_TRUE(processIsGone(pid));
+    }
+}
+
 TEST_F(FoundationProcessRunnerTest, DestroyingTheRunnerWaitsForNoProgramAndEndsThoseStillRunning) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());

@@ -21,7 +21,9 @@ struct ToolOutcome {
 class SimulatedTools {
 public:
     // `standardInput` reads the whole of standard input; it is called only for a command that reads it.
-    explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {});
+    // `frameIntervalMs`: how often a recording grows.
+    explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {},
+                            int frameIntervalMs = 100);
 
     // `tool` is the name the program was called under: "xcrun", "xcodebuild" or "open".
     ToolOutcome run(const QString& tool, const QStringList& arguments);
@@ -38,12 +40,17 @@ private:
     ToolOutcome openUrl(const QStringList& arguments);
     ToolOutcome location(const QStringList& arguments);
     ToolOutcome startRoute(const QString& udid, const QStringList& arguments);
+    ToolOutcome io(const QStringList& arguments);
+    ToolOutcome screenshot(const QString& udid, const QStringList& arguments);
+    ToolOutcome recordVideo(const QString& udid, const QStringList& arguments);
+    ToolOutcome statusBar(const QStringList& arguments);
     ToolOutcome openApplication(const QString& name, const QStringList& applicationArguments);
 
     std::optional<ToolOutcome> injectedFault(const QString& command);
 
     SimulatedMacStore m_store;
     std::function<QByteArray()> m_standardInput;
+    int m_frameIntervalMs;
 };
 
 } // namespace sandlark

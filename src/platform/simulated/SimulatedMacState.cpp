@@ -216,6 +216,7 @@ private:
         r.read("route", target.route);
         r.read("pages", target.pages);
         r.read("shownInSimulator", target.shownInSimulator);
+        r.read("statusBarOverrides", target.statusBarOverrides);
         r.read("windowPosition", target.windowPosition);
         r.read("windowSize", target.windowSize);
     }
@@ -287,6 +288,7 @@ QJsonObject toJson(const SimulatedDevice& device) {
             {"route", toJson(device.route)},
             {"pages", pages},
             {"shownInSimulator", device.shownInSimulator},
+            {"statusBarOverrides", QJsonArray::fromStringList(device.statusBarOverrides)},
             {"windowPosition", toJson(device.windowPosition)},
             {"windowSize", toJson(device.windowSize)}};
 }

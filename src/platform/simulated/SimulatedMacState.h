@@ -70,6 +70,8 @@ struct SimulatedDevice {
     std::optional<SimulatedRoute> route; // the route it travels, until the location is set or cleared
     QList<SimulatedPage> pages;
     bool shownInSimulator = false; // the Simulator application has a window for it
+    // The arguments of the last `simctl status_bar … override` ("--time", "9:41", …), until cleared.
+    QStringList statusBarOverrides;
     Point windowPosition;          // accessibility coordinates (top-left origin)
     Size windowSize;
     bool operator==(const SimulatedDevice&) const = default;
@@ -87,7 +89,7 @@ struct SimulatedInspectorWindow {
 
 // Makes the next `remaining` runs of `command` fail: they print `output` on standard output and `message`
 // on standard error and exit with `status`. Commands: "list-devices", "list-runtimes", "boot", "bootstatus",
-// "openurl", "location", "find", "xcodebuild", "open".
+// "openurl", "location", "find", "xcodebuild", "open", "screenshot", "recordVideo", "status_bar".
 struct SimulatedFault {
     QString command;
     int remaining = 1;

@@ -5,6 +5,8 @@
 #include "app/AccessibilityPermission.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
+#include "app/CaptureSubjects.h"
+#include "app/WorkspaceCapture.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
 #include "app/UpdateChecker.h"
@@ -23,7 +25,9 @@
 #include "platform/simulated/SimulatedApplicationServices.h"
 #include "platform/simulated/SimulatedSystemInfo.h"
 #include "ui/workspace/MenuBarContentView.h"
+#include "ui/shell/RecordingQuitGuard.h"
 #include "ui/shell/SimulatedDesktopWindows.h"
+#include "ui/workspace/CaptureCommands.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "map/BaseMap.h"
 #include "ui/location/LocationMapView.h"
@@ -184,11 +188,23 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_http = std::make_unique<QtHttpClient>(*m_scheduler);
     m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
     m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
+    m_capture = std::make_unique<WorkspaceCapture>(
+        WorkspaceCapture::Services{*m_simulator, *m_scheduler, *m_pasteboard, *m_defaults, m_identity->version()},
+        [coordinator = m_coordinator.get()](std::optional<QString> deviceID) {
+            return workspaceCaptureSubjects(*coordinator, deviceID);
+        });
+    // A workspace stop ends a recording too, its file finished.
+    QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::phaseChanged, m_capture.get(),
+                     [coordinator = m_coordinator.get(), capture = m_capture.get()] {
+                         if (coordinator->phase() == WorkspacePhase::idle)
+                             capture->requestStopRecording();
+                     });
+    m_quitGuard = std::make_unique<RecordingQuitGuard>(*m_capture);
 
     m_window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
                                   *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
-                                  nullptr},
+                                  nullptr, m_capture.get()},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     // The base map is not needed for the first drawing: the map shows water until it arrives.
     // Nor is the place search's index: it is made on the search's worker once the window is drawn.
@@ -201,6 +217,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+    if (CaptureCommands* capture = m_window->captureCommands())
+        m_menuBarContent->addCaptureActions({capture->screenshotAction(), capture->recordAction()});
 }
 
 Task<void> Composition::loadBaseMap()
@@ -264,6 +282,7 @@ Composition::~Composition()
     m_trayIcon.reset();
     m_menuBarContent.reset();
     m_window.reset();
+    m_quitGuard.reset();
 }
 
 void Composition::start(bool showSimulatedWindows)

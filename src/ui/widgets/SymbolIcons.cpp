@@ -45,6 +45,8 @@ constexpr std::array symbols{
     Symbol{"star.fill", ""},
     Symbol{"clock", ""},
     Symbol{"trash", "user-trash"},
+    Symbol{"camera.fill", "camera-photo"},
+    Symbol{"record.circle", "media-record"},
     Symbol{"MenuBarIcon", ""},
 };
 

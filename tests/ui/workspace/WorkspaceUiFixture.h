@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "support/FakeBundleInfo.h"
 #include "support/FakeWorkspace.h"
+#include "support/MemoryPasteboard.h"
 #include "support/QtPrinting.h"
 #include "ui/workspace/MenuBarContentView.h"
 #include "ui/workspace/WorkspaceCommands.h"
@@ -24,12 +25,6 @@
 
 namespace sandlark::testing {
 
-// The general pasteboard in memory.
-class MemoryPasteboard final : public Pasteboard {
-public:
-    void setText(const QString& text) override { this->text = text; }
-    QString text;
-};
 
 // An HTTP client that answers every request with a set response after `delay` of virtual time.
 class DelayedHttpClient final : public HttpClient {
