@@ -94,7 +94,8 @@ void appendUtf8(std::string& out, char32_t codePoint)
 } // namespace
 
 JsonPullReader::JsonPullReader(QByteArrayView text)
-    : m_at(text.data())
+    : m_start(text.data())
+    , m_at(text.data())
     , m_end(text.data() + text.size())
 {
 }
@@ -292,7 +293,7 @@ bool JsonPullReader::readString(QString& value)
     return true;
 }
 
-bool JsonPullReader::scanNumber()
+bool JsonPullReader::scanNumber(double* read)
 {
     const char* const start = m_at;
     const char* at = m_at;
@@ -332,7 +333,16 @@ bool JsonPullReader::scanNumber()
                           std::string_view::npos)
         return fail();
     m_at = at;
+    if (read)
+        *read = value;
     return true;
+}
+
+bool JsonPullReader::readDouble(double& value)
+{
+    if (peek() != Kind::Number)
+        return fail();
+    return scanNumber(&value);
 }
 
 bool JsonPullReader::scanLiteral(QByteArrayView word)
@@ -371,7 +381,7 @@ bool JsonPullReader::skipOne()
         return scanString(ignored);
     }
     case Kind::Number:
-        return scanNumber();
+        return scanNumber(nullptr);
     case Kind::Bool: {
         bool ignored = false;
         return readBool(ignored);

@@ -124,6 +124,13 @@ int main(int argc, char** argv)
 
     // One window per user: a second launch hands its link (or its wish to see the window) to the first.
     InstanceLock instanceLock(socketPath);
+    if (!options.screenshotPath) {
+        // Said as it is: forwarding to a window that is not there would only say that none runs.
+        if (const std::optional<QString> problem = instanceLock.problem()) {
+            std::fprintf(stderr, "sandlark: %s\n", qPrintable(*problem));
+            return 1;
+        }
+    }
     if (!options.screenshotPath && !instanceLock.tryLock()) {
         CommandLine forward = line;
         forward.action = CommandLine::Action::command;

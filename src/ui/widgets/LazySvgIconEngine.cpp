@@ -1,14 +1,12 @@
 #include "ui/widgets/LazySvgIconEngine.h"
 
 #include "ui/widgets/SemanticColors.h"
-#include "ui/widgets/SymbolDrawing.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -25,15 +23,17 @@ LazySvgIconEngine::LazySvgIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
 
 QPixmap LazySvgIconEngine::render(const QByteArray& svg, int pixels)
 {
-    // The symbols are drawn directly; the image plugin draws what that does not know.
-    if (const std::optional<SymbolDrawing> drawing = SymbolDrawing::read(svg))
-        return QPixmap::fromImage(drawing->render(pixels));
-    QBuffer buffer;
-    buffer.setData(svg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "svg");
-    reader.setScaledSize(QSize(pixels, pixels));
-    return QPixmap::fromImage(reader.read());
+    if (pixels <= 0)
+        return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap LazySvgIconEngine::drawn(int pixels)
