@@ -215,6 +215,15 @@ public:
     // Ends the route on the device it was sent to (the selected device when none runs).
     Task<void> clearRouteOnSimulator();
 
+    // A line about the window's own machinery (the command line's socket, say) on the status line.
+    void tellOnStatusLine(const QString& text, bool isProblem)
+    {
+        if (isProblem)
+            reportProblem(text);
+        else
+            setStatusMessage(text);
+    }
+
 public Q_SLOTS:
     // Fire-and-forget forms of the asynchronous operations.
     void requestRunSetupChecks();
