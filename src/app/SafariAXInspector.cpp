@@ -20,11 +20,6 @@ const QString safariBundleIdentifier = QStringLiteral("com.apple.Safari");
 const QString safariApplicationPath = QStringLiteral("/Applications/Safari.app");
 const QString developMenuTitle = QStringLiteral("Develop");
 constexpr int deviceItemDepthLimit = 5;
-// How long a menu gets to show what was pressed open. With the early end the pause stops once the menu shows
-// it; the bound stays the whole pause, so that a slow Safari gets no less time than with fixed pauses.
-constexpr auto menuPauseLength = 120ms;
-// With the early end, the menu is read again after this long: two reads that agree end the pause.
-constexpr auto menuSettleInterval = 20ms;
 constexpr auto inspectorPollInterval = 200ms;
 constexpr int inspectorPollRounds = 30;
 // Real menus are a handful of levels deep; the limit only stops an application whose tree never ends.

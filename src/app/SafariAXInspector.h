@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,12 @@ enum class MenuPauses {
 // runs on the inspector's own worker thread (one at a time), and its results come back to the UI thread.
 class SafariAXInspector final : public SafariInspecting {
 public:
+    // How long a menu gets to show what was pressed open. With the early end the pause stops once the menu
+    // shows it; the bound stays the whole pause, so that a slow Safari gets no less time than with fixed pauses.
+    static constexpr std::chrono::milliseconds menuPauseLength{120};
+    // With the early end, the menu is read again after this long: two reads that agree end the pause.
+    static constexpr std::chrono::milliseconds menuSettleInterval{20};
+
     SafariAXInspector(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens,
                       Scheduler& scheduler, MenuPauses menuPauses = MenuPauses::endEarly);
 

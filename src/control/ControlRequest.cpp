@@ -13,7 +13,7 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 11> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 13> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
@@ -25,6 +25,8 @@ const std::array<std::pair<ControlCommand, const char*>, 11> commandNames{{
     {ControlCommand::locationRoute, "location-route"},
     {ControlCommand::link, "link"},
     {ControlCommand::show, "show"},
+    {ControlCommand::quit, "quit"},
+    {ControlCommand::cancelRun, "cancel-run"},
 }};
 
 // Texts are short; a longer one is not a device name, an address or a path.
