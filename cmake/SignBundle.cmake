@@ -24,8 +24,10 @@ set(contents "${BUNDLE}/Contents")
 file(GLOB_RECURSE libraries "${contents}/PlugIns/*.dylib" "${contents}/Frameworks/*.dylib")
 file(GLOB frameworks LIST_DIRECTORIES true "${contents}/Frameworks/*.framework")
 
-# Programs of their own inside the bundle (the `sandlark` command in Helpers/).
+# Programs of their own inside the bundle (the `sandlark` command in Helpers/): the files there without an
+# extension.
 file(GLOB helpers "${contents}/Helpers/*")
+list(FILTER helpers EXCLUDE REGEX "\\.[^/]*$")
 set(binaries "${contents}/MacOS/${name}" ${libraries} ${helpers})
 foreach(framework IN LISTS frameworks)
   get_filename_component(framework_name "${framework}" NAME_WE)
