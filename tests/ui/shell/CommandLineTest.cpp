@@ -1,13 +1,13 @@
-#include "control/CommandHelp.h"
 #include "control/CommandLine.h"
+#include "control/CommandHelp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace sandlark {
 namespace {
@@ -229,8 +229,8 @@ TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
 
 TEST_F(ProgramWithoutDisplayTest, TheCommandAndTheWindowProgramAnswerAlike)
 {
-    const QStringList cases[] = {{"--help"}, {"location", "--help"}, {"start", "-h"}, {"--version"}, {"launch"},
-                                 {"launch", "--json"}, {"--version", "--json"}};
+    const QStringList cases[] = {{"--help"}, {"location", "--help"}, {"start", "-h"},        {"--version"},
+                                 {"launch"}, {"launch", "--json"},   {"--version", "--json"}};
     for (const QStringList& arguments : cases) {
         const Outcome window = run(arguments);
         const Outcome command = run(arguments, QStringLiteral(SANDLARK_CLIENT));
