@@ -31,6 +31,7 @@ struct Words {
     QStringList positionals;
     std::optional<QString> device;
     std::optional<QString> speed;
+    std::optional<QString> output;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -74,7 +75,8 @@ Words collect(const QStringList& arguments)
         } else if (isPlatformOrScreenshotOption(argument)) {
             words.launchArguments << argument;
         } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors)) {
+                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors)) {
         } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
                    argument != QLatin1String("-")) {
             words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
@@ -155,6 +157,18 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             request.url = rest[0];
     } else if (word == QLatin1String("location")) {
         readLocation(rest, words, request, errors);
+    } else if (word == QLatin1String("capture")) {
+        request.command = ControlCommand::capture;
+        takesAtMost(0, QStringLiteral("no arguments"));
+    } else if (word == QLatin1String("record")) {
+        const QString subcommand = rest.value(0);
+        if (subcommand == QLatin1String("start") || subcommand == QLatin1String("stop"))
+            request.command = subcommand == QLatin1String("start") ? ControlCommand::recordStart : ControlCommand::recordStop;
+        else
+            errors.append(subcommand.isEmpty() ? QStringLiteral("record needs start or stop")
+                                               : QStringLiteral("unknown record command: %1").arg(subcommand));
+        if (rest.size() > 1)
+            errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
                          *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
@@ -164,13 +178,19 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         errors.append(QStringLiteral("unknown command: %1").arg(word));
         return request;
     }
+    const bool capture = request.command == ControlCommand::capture || request.command == ControlCommand::recordStart;
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute;
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start and location"));
+        errors.append(QStringLiteral("--device goes with start, location, capture and record start"));
     else
         request.device = words.device;
+    if (words.output && !capture)
+        errors.append(QStringLiteral("--output goes with capture and record start"));
+    else if (words.output)
+        // The instance runs elsewhere: it gets the whole path.
+        request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
     return request;
@@ -197,8 +217,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed)
-            line.errors.append(QStringLiteral("--device and --speed go with a command"));
+        if (words.device || words.speed || words.output)
+            line.errors.append(QStringLiteral("--device, --speed and --output go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -206,7 +226,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
         line.request =
             ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
@@ -244,6 +264,12 @@ QString CommandLine::usage()
         "  location set LAT,LON [--device D]  set the simulated position of the device\n"
         "  location clear [--device D]        clear it\n"
         "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
+        "  capture [--device D] [--output DIR]\n"
+        "                                     a screenshot of each workspace device (or of D) into the capture\n"
+        "                                     folder (or DIR), with its facts beside it, and on the clipboard\n"
+        "  record start [--device D] [--output DIR]\n"
+        "                                     record the screen until record stop, a workspace stop or the limit\n"
+        "  record stop                        stop the recording; waits until its file is finished\n"
         "\n"
         "devices and check work without a running window. Progress goes to standard error, the outcome to\n"
         "standard output; --json prints the outcome as one JSON object. Exit status: 0 success, 1 failure,\n"
@@ -256,6 +282,7 @@ QString CommandLine::usage()
         "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
         "                              device refresh, then exit\n"
         "  --json                      print the outcome of a command as JSON\n"
+        "  --output DIR                where capture and record start save, instead of the capture folder\n"
         "  -h, --help                  show this help\n"
         "  -V, --version               show the version\n");
 }

@@ -24,7 +24,8 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
     : QObject(parent), m_composition(composition),
       m_handler(composition.coordinator(), composition.scheduler(),
                 ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
-                                                     [this] { m_composition.window().open(); }}),
+                                                     [this] { m_composition.window().open(); }},
+                &composition.capture()),
       m_server(m_handler, composition.scheduler())
 {
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");

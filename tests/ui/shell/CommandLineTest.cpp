@@ -44,6 +44,12 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
         {"location route /routes/walk.gpx --speed 1.5",
          {ControlCommand::locationRoute, {}, {}, {}, "/routes/walk.gpx", 1.5},
          false},
+        {"capture", {ControlCommand::capture, {}, {}, {}, {}, {}}, false},
+        {"capture --device iPad --output /tmp/bug-12 --json",
+         {ControlCommand::capture, "iPad", {}, {}, "/tmp/bug-12", {}},
+         true},
+        {"record start --output=/tmp/shots", {ControlCommand::recordStart, {}, {}, {}, "/tmp/shots", {}}, false},
+        {"record stop", {ControlCommand::recordStop, {}, {}, {}, {}, {}}, false},
     };
     for (const Case& testCase : cases) {
         const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
@@ -105,7 +111,14 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"launch", "unknown command: launch"},
         {"start a.com b.com", "start takes at most one URL"},
         {"stop now", "stop takes no arguments"},
-        {"status --device X", "--device goes with start and location"},
+        {"status --device X", "--device goes with start, location, capture and record start"},
+        {"record", "record needs start or stop"},
+        {"record pause", "unknown record command: pause"},
+        {"record stop now", "record stop takes no arguments"},
+        {"record stop --device X", "--device goes with start, location, capture and record start"},
+        {"record stop --output /tmp", "--output goes with capture and record start"},
+        {"capture now", "capture takes no arguments"},
+        {"capture --output", "--output needs a value"},
         {"start --device", "--device needs a value"},
         {"start --colour blue", "unknown option: --colour"},
         {"location", "location needs set, clear or route"},
