@@ -5,7 +5,6 @@
 #include "core/Scheduler.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -62,7 +61,7 @@ private:
     };
 
     // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
-    using MenuLook = std::function<std::optional<QList<quint64>>()>;
+    using MenuLook = std::function<std::optional<QList<AccessibilityElement>>()>;
 
     // UI thread.
     std::optional<qint64> safariProcess() const;
@@ -72,7 +71,7 @@ private:
     // Presses the page's item in the open menu and waits for its inspector window.
     Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -82,17 +81,16 @@ private:
                                                      const QString& deviceName) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceItemShown(const AccessibilityElement& developItem,
+    std::optional<QList<AccessibilityElement>> deviceItemShown(const AccessibilityElement& developItem,
                                                   const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
+    std::optional<QList<AccessibilityElement>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                   QList<quint64>& ancestors) const;
+                                   QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
     // The item that a snapshot named `id`: found along the id's path from the device item, reading nothing
     // else, when it still carries the id's label.
     std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
-    quint64 hashOf(const AccessibilityElement& element) const;
     void closeMenu(const AccessibilityElement& developItem) const;
 
     AXSupport m_ax;

@@ -41,7 +41,7 @@ Task<ControlReply> CaptureCommandHandler::execute(ControlRequest request)
 {
     if (!m_capture)
         co_return ControlReply::failure(WorkspaceReport::failure(
-            QStringLiteral("unsupported"), QStringLiteral("Captures are taken by the Sandlark window."), std::nullopt));
+            QStringLiteral("noWindow"), QStringLiteral("Captures are taken by the Sandlark window."), std::nullopt));
     std::optional<QString> deviceID;
     if (request.device) {
         if (m_coordinator.devices().isEmpty())

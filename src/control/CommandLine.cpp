@@ -1,6 +1,8 @@
 #include "control/CommandLine.h"
 
+#include "control/CommandHelp.h"
 #include "control/WorkspaceLink.h"
+#include "core/Route.h"
 
 #include <QFileInfo>
 
@@ -121,16 +123,26 @@ void readLocation(const QStringList& rest, const Words& words, ControlRequest& r
             errors.append(QStringLiteral("location clear takes no arguments"));
     } else if (subcommand == QLatin1String("route")) {
         request.command = ControlCommand::locationRoute;
-        if (arguments.size() != 1)
+        if (arguments.size() != 1) {
             errors.append(QStringLiteral("location route needs one FILE"));
-        else
+        } else {
             // The instance runs elsewhere: it gets the whole path.
-            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+            const QFileInfo file(arguments[0]);
+            request.file = file.absoluteFilePath();
+            if (!file.exists())
+                errors.append(QStringLiteral("no such route file: %1").arg(arguments[0]));
+            else if (!file.isFile() || !file.isReadable())
+                errors.append(QStringLiteral("not a readable route file: %1").arg(arguments[0]));
+        }
         if (words.speed) {
             bool ok = false;
             const double speed = words.speed->toDouble(&ok);
             if (!ok || !(speed > 0) || !std::isfinite(speed))
                 errors.append(QStringLiteral("--speed needs a positive number of metres per second"));
+            else if (speed < RouteLimits::minSpeed || speed > RouteLimits::maxSpeed)
+                errors.append(QStringLiteral("--speed must be from %1 to %2 metres per second")
+                                  .arg(RouteLimits::minSpeed)
+                                  .arg(RouteLimits::maxSpeed));
             else
                 request.speed = speed;
         }
@@ -171,7 +183,8 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
-                         *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
+                         *plain == ControlCommand::devices || *plain == ControlCommand::check ||
+                         *plain == ControlCommand::quit)) {
         request.command = *plain;
         takesAtMost(0, QStringLiteral("no arguments"));
     } else {
@@ -202,8 +215,11 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 {
     const Words words = collect(arguments);
     CommandLine line;
+    line.json = words.json;
     if (words.help) {
         line.action = Action::help;
+        if (!words.positionals.isEmpty() && CommandHelp::find(words.positionals.first()))
+            line.helpTopic = words.positionals.first();
         return line;
     }
     if (words.version) {
@@ -241,50 +257,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
 QString CommandLine::synopsis()
 {
-    const QString usageText = usage();
-    return usageText.left(usageText.indexOf(QStringLiteral("\n\n")) + 1) +
-           QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+    return CommandHelp::synopsisLines();
 }
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
-        "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
-        "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n"
-        "\n"
-        "Without a command, opens the workspace window. Commands drive the running window (one per user):\n"
-        "  start [--device NAME|UDID] [URL]   start (or restart) the workspace and wait until it runs or fails;\n"
-        "                                     opens the window first when none is running\n"
-        "  reload [URL]                       open the page again (or another one) in the running workspace\n"
-        "  stop                               stop the workspace (the simulator and Safari keep running)\n"
-        "  status                             phase, device, address, status and recovery lines\n"
-        "  devices                            the simulator devices as the device picker shows them\n"
-        "  check                              the setup checks; exit status 0 only when all are satisfied\n"
-        "  location set LAT,LON [--device D]  set the simulated position of the device\n"
-        "  location clear [--device D]        clear it\n"
-        "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
-        "  capture [--device D] [--output DIR]\n"
-        "                                     a screenshot of each workspace device (or of D) into the capture\n"
-        "                                     folder (or DIR), with its facts beside it, and on the clipboard\n"
-        "  record start [--device D] [--output DIR]\n"
-        "                                     record the screen until record stop, a workspace stop or the limit\n"
-        "  record stop                        stop the recording; waits until its file is finished\n"
-        "\n"
-        "devices and check work without a running window. Progress goes to standard error, the outcome to\n"
-        "standard output; --json prints the outcome as one JSON object. Exit status: 0 success, 1 failure,\n"
-        "2 usage error.\n"
-        "\n"
-        "Options:\n"
-        "  --host                      use this machine's own platform\n"
-        "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the per-user application\n"
-        "                              data folder)\n"
-        "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
-        "                              device refresh, then exit\n"
-        "  --json                      print the outcome of a command as JSON\n"
-        "  --output DIR                where capture and record start save, instead of the capture folder\n"
-        "  -h, --help                  show this help\n"
-        "  -V, --version               show the version\n");
+    return CommandHelp::overview();
+}
+
+QString CommandLine::help() const
+{
+    if (helpTopic)
+        return CommandHelp::find(*helpTopic)->page();
+    return usage();
 }
 
 QStringList CommandLine::windowArguments() const

@@ -13,7 +13,7 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 14> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 16> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
@@ -28,6 +28,8 @@ const std::array<std::pair<ControlCommand, const char*>, 14> commandNames{{
     {ControlCommand::recordStop, "record-stop"},
     {ControlCommand::link, "link"},
     {ControlCommand::show, "show"},
+    {ControlCommand::quit, "quit"},
+    {ControlCommand::cancelRun, "cancel-run"},
 }};
 
 // Texts are short; a longer one is not a device name, an address or a path.

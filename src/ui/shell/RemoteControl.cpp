@@ -5,6 +5,7 @@
 #include "core/URLNormalizer.h"
 #include "ui/shell/Composition.h"
 #include "ui/workspace/LinkConfirmation.h"
+#include "ui/workspace/MenuBarContentView.h"
 #include "ui/workspace/WorkspaceWindow.h"
 
 #include <QAbstractButton>
@@ -24,12 +25,23 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
     : QObject(parent), m_composition(composition),
       m_handler(composition.coordinator(), composition.scheduler(),
                 ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
-                                                     [this] { m_composition.window().open(); }},
+                                                     [this] { m_composition.window().open(); },
+                                                     [this] { m_composition.menuBarContent().quit(); }},
                 &composition.capture()),
       m_server(m_handler, composition.scheduler())
 {
+    if (m_composition.isSimulatedMac())
+        m_handler.setSimulatedMacState(m_composition.simulatedMacStatePath());
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
     qApp->installEventFilter(this);
+    // The socket's troubles are the window's to tell: the terminal cannot hear them.
+    connect(&m_server, &ControlServer::listeningChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            m_composition.coordinator().tellOnStatusLine(QStringLiteral("Commands from the terminal reach this window again"), false);
+        else
+            m_composition.coordinator().tellOnStatusLine(
+                QStringLiteral("Commands from the terminal cannot reach this window (%1); trying again").arg(problem), true);
+    });
 }
 
 RemoteControl::~RemoteControl()
@@ -126,7 +138,7 @@ Task<void> RemoteControl::startFromLink(RemoteControl* control, ControlRequest r
 {
     const ControlReply reply = co_await control->m_handler.execute(std::move(request), {});
     // A refusal before the start began (the device list changed meanwhile) is not on the status line.
-    if (reply.result.contains(QLatin1String("error"))) {
+    if (reply.result.contains(QLatin1String("error")) && !reply.result.contains(QLatin1String("phase"))) {
         const QJsonValue recovery = reply.result.value(QLatin1String("recovery"));
         control->refuse(reply.result.value(QLatin1String("status")).toString(),
                         recovery.isString() ? std::optional<QString>(recovery.toString()) : std::nullopt);

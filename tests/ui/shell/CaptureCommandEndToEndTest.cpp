@@ -2,6 +2,7 @@
 #include "app/WorkspaceCapture.h"
 #include "app/WorkspaceCoordinator.h"
 #include "control/InstanceLock.h"
+#include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 #include "support/RecordingCheck.h"
 #include "ui/shell/Composition.h"
@@ -84,6 +85,14 @@ protected:
                 QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
     }
 
+    // What the reply breaks of the replies' contract.
+    static QStringList contractViolations(const Outcome& outcome)
+    {
+        QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return testing::JsonSchema(QJsonDocument::fromJson(file.readAll()).object()).violations(outcome.json());
+    }
+
     QStringList captures() const
     {
         return QDir(output).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -103,11 +112,14 @@ protected:
 TEST_F(CaptureCommandEndToEndTest, ScreenshotsAndRecordingsFromTheTerminalLandInTheFolderGiven)
 {
     openWindow();
-    const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("localhost:3000/app")});
+    // The device the other terminal tests start on: the window's settings are shared by the tests.
+    const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("--device"), QStringLiteral("iPhone 16"),
+                                      QStringLiteral("localhost:3000/app")});
     ASSERT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
 
     const Outcome shot = sandlark({QStringLiteral("capture"), QStringLiteral("--output"), output, QStringLiteral("--json")});
     ASSERT_EQ(shot.exitCode, 0) << shot.out.toStdString() << shot.err.toStdString();
+    EXPECT_EQ(contractViolations(shot), QStringList());
     const QJsonArray files = shot.json().value("captures").toArray();
     ASSERT_EQ(files.size(), 1) << shot.out.toStdString();
     const QString picture = files[0].toObject().value("path").toString();
@@ -146,6 +158,11 @@ TEST_F(CaptureCommandEndToEndTest, ACaptureThatCannotBeSavedSaysWhyAndExitsWithO
     const Outcome refused = sandlark({QStringLiteral("capture"), QStringLiteral("--output"), under});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.out.contains(QStringLiteral("cannot be written to"))) << refused.out.toStdString();
+    const Outcome refusedJson =
+        sandlark({QStringLiteral("record"), QStringLiteral("start"), QStringLiteral("--output"), under, QStringLiteral("--json")});
+    EXPECT_EQ(refusedJson.exitCode, 1);
+    EXPECT_EQ(refusedJson.json().value("error"), "captureFailed");
+    EXPECT_EQ(contractViolations(refusedJson), QStringList());
 
     const Outcome unknown = sandlark({QStringLiteral("capture"), QStringLiteral("--device"), QStringLiteral("Nokia 3310")});
     EXPECT_EQ(unknown.exitCode, 1);
