@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-// One program, three tools: it answers as the name it is called under (xcrun, xcodebuild, open), or as its
+// One program, several tools: it answers as the name it is called under (xcrun, xcodebuild, open, xcode-select,
+// osascript), or as its
 // first argument when called as sandlark-simtools. The state file comes from SANDLARK_SIMULATED_MAC_STATE.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

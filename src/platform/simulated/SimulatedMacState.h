@@ -70,6 +70,10 @@ struct SimulatedDevice {
     std::optional<SimulatedRoute> route; // the route it travels, until the location is set or cleared
     QList<SimulatedPage> pages;
     bool shownInSimulator = false; // the Simulator application has a window for it
+    // SHA-256 fingerprints (lower-case hex of the DER) of the root certificates added to its keychain.
+    QStringList rootCertificates;
+    // Bundle identifiers whose location permission has been decided (allowed or denied) on the device.
+    QStringList locationPermissions;
     Point windowPosition;          // accessibility coordinates (top-left origin)
     Size windowSize;
     bool operator==(const SimulatedDevice&) const = default;
@@ -87,7 +91,8 @@ struct SimulatedInspectorWindow {
 
 // Makes the next `remaining` runs of `command` fail: they print `output` on standard output and `message`
 // on standard error and exit with `status`. Commands: "list-devices", "list-runtimes", "boot", "bootstatus",
-// "openurl", "location", "find", "xcodebuild", "open".
+// "openurl", "location", "keychain", "privacy", "erase", "find", "xcodebuild", "open", "xcode-select",
+// "osascript".
 struct SimulatedFault {
     QString command;
     int remaining = 1;
@@ -116,6 +121,13 @@ struct SimulatedMacState {
     QString xcodeVersion = QStringLiteral("Xcode 16.2");
     QString xcodeBuildVersion = QStringLiteral("Build version 16C5032a");
     bool simctlAvailable = true; // only with Xcode installed
+    // What `xcode-select -p` prints: Xcode's developer folder, or "/Library/Developer/CommandLineTools"
+    // (then the tools that need Xcode are missing, as on a Mac that selected the Command Line Tools).
+    QString developerDirectory = QStringLiteral("/Applications/Xcode.app/Contents/Developer");
+    // The user cancels the administrator prompt that `osascript … with administrator privileges` shows.
+    bool administratorDeclines = false;
+    // `simctl list -j devices` lists no device, while the text listing still shows them.
+    bool jsonDeviceListEmpty = false;
 
     bool accessibilityTrusted = true;
     bool grantsTrustWhenPrompted = false; // the user allows access when the system asks
@@ -130,6 +142,8 @@ struct SimulatedMacState {
     Size safariWindowSize{1100, 760};
     bool developMenuOpen = false;
     QString openDeviceMenu; // udid of the device whose Develop submenu is open
+    // Booted devices the Develop menu leaves out until Safari quits and starts again.
+    QStringList developMenuOmits;
 
     bool simulatorRunning = false;
     qint64 simulatorProcessIdentifier = 4102;
@@ -169,6 +183,12 @@ struct SimulatedMacState {
     std::optional<SimulatedFault> takeFault(const QString& command);
 
     static QString defaultPageTitle(const QString& url);
+
+    static constexpr auto commandLineToolsDirectory = "/Library/Developer/CommandLineTools";
+    // Whether the selected developer folder is an Xcode's (and Xcode is installed).
+    bool xcodeSelected() const;
+    // Safari quits: its windows close, and the Develop menu lists every booted device when it starts again.
+    void quitSafari();
 };
 
 } // namespace sandlark
