@@ -1,8 +1,8 @@
 #include "app/WorkspaceCoordinator.h"
 
 #include "app/AccessibilityPermission.h"
+#include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
-#include "core/SamePlace.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -23,24 +23,6 @@ QString hostOrText(const WebURL& url)
 {
     const QString host = url.host();
     return host.isEmpty() ? url.text() : host;
-}
-
-struct ErrorTexts {
-    QString description;
-    std::optional<QString> recoverySuggestion;
-};
-
-ErrorTexts textsOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& known) {
-        return {known.description(), known.recoverySuggestion()};
-    } catch (const std::exception& other) {
-        return {genericErrorDescription(QString::fromLocal8Bit(other.what())), std::nullopt};
-    } catch (...) {
-        return {genericErrorDescription(QStringLiteral("unknown error")), std::nullopt};
-    }
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -85,20 +67,37 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
                                            ProfileRepository& profileRepository, LocationRepository& locationRepository,
                                            Platform platform, QObject* parent)
     : QObject(parent), m_simulator(simulator), m_safari(safari), m_arranger(arranger), m_preflightProbe(preflightProbe),
-      m_profileRepository(profileRepository), m_locationRepository(locationRepository), m_scheduler(platform.scheduler),
-      m_accessibility(platform.accessibility), m_applications(platform.applications),
-      m_placeSearch(platform.placeSearch),
+      m_profileRepository(profileRepository), m_scheduler(platform.scheduler), m_accessibility(platform.accessibility),
+      m_applications(platform.applications),
       m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
       m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
-      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")),
-      m_selectedCoordinate(m_profile.coordinate), m_selectedLocationName(m_profile.locationName),
-      m_mapSelectionID(QUuid::createUuid()), m_favorites(locationRepository.loadFavorites()),
-      m_recents(locationRepository.loadRecents())
+      m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")), m_profileWriter(platform.profileWriter),
+      m_location({*this, simulator, locationRepository, platform.placeSearch, platform.scheduler, platform.routes},
+                 m_profile.coordinate, m_profile.locationName)
 {
-    m_routeRepository = platform.routes;
-    m_profileWriter = platform.profileWriter;
-    if (m_routeRepository)
-        m_savedRoutes = m_routeRepository->load();
+    relayLocationSignals();
+}
+
+void WorkspaceCoordinator::relayLocationSignals()
+{
+    const auto relay = [this](void (WorkspaceLocation::*from)(), void (WorkspaceCoordinator::*to)()) {
+        connect(&m_location, from, this, to);
+    };
+    relay(&WorkspaceLocation::isLocationWorkingChanged, &WorkspaceCoordinator::isLocationWorkingChanged);
+    relay(&WorkspaceLocation::selectedCoordinateChanged, &WorkspaceCoordinator::selectedCoordinateChanged);
+    relay(&WorkspaceLocation::selectedLocationNameChanged, &WorkspaceCoordinator::selectedLocationNameChanged);
+    relay(&WorkspaceLocation::mapSelectionIDChanged, &WorkspaceCoordinator::mapSelectionIDChanged);
+    relay(&WorkspaceLocation::recenterMapOnSelectionChanged, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
+    relay(&WorkspaceLocation::favoritesChanged, &WorkspaceCoordinator::favoritesChanged);
+    relay(&WorkspaceLocation::recentsChanged, &WorkspaceCoordinator::recentsChanged);
+    relay(&WorkspaceLocation::routeDraftChanged, &WorkspaceCoordinator::routeDraftChanged);
+    relay(&WorkspaceLocation::routeImported, &WorkspaceCoordinator::routeImported);
+    relay(&WorkspaceLocation::routeSpeedChanged, &WorkspaceCoordinator::routeSpeedChanged);
+    relay(&WorkspaceLocation::routeNoteChanged, &WorkspaceCoordinator::routeNoteChanged);
+    relay(&WorkspaceLocation::activeRouteChanged, &WorkspaceCoordinator::activeRouteChanged);
+    relay(&WorkspaceLocation::savedRoutesChanged, &WorkspaceCoordinator::savedRoutesChanged);
+    relay(&WorkspaceLocation::routePositionChanged, &WorkspaceCoordinator::routePositionChanged);
+    relay(&WorkspaceLocation::stateChanged, &WorkspaceCoordinator::stateChanged);
 }
 
 WorkspaceCoordinator::~WorkspaceCoordinator()
@@ -148,9 +147,7 @@ bool WorkspaceCoordinator::canStop() const
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
 {
-    if (!m_selectedCoordinate)
-        return QStringLiteral("No location will be restored");
-    return CoordinateFormatter::coordinatePair(*m_selectedCoordinate);
+    return m_location.selectedCoordinateSummary();
 }
 
 std::shared_ptr<HostWindow> WorkspaceCoordinator::controlWindow() const
@@ -515,12 +512,12 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
 
     // A route under way is the device's position: restoring the place would end it.
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (coordinate && !routeRunsOn(device.udid)) {
-        setStatusMessage(QStringLiteral("Restoring ") + m_selectedLocationName);
+    const std::optional<Coordinate> coordinate = m_location.selectedCoordinate();
+    if (coordinate && !m_location.routeRunsOn(device.udid)) {
+        setStatusMessage(QStringLiteral("Restoring ") + m_location.selectedLocationName());
         co_await m_simulator.setLocation(device.udid, *coordinate);
         co_await endIfCancelled();
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
+        m_location.recordRecent(*coordinate);
     }
 
     moveTo(WorkspacePhase::openingPage);
@@ -627,6 +624,14 @@ void WorkspaceCoordinator::returnToIdle()
         }
     }
     setStatus(QStringLiteral("Stopped; external apps were left running"), std::nullopt);
+}
+
+void WorkspaceCoordinator::tellRouteGoesOn()
+{
+    if (const std::optional<RouteRun>& route = m_location.activeRoute())
+        setStatus(QStringLiteral("Stopped; external apps were left running and the route goes on on ") +
+                      route->deviceName,
+                  std::nullopt);
 }
 
 // --- Target discovery and attach -------------------------------------------------------------------
@@ -801,117 +806,79 @@ Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDe
     co_await attach(std::move(target), std::move(device));
 }
 
-// --- Location actions ------------------------------------------------------------------------------
-
-void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
-{
-    setSelectedCoordinate(coordinate);
-    setSelectedLocationName(name);
-    setRecenterMapOnSelection(recenter);
-    renewMapSelectionID();
-    persistProfile();
-    setStatus(name, std::nullopt);
-}
+// --- Location actions and routes: the location's ----------------------------------------------------
 
 Task<void> WorkspaceCoordinator::resolveLocation(PlaceCompletion completion)
 {
-    setIsLocationWorking(true);
-    std::optional<ResolvedPlace> place;
-    std::exception_ptr error;
-    try {
-        place = co_await m_placeSearch.resolve(completion);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        reportProblem(textsOf(error).description);
-        setIsLocationWorking(false);
-        co_return;
-    }
-    const QString name = place->name.isEmpty() ? completion.title : place->name;
-    selectLocation(place->coordinate, name, true);
-    setIsLocationWorking(false);
+    return m_location.resolveLocation(std::move(completion));
 }
-
-void WorkspaceCoordinator::saveFavorite()
-{
-    if (!m_selectedCoordinate)
-        return;
-    // Read afresh: another instance may have saved this place meanwhile.
-    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
-    if (findSamePlace(stored, *m_selectedCoordinate)) {
-        setFavorites(stored);
-        setStatusMessage(QStringLiteral("Already a favorite"));
-        return;
-    }
-    QString name = m_selectedLocationName.trimmed();
-    if (name.isEmpty())
-        name = selectedCoordinateSummary();
-    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
-    setStatusMessage(QStringLiteral("Saved favorite"));
-}
-
-std::optional<StoredLocation> WorkspaceCoordinator::selectedFavorite() const
-{
-    if (!m_selectedCoordinate)
-        return std::nullopt;
-    return findSamePlace(m_favorites, *m_selectedCoordinate);
-}
-
-void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
-{
-    setFavorites(m_locationRepository.deleteFavorite(id));
-    setStatusMessage(QStringLiteral("Deleted favorite"));
-}
-
 Task<void> WorkspaceCoordinator::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (!device || !coordinate)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.setLocation(device->udid, *coordinate);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setRecents(m_locationRepository.recordRecent(m_selectedLocationName, *coordinate));
-        // The device stands at the place now, so a route it travelled has ended.
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.setLocationOnSimulator();
 }
-
 Task<void> WorkspaceCoordinator::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
-    if (!device)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.clearLocation(device->udid);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setSelectedCoordinate(std::nullopt);
-        persistProfile();
-        renewMapSelectionID();
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    return m_location.clearLocationOnSimulator();
+}
+Task<void> WorkspaceCoordinator::importRoute(QString path)
+{
+    return m_location.importRoute(std::move(path));
+}
+Task<void> WorkspaceCoordinator::startRouteOnSimulator()
+{
+    return m_location.startRouteOnSimulator();
+}
+Task<void> WorkspaceCoordinator::startRouteFromFile(QString path, double metresPerSecond)
+{
+    return m_location.startRouteFromFile(std::move(path), metresPerSecond);
+}
+Task<void> WorkspaceCoordinator::clearRouteOnSimulator()
+{
+    return m_location.clearRouteOnSimulator();
+}
+void WorkspaceCoordinator::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
+{
+    m_location.selectLocation(coordinate, name, recenter);
+}
+void WorkspaceCoordinator::saveFavorite()
+{
+    m_location.saveFavorite();
+}
+void WorkspaceCoordinator::deleteFavorite(const QUuid& id)
+{
+    m_location.deleteFavorite(id);
+}
+void WorkspaceCoordinator::setRouteDraft(const Route& route)
+{
+    m_location.setRouteDraft(route);
+}
+void WorkspaceCoordinator::addRouteWaypoint(const Coordinate& waypoint)
+{
+    m_location.addRouteWaypoint(waypoint);
+}
+void WorkspaceCoordinator::moveRouteWaypoint(qsizetype index, const Coordinate& waypoint)
+{
+    m_location.moveRouteWaypoint(index, waypoint);
+}
+void WorkspaceCoordinator::removeRouteWaypoint(qsizetype index)
+{
+    m_location.removeRouteWaypoint(index);
+}
+void WorkspaceCoordinator::setRouteSpeed(double metresPerSecond)
+{
+    m_location.setRouteSpeed(metresPerSecond);
+}
+void WorkspaceCoordinator::saveRoute(const QString& name)
+{
+    m_location.saveRoute(name);
+}
+void WorkspaceCoordinator::deleteSavedRoute(const QUuid& id)
+{
+    m_location.deleteSavedRoute(id);
+}
+void WorkspaceCoordinator::selectSavedRoute(const QUuid& id)
+{
+    m_location.selectSavedRoute(id);
 }
 
 // --- Fire-and-forget forms -------------------------------------------------------------------------
@@ -961,6 +928,18 @@ void WorkspaceCoordinator::requestCheckSetupAndRefreshDevices()
 {
     spawn(checkSetupAndRefreshDevices());
 }
+void WorkspaceCoordinator::requestImportRoute(const QString& path)
+{
+    spawn(importRoute(path));
+}
+void WorkspaceCoordinator::requestStartRouteOnSimulator()
+{
+    spawn(startRouteOnSimulator());
+}
+void WorkspaceCoordinator::requestClearRouteOnSimulator()
+{
+    spawn(clearRouteOnSimulator());
+}
 
 // --- Phase, failures, profile ----------------------------------------------------------------------
 
@@ -988,14 +967,6 @@ void WorkspaceCoordinator::showError(std::exception_ptr error)
     reportProblem(texts.description, std::move(texts.recoverySuggestion));
 }
 
-// The reader says what is wrong and where in the file; the status line also says which file.
-void WorkspaceCoordinator::showRouteFileError(std::exception_ptr error, const QString& fileName)
-{
-    ErrorTexts texts = textsOf(error);
-    const QString named = fileName.isEmpty() ? texts.description : fileName + QStringLiteral(": ") + texts.description;
-    reportProblem(named, std::move(texts.recoverySuggestion));
-}
-
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
@@ -1011,14 +982,15 @@ void WorkspaceCoordinator::reportProblem(const QString& status)
 void WorkspaceCoordinator::persistProfile()
 {
     // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
-    ProfileWriter::Change change = [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_selectedCoordinate,
-                                    name = m_selectedLocationName, now = m_clock()](WorkspaceProfile& profile) {
-        profile.selectedDeviceUDID = deviceID;
-        profile.pageURL = url;
-        profile.coordinate = coordinate;
-        profile.locationName = name;
-        profile.lastUsedAt = now;
-    };
+    ProfileWriter::Change change =
+        [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_location.selectedCoordinate(),
+         name = m_location.selectedLocationName(), now = m_clock()](WorkspaceProfile& profile) {
+            profile.selectedDeviceUDID = deviceID;
+            profile.pageURL = url;
+            profile.coordinate = coordinate;
+            profile.locationName = name;
+            profile.lastUsedAt = now;
+        };
     if (!m_profileWriter) {
         m_profile = m_profileRepository.update(change);
         return;
@@ -1069,34 +1041,6 @@ void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 void WorkspaceCoordinator::setIsRefreshingDevices(bool value)
 {
     assign(m_isRefreshingDevices, value, &WorkspaceCoordinator::isRefreshingDevicesChanged);
-}
-void WorkspaceCoordinator::setIsLocationWorking(bool value)
-{
-    assign(m_isLocationWorking, value, &WorkspaceCoordinator::isLocationWorkingChanged);
-}
-void WorkspaceCoordinator::setSelectedCoordinate(std::optional<Coordinate> coordinate)
-{
-    assign(m_selectedCoordinate, coordinate, &WorkspaceCoordinator::selectedCoordinateChanged);
-}
-void WorkspaceCoordinator::setSelectedLocationName(QString name)
-{
-    assign(m_selectedLocationName, std::move(name), &WorkspaceCoordinator::selectedLocationNameChanged);
-}
-void WorkspaceCoordinator::renewMapSelectionID()
-{
-    assign(m_mapSelectionID, QUuid::createUuid(), &WorkspaceCoordinator::mapSelectionIDChanged);
-}
-void WorkspaceCoordinator::setRecenterMapOnSelection(bool value)
-{
-    assign(m_recenterMapOnSelection, value, &WorkspaceCoordinator::recenterMapOnSelectionChanged);
-}
-void WorkspaceCoordinator::setFavorites(QList<StoredLocation> favorites)
-{
-    assign(m_favorites, std::move(favorites), &WorkspaceCoordinator::favoritesChanged);
-}
-void WorkspaceCoordinator::setRecents(QList<StoredLocation> recents)
-{
-    assign(m_recents, std::move(recents), &WorkspaceCoordinator::recentsChanged);
 }
 void WorkspaceCoordinator::setCandidateTargets(QList<SafariTarget> targets)
 {

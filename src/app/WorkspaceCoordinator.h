@@ -3,6 +3,7 @@
 #include "app/SafariInspecting.h"
 #include "app/SystemPreflightProbing.h"
 #include "app/WorkspaceArranging.h"
+#include "app/WorkspaceLocation.h"
 #include "core/Async.h"
 #include "core/AsyncLatch.h"
 #include "core/Models.h"
@@ -22,7 +23,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <exception>
@@ -32,9 +32,10 @@
 namespace sandlark {
 
 // The one object that holds the workflow state of the application (devices and selection, page address,
-// phase, status and recovery lines, setup rows, candidate pages, location selection, favorites and recents)
-// and sequences every step of a workspace run: setup checks, device refresh, start, inspector attach, the
-// background monitor, re-tile, reload, stop, the location actions and the routes.
+// phase, status and recovery lines, setup rows, candidate pages) and sequences every step of a workspace
+// run: setup checks, device refresh, start, inspector attach, the background monitor, re-tile, reload, stop.
+// The location actions and the routes are its WorkspaceLocation's; the coordinator publishes their state
+// and operations under its own names, so that the views and the command line talk to one object.
 //
 // Observing: every published property has a change signal of its own, emitted after the value changed
 // (a read from the slot sees the new value), and every change of any property, derived ones included,
@@ -57,7 +58,7 @@ namespace sandlark {
 // no window move, no phase move, no status text). A command already running may finish; its result is dropped.
 //
 // Everything runs on the UI thread of `scheduler`. The collaborators must outlive the coordinator.
-class WorkspaceCoordinator final : public QObject {
+class WorkspaceCoordinator final : public QObject, private WorkspaceLocation::Host {
     Q_OBJECT
     Q_PROPERTY(QList<sandlark::SimulatorDevice> devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(std::optional<QString> selectedDeviceID READ selectedDeviceID WRITE setSelectedDeviceID NOTIFY
@@ -110,7 +111,7 @@ public:
     static constexpr auto safariSettlePause = std::chrono::milliseconds(300);
     static constexpr auto developMenuPollInterval = std::chrono::milliseconds(50);
     static constexpr auto setupActionPause = std::chrono::milliseconds(500);
-    static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
+    static constexpr auto routePositionInterval = WorkspaceLocation::routePositionInterval;
 
     // Loads the profile, favorites and recents. Starts no task and runs no command.
     WorkspaceCoordinator(SimulatorControlling& simulator, SafariInspecting& safari, WorkspaceArranging& arranger,
@@ -123,25 +124,25 @@ public:
     const std::optional<QString>& selectedDeviceID() const { return m_selectedDeviceID; }
     const QString& urlInput() const { return m_urlInput; }
     WorkspacePhase phase() const { return m_phase; }
-    const QString& statusMessage() const { return m_statusMessage; }
+    const QString& statusMessage() const override { return m_statusMessage; }
     const std::optional<QString>& recoveryMessage() const { return m_recoveryMessage; }
     bool isRefreshingDevices() const { return m_isRefreshingDevices; }
-    bool isLocationWorking() const { return m_isLocationWorking; }
-    const std::optional<Coordinate>& selectedCoordinate() const { return m_selectedCoordinate; }
-    const QString& selectedLocationName() const { return m_selectedLocationName; }
-    const QUuid& mapSelectionID() const { return m_mapSelectionID; }
-    bool recenterMapOnSelection() const { return m_recenterMapOnSelection; }
-    const QList<StoredLocation>& favorites() const { return m_favorites; }
-    const QList<StoredLocation>& recents() const { return m_recents; }
+    bool isLocationWorking() const { return m_location.isLocationWorking(); }
+    const std::optional<Coordinate>& selectedCoordinate() const { return m_location.selectedCoordinate(); }
+    const QString& selectedLocationName() const { return m_location.selectedLocationName(); }
+    const QUuid& mapSelectionID() const { return m_location.mapSelectionID(); }
+    bool recenterMapOnSelection() const { return m_location.recenterMapOnSelection(); }
+    const QList<StoredLocation>& favorites() const { return m_location.favorites(); }
+    const QList<StoredLocation>& recents() const { return m_location.recents(); }
     // The favorite at the selected place (within the recents' tolerance), if any.
-    std::optional<StoredLocation> selectedFavorite() const;
+    std::optional<StoredLocation> selectedFavorite() const { return m_location.selectedFavorite(); }
     const QList<SafariTarget>& candidateTargets() const { return m_candidateTargets; }
     const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
     bool isCheckingSetup() const { return m_isCheckingSetup; }
 
     // --- Derived state ---
     // The selected device, else the first listed device, else none.
-    std::optional<SimulatorDevice> selectedDevice() const;
+    std::optional<SimulatorDevice> selectedDevice() const override;
     bool canStart() const;
     bool canReload() const;
     bool canRetile() const;
@@ -160,19 +161,19 @@ public:
 
     // --- Routes (each notifies through its own signal and stateChanged()) ---
     // The route being put together: clicked, imported or picked from the saved ones.
-    const Route& routeDraft() const { return m_routeDraft; }
+    const Route& routeDraft() const { return m_location.routeDraft(); }
     // Metres per second for the next start; walking pace at first.
-    double routeSpeed() const { return m_routeSpeed; }
+    double routeSpeed() const { return m_location.routeSpeed(); }
     // What the panel tells about the draft (where it came from, whether it was simplified); may be empty.
-    const QString& routeNote() const { return m_routeNote; }
+    const QString& routeNote() const { return m_location.routeNote(); }
     // The route the device was last sent along, until it is cleared. A workspace stop keeps it.
-    const std::optional<RouteRun>& activeRoute() const { return m_activeRoute; }
-    const QList<SavedRoute>& savedRoutes() const { return m_savedRoutes; }
+    const std::optional<RouteRun>& activeRoute() const { return m_location.activeRoute(); }
+    const QList<SavedRoute>& savedRoutes() const { return m_location.savedRoutes(); }
     // Where the device is expected to be on the active route, from its speed and the time since it started;
     // renewed every routePositionInterval until the device reaches the last waypoint.
-    const std::optional<Coordinate>& routePosition() const { return m_routePosition; }
+    const std::optional<Coordinate>& routePosition() const { return m_location.routePosition(); }
     // A device to send it to, at least two waypoints, and no location action under way.
-    bool canStartRoute() const;
+    bool canStartRoute() const { return m_location.canStartRoute(); }
 
     // --- Written by the views ---
     void setSelectedDeviceID(const std::optional<QString>& deviceID);
@@ -314,68 +315,39 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error);
-    // showError, the message led by the name of the route file it is about.
-    void showRouteFileError(std::exception_ptr error, const QString& fileName);
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
-    void reportProblem(const QString& status, std::optional<QString> recovery);
-    void reportProblem(const QString& status);
-    void persistProfile();
-    void setStatus(const QString& status, std::optional<QString> recovery);
+    void reportProblem(const QString& status, std::optional<QString> recovery) override;
+    void reportProblem(const QString& status) override;
+    void persistProfile() override;
+    void setStatus(const QString& status, std::optional<QString> recovery) override;
     void setStatus(const QString& status);
+    // The status line after a workspace stop, while a route goes on.
+    void tellRouteGoesOn();
     void spawn(Task<void> task);
 
     // Setters of the published state: each emits its own signal and stateChanged() when the value changes.
     template <typename T> void assign(T& member, T value, void (WorkspaceCoordinator::*changed)());
     void setDevices(QList<SimulatorDevice> devices);
     void setPhase(WorkspacePhase phase);
-    void setStatusMessage(QString text);
+    void setStatusMessage(QString text) override;
     void setRecoveryMessage(std::optional<QString> text);
     void setIsRefreshingDevices(bool value);
-    void setIsLocationWorking(bool value);
-    void setSelectedCoordinate(std::optional<Coordinate> coordinate);
-    void setSelectedLocationName(QString name);
-    void renewMapSelectionID();
-    void setRecenterMapOnSelection(bool value);
-    void setFavorites(QList<StoredLocation> favorites);
-    void setRecents(QList<StoredLocation> recents);
     void setCandidateTargets(QList<SafariTarget> targets);
     void setSetupChecks(QList<SetupCheck> checks);
     void setIsCheckingSetup(bool value);
 
-    // Routes.
-    // The route in the file, or none after the refusal was reported.
-    struct ImportedRoute {
-        qsizetype pointCount = 0; // in the file
-        RouteSimplifier::Fitted fitted;
-    };
-    // Reads and simplifies off the UI thread: a track can hold hundreds of thousands of points.
-    Task<std::optional<ImportedRoute>> readRouteFile(QString path);
-    void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
-    // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
-    bool routeMayStart(const Route& route, double metresPerSecond);
-    bool routeRunsOn(const QString& deviceID) const;
-    // The status line after a workspace stop, while a route goes on.
-    void tellRouteGoesOn();
-    void replaceRouteDraft(Route route);
-    void setRouteNote(QString note);
-    void setActiveRoute(std::optional<RouteRun> run);
-    void setSavedRoutes(QList<SavedRoute> routes);
-    // Estimates the position again and, until the device arrives, asks to be called once more.
-    void followRoute();
+    // The location's signals as the coordinator's own.
+    void relayLocationSignals();
 
     SimulatorControlling& m_simulator;
     SafariInspecting& m_safari;
     WorkspaceArranging& m_arranger;
     SystemPreflightProbing& m_preflightProbe;
     ProfileRepository& m_profileRepository;
-    LocationRepository& m_locationRepository;
     Scheduler& m_scheduler;
     AccessibilityApi& m_accessibility;
     ApplicationServices& m_applications;
-    PlaceSearch& m_placeSearch;
     WallClock m_clock;
-    // Reads route files (waits for one in progress when destroyed).
-    QThreadPool m_routeFileReader;
 
     WorkspaceProfile m_profile;
     WorkspaceStateMachine m_stateMachine{WorkspacePhase::idle};
@@ -387,27 +359,14 @@ private:
     QString m_statusMessage;
     std::optional<QString> m_recoveryMessage;
     bool m_isRefreshingDevices = false;
-    bool m_isLocationWorking = false;
-    std::optional<Coordinate> m_selectedCoordinate;
-    QString m_selectedLocationName;
-    QUuid m_mapSelectionID;
-    bool m_recenterMapOnSelection = false;
-    QList<StoredLocation> m_favorites;
-    QList<StoredLocation> m_recents;
     QList<SafariTarget> m_candidateTargets;
     QList<SetupCheck> m_setupChecks;
     bool m_isCheckingSetup = false;
     // Opens when the setup check in flight ends; none between checks.
     std::shared_ptr<AsyncLatch> m_setupCheckEnded;
-    RouteRepository* m_routeRepository = nullptr;
     ProfileWriter* m_profileWriter = nullptr;
-    Route m_routeDraft;
-    double m_routeSpeed = 1.4;
-    QString m_routeNote;
-    std::optional<RouteRun> m_activeRoute;
-    QList<SavedRoute> m_savedRoutes;
-    std::optional<Coordinate> m_routePosition;
-    TimerRegistration m_routePositionTimer;
+    // After the profile: it starts from the place the profile remembers.
+    WorkspaceLocation m_location;
 
     std::weak_ptr<HostWindow> m_controlWindow;
     QList<SafariTarget> m_knownTargets;

@@ -1,0 +1,498 @@
+#include "app/WorkspaceLocation.h"
+
+#include "app/ErrorTexts.h"
+#include "core/SamePlace.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace sandlark {
+
+namespace {
+
+QString countText(qsizetype count, const char* one, const char* many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+} // namespace
+
+WorkspaceLocation::WorkspaceLocation(Collaborators collaborators, std::optional<Coordinate> coordinate, QString name)
+    : m_host(collaborators.host), m_simulator(collaborators.simulator),
+      m_locationRepository(collaborators.locationRepository), m_placeSearch(collaborators.placeSearch),
+      m_scheduler(collaborators.scheduler), m_routeRepository(collaborators.routes),
+      m_selectedCoordinate(std::move(coordinate)), m_selectedLocationName(std::move(name)),
+      m_mapSelectionID(QUuid::createUuid()), m_favorites(m_locationRepository.loadFavorites()),
+      m_recents(m_locationRepository.loadRecents())
+{
+    if (m_routeRepository)
+        m_savedRoutes = m_routeRepository->load();
+}
+
+QString WorkspaceLocation::selectedCoordinateSummary() const
+{
+    if (!m_selectedCoordinate)
+        return QStringLiteral("No location will be restored");
+    return CoordinateFormatter::coordinatePair(*m_selectedCoordinate);
+}
+
+std::optional<StoredLocation> WorkspaceLocation::selectedFavorite() const
+{
+    if (!m_selectedCoordinate)
+        return std::nullopt;
+    return findSamePlace(m_favorites, *m_selectedCoordinate);
+}
+
+bool WorkspaceLocation::canStartRoute() const
+{
+    return m_host.selectedDevice().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
+}
+
+bool WorkspaceLocation::routeRunsOn(const QString& deviceID) const
+{
+    return m_activeRoute && m_activeRoute->deviceID == deviceID;
+}
+
+// --- The selected place, favorites and recents -----------------------------------------------------
+
+void WorkspaceLocation::selectLocation(const Coordinate& coordinate, const QString& name, bool recenter)
+{
+    setSelectedCoordinate(coordinate);
+    setSelectedLocationName(name);
+    setRecenterMapOnSelection(recenter);
+    renewMapSelectionID();
+    m_host.persistProfile();
+    m_host.setStatus(name, std::nullopt);
+}
+
+Task<void> WorkspaceLocation::resolveLocation(PlaceCompletion completion)
+{
+    setIsLocationWorking(true);
+    std::optional<ResolvedPlace> place;
+    std::exception_ptr error;
+    try {
+        place = co_await m_placeSearch.resolve(completion);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        m_host.reportProblem(textsOf(error).description);
+        setIsLocationWorking(false);
+        co_return;
+    }
+    const QString name = place->name.isEmpty() ? completion.title : place->name;
+    selectLocation(place->coordinate, name, true);
+    setIsLocationWorking(false);
+}
+
+void WorkspaceLocation::saveFavorite()
+{
+    if (!m_selectedCoordinate)
+        return;
+    // Read afresh: another instance may have saved this place meanwhile.
+    const QList<StoredLocation> stored = m_locationRepository.loadFavorites();
+    if (findSamePlace(stored, *m_selectedCoordinate)) {
+        setFavorites(stored);
+        m_host.setStatusMessage(QStringLiteral("Already a favorite"));
+        return;
+    }
+    QString name = m_selectedLocationName.trimmed();
+    if (name.isEmpty())
+        name = selectedCoordinateSummary();
+    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
+    m_host.setStatusMessage(QStringLiteral("Saved favorite"));
+}
+
+void WorkspaceLocation::deleteFavorite(const QUuid& id)
+{
+    setFavorites(m_locationRepository.deleteFavorite(id));
+    m_host.setStatusMessage(QStringLiteral("Deleted favorite"));
+}
+
+void WorkspaceLocation::recordRecent(const Coordinate& coordinate)
+{
+    setRecents(m_locationRepository.recordRecent(m_selectedLocationName, coordinate));
+}
+
+Task<void> WorkspaceLocation::setLocationOnSimulator()
+{
+    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
+    if (!device || !coordinate)
+        co_return;
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.setLocation(device->udid, *coordinate);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        recordRecent(*coordinate);
+        // The device stands at the place now, so a route it travelled has ended.
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
+        m_host.setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+Task<void> WorkspaceLocation::clearLocationOnSimulator()
+{
+    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    if (!device)
+        co_return;
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.clearLocation(device->udid);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        setSelectedCoordinate(std::nullopt);
+        m_host.persistProfile();
+        renewMapSelectionID();
+        if (routeRunsOn(device->udid))
+            setActiveRoute(std::nullopt);
+        m_host.setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+// --- The route draft -------------------------------------------------------------------------------
+
+void WorkspaceLocation::setRouteDraft(const Route& route)
+{
+    for (const Coordinate& waypoint : route.waypoints) {
+        if (!isValidWaypoint(waypoint))
+            return;
+    }
+    setRouteNote({});
+    replaceRouteDraft(route);
+}
+
+void WorkspaceLocation::addRouteWaypoint(const Coordinate& waypoint)
+{
+    if (!isValidWaypoint(waypoint))
+        return;
+    Route route = m_routeDraft;
+    route.waypoints.append(waypoint);
+    replaceRouteDraft(std::move(route));
+}
+
+void WorkspaceLocation::moveRouteWaypoint(qsizetype index, const Coordinate& waypoint)
+{
+    if (index < 0 || index >= m_routeDraft.waypoints.size() || !isValidWaypoint(waypoint))
+        return;
+    Route route = m_routeDraft;
+    route.waypoints[index] = waypoint;
+    replaceRouteDraft(std::move(route));
+}
+
+void WorkspaceLocation::removeRouteWaypoint(qsizetype index)
+{
+    if (index < 0 || index >= m_routeDraft.waypoints.size())
+        return;
+    Route route = m_routeDraft;
+    route.waypoints.removeAt(index);
+    replaceRouteDraft(std::move(route));
+}
+
+void WorkspaceLocation::setRouteSpeed(double metresPerSecond)
+{
+    if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
+        metresPerSecond > RouteLimits::maxSpeed)
+        return;
+    assign(m_routeSpeed, metresPerSecond, &WorkspaceLocation::routeSpeedChanged);
+}
+
+Task<void> WorkspaceLocation::importRoute(QString path)
+{
+    const std::optional<ImportedRoute> imported = co_await readRouteFile(path);
+    if (imported)
+        adoptImportedRoute(*imported, QFileInfo(path).fileName());
+}
+
+Task<std::optional<WorkspaceLocation::ImportedRoute>> WorkspaceLocation::readRouteFile(QString path)
+{
+    setIsLocationWorking(true);
+    std::optional<ImportedRoute> route;
+    std::exception_ptr error;
+    // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
+    auto work = [path] {
+        const Route read = RouteFileReader::readFile(path);
+        return ImportedRoute{read.waypoints.size(),
+                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
+    };
+    try {
+        ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
+        route = std::move(read);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        showRouteFileError(error, QFileInfo(path).fileName());
+    setIsLocationWorking(false);
+    co_return route;
+}
+
+void WorkspaceLocation::adoptImportedRoute(const ImportedRoute& imported, const QString& fileName)
+{
+    const RouteSimplifier::Fitted& fitted = imported.fitted;
+    setRouteDraft(Route{fitted.waypoints});
+    const QString length = RouteFormatter::lengthText(RouteGeometry::length(fitted.waypoints));
+    if (fitted.waypoints.size() < imported.pointCount) {
+        setRouteNote(QStringLiteral("%1 points in %2, simplified to %3 waypoints (within %4 m) so that the "
+                                    "simulator can take them")
+                         .arg(imported.pointCount)
+                         .arg(fileName)
+                         .arg(fitted.waypoints.size())
+                         .arg(fitted.toleranceMetres, 0, 'f', 1));
+    } else {
+        setRouteNote(countText(imported.pointCount, "waypoint", "waypoints") + QStringLiteral(" from ") + fileName);
+    }
+    m_host.setStatus(QStringLiteral("Imported a route of ") + length + QStringLiteral(" from ") + fileName,
+                     std::nullopt);
+    Q_EMIT routeImported();
+}
+
+// --- Saved routes ----------------------------------------------------------------------------------
+
+void WorkspaceLocation::saveRoute(const QString& name)
+{
+    if (!m_routeRepository || m_routeDraft.waypoints.size() < 2)
+        return;
+    QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        trimmed =
+            QStringLiteral("Route of ") + RouteFormatter::lengthText(RouteGeometry::length(m_routeDraft.waypoints));
+    setSavedRoutes(m_routeRepository->add(trimmed, m_routeDraft));
+    m_host.setStatusMessage(QStringLiteral("Saved route"));
+}
+
+void WorkspaceLocation::deleteSavedRoute(const QUuid& id)
+{
+    if (!m_routeRepository)
+        return;
+    setSavedRoutes(m_routeRepository->remove(id));
+    m_host.setStatusMessage(QStringLiteral("Deleted route"));
+}
+
+void WorkspaceLocation::selectSavedRoute(const QUuid& id)
+{
+    for (const SavedRoute& saved : m_savedRoutes) {
+        if (saved.id == id) {
+            setRouteDraft(saved.route);
+            m_host.setStatus(saved.name, std::nullopt);
+            return;
+        }
+    }
+}
+
+// --- Routes on the device --------------------------------------------------------------------------
+
+bool WorkspaceLocation::routeMayStart(const Route& route, double metresPerSecond)
+{
+    if (route.waypoints.size() < 2) {
+        m_host.reportProblem(
+            QStringLiteral("A route needs at least two waypoints; this one has %1.").arg(route.waypoints.size()),
+            QStringLiteral("Click the map to add waypoints, or import a GPX or GeoJSON file."));
+        return false;
+    }
+    for (qsizetype i = 0; i < route.waypoints.size(); ++i) {
+        if (!isValidWaypoint(route.waypoints[i])) {
+            m_host.reportProblem(QStringLiteral("Waypoint %1 of the route is off the globe (%2).")
+                                     .arg(i + 1)
+                                     .arg(CoordinateFormatter::coordinatePair(route.waypoints[i])),
+                                 std::nullopt);
+            return false;
+        }
+    }
+    if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
+        metresPerSecond > RouteLimits::maxSpeed) {
+        m_host.reportProblem(QStringLiteral("A route's speed must lie between %1 and %2 m/s.")
+                                 .arg(RouteLimits::minSpeed)
+                                 .arg(RouteLimits::maxSpeed),
+                             std::nullopt);
+        return false;
+    }
+    return true;
+}
+
+Task<void> WorkspaceLocation::startRouteOnSimulator()
+{
+    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    if (!device)
+        co_return;
+    const double speed = m_routeSpeed;
+    if (!routeMayStart(m_routeDraft, speed))
+        co_return;
+    // A draft put together by hand can grow past what one command line carries, too.
+    const Route route{
+        RouteSimplifier::fitWithin(m_routeDraft.waypoints, RouteLimits::maxCommandLineWaypoints).waypoints};
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.startRoute(device->udid, route, speed);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        setActiveRoute(RouteRun{device->udid, device->name, route, speed, m_scheduler.now()});
+        m_host.setStatus(QStringLiteral("Route running on %1: %2 at %3")
+                             .arg(device->name, RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)),
+                                  RouteFormatter::speedText(speed)),
+                         std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+Task<void> WorkspaceLocation::startRouteFromFile(QString path, double metresPerSecond)
+{
+    const std::optional<ImportedRoute> imported = co_await readRouteFile(path);
+    if (!imported)
+        co_return;
+    adoptImportedRoute(*imported, QFileInfo(path).fileName());
+    if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
+        metresPerSecond > RouteLimits::maxSpeed) {
+        routeMayStart(m_routeDraft, metresPerSecond);
+        co_return;
+    }
+    setRouteSpeed(metresPerSecond);
+    co_await startRouteOnSimulator();
+}
+
+Task<void> WorkspaceLocation::clearRouteOnSimulator()
+{
+    std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    if (m_activeRoute)
+        device = SimulatorDevice{m_activeRoute->deviceID, m_activeRoute->deviceName, {}, {}, std::nullopt, true};
+    if (!device)
+        co_return;
+    setIsLocationWorking(true);
+    std::exception_ptr error;
+    try {
+        co_await m_simulator.clearLocation(device->udid);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        showError(error);
+    } else {
+        setActiveRoute(std::nullopt);
+        m_host.setStatus(QStringLiteral("Cleared route on ") + device->name, std::nullopt);
+    }
+    setIsLocationWorking(false);
+}
+
+void WorkspaceLocation::followRoute()
+{
+    m_routePositionTimer = {};
+    const Scheduler::TimePoint now = m_scheduler.now();
+    std::optional<Coordinate> position;
+    if (m_activeRoute)
+        position = estimatedPosition(*m_activeRoute, now);
+    assign(m_routePosition, position, &WorkspaceLocation::routePositionChanged);
+    if (m_activeRoute && hasArrived(*m_activeRoute, now)) {
+        // Said only while the status line still tells of this route running.
+        const QString running = QStringLiteral("Route running on ") + m_activeRoute->deviceName + QLatin1Char(':');
+        if (m_host.statusMessage().startsWith(running))
+            m_host.setStatus(
+                QStringLiteral("The route on %1 reached its last waypoint; the device stays there until cleared")
+                    .arg(m_activeRoute->deviceName),
+                std::nullopt);
+        return;
+    }
+    if (m_activeRoute)
+        m_routePositionTimer = m_scheduler.after(routePositionInterval, [self = QPointer(this)] {
+            if (self)
+                self->followRoute();
+        });
+}
+
+// --- Failures --------------------------------------------------------------------------------------
+
+void WorkspaceLocation::showError(std::exception_ptr error)
+{
+    ErrorTexts texts = textsOf(error);
+    m_host.reportProblem(texts.description, std::move(texts.recoverySuggestion));
+}
+
+// The reader says what is wrong and where in the file; the status line also says which file.
+void WorkspaceLocation::showRouteFileError(std::exception_ptr error, const QString& fileName)
+{
+    ErrorTexts texts = textsOf(error);
+    const QString named = fileName.isEmpty() ? texts.description : fileName + QStringLiteral(": ") + texts.description;
+    m_host.reportProblem(named, std::move(texts.recoverySuggestion));
+}
+
+// --- Setters ---------------------------------------------------------------------------------------
+
+template <typename T> void WorkspaceLocation::assign(T& member, T value, void (WorkspaceLocation::*changed)())
+{
+    if (member == value)
+        return;
+    member = std::move(value);
+    Q_EMIT(this->*changed)();
+    Q_EMIT stateChanged();
+}
+
+void WorkspaceLocation::setIsLocationWorking(bool value)
+{
+    assign(m_isLocationWorking, value, &WorkspaceLocation::isLocationWorkingChanged);
+}
+void WorkspaceLocation::setSelectedCoordinate(std::optional<Coordinate> coordinate)
+{
+    assign(m_selectedCoordinate, coordinate, &WorkspaceLocation::selectedCoordinateChanged);
+}
+void WorkspaceLocation::setSelectedLocationName(QString name)
+{
+    assign(m_selectedLocationName, std::move(name), &WorkspaceLocation::selectedLocationNameChanged);
+}
+void WorkspaceLocation::renewMapSelectionID()
+{
+    assign(m_mapSelectionID, QUuid::createUuid(), &WorkspaceLocation::mapSelectionIDChanged);
+}
+void WorkspaceLocation::setRecenterMapOnSelection(bool value)
+{
+    assign(m_recenterMapOnSelection, value, &WorkspaceLocation::recenterMapOnSelectionChanged);
+}
+void WorkspaceLocation::setFavorites(QList<StoredLocation> favorites)
+{
+    assign(m_favorites, std::move(favorites), &WorkspaceLocation::favoritesChanged);
+}
+void WorkspaceLocation::setRecents(QList<StoredLocation> recents)
+{
+    assign(m_recents, std::move(recents), &WorkspaceLocation::recentsChanged);
+}
+void WorkspaceLocation::replaceRouteDraft(Route route)
+{
+    assign(m_routeDraft, std::move(route), &WorkspaceLocation::routeDraftChanged);
+}
+void WorkspaceLocation::setRouteNote(QString note)
+{
+    assign(m_routeNote, std::move(note), &WorkspaceLocation::routeNoteChanged);
+}
+void WorkspaceLocation::setActiveRoute(std::optional<RouteRun> run)
+{
+    if (m_activeRoute == run)
+        return;
+    m_activeRoute = std::move(run);
+    Q_EMIT activeRouteChanged();
+    Q_EMIT stateChanged();
+    followRoute();
+}
+void WorkspaceLocation::setSavedRoutes(QList<SavedRoute> routes)
+{
+    assign(m_savedRoutes, std::move(routes), &WorkspaceLocation::savedRoutesChanged);
+}
+
+} // namespace sandlark

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/Async.h"
+#include "core/Models.h"
+#include "core/Persistence.h"
+#include "core/SimulatorControl.h"
+#include "platform/PlaceSearch.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <exception>
+#include <optional>
+
+namespace sandlark {
+
+// The place the device is sent to and the routes it travels: the selected place, favorites and recents,
+// the route draft, the saved routes and the route running on a device, with the actions on them.
+//
+// Observing: each property has a change signal of its own, emitted after the value changed, followed by
+// stateChanged(). Asynchronous operations are coroutines that never fail: failures end on the status line
+// of the workspace it serves. Their frames use this object: they end or are destroyed before it is.
+//
+// Everything runs on the UI thread of `scheduler`. The collaborators must outlive it.
+class WorkspaceLocation final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the location actions need from the workspace they belong to: the device they act on, the status
+    // line they report on, and the profile that remembers the selected place.
+    class Host {
+    public:
+        virtual std::optional<SimulatorDevice> selectedDevice() const = 0;
+        virtual const QString& statusMessage() const = 0;
+        virtual void setStatus(const QString& status, std::optional<QString> recovery) = 0;
+        virtual void setStatusMessage(QString text) = 0;
+        // A status line that reports a problem.
+        virtual void reportProblem(const QString& status, std::optional<QString> recovery) = 0;
+        virtual void reportProblem(const QString& status) = 0;
+        // Saves the profile, the selected place in it.
+        virtual void persistProfile() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    struct Collaborators {
+        Host& host;
+        SimulatorControlling& simulator;
+        LocationRepository& locationRepository;
+        PlaceSearch& placeSearch;
+        Scheduler& scheduler;
+        // Where saved routes are kept; without one no route can be saved.
+        RouteRepository* routes = nullptr;
+    };
+
+    static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
+
+    // Starts from the place the profile remembers; loads favorites, recents and saved routes.
+    WorkspaceLocation(Collaborators collaborators, std::optional<Coordinate> coordinate, QString name);
+
+    // --- The selected place, favorites and recents ---
+    bool isLocationWorking() const { return m_isLocationWorking; }
+    const std::optional<Coordinate>& selectedCoordinate() const { return m_selectedCoordinate; }
+    const QString& selectedLocationName() const { return m_selectedLocationName; }
+    const QUuid& mapSelectionID() const { return m_mapSelectionID; }
+    bool recenterMapOnSelection() const { return m_recenterMapOnSelection; }
+    const QList<StoredLocation>& favorites() const { return m_favorites; }
+    const QList<StoredLocation>& recents() const { return m_recents; }
+    // The favorite at the selected place (within the recents' tolerance), if any.
+    std::optional<StoredLocation> selectedFavorite() const;
+    // The coordinate pair of the selection, or "No location will be restored".
+    QString selectedCoordinateSummary() const;
+
+    // --- Routes ---
+    const Route& routeDraft() const { return m_routeDraft; }
+    double routeSpeed() const { return m_routeSpeed; }
+    const QString& routeNote() const { return m_routeNote; }
+    const std::optional<RouteRun>& activeRoute() const { return m_activeRoute; }
+    const QList<SavedRoute>& savedRoutes() const { return m_savedRoutes; }
+    const std::optional<Coordinate>& routePosition() const { return m_routePosition; }
+    // A device to send it to, at least two waypoints, and no location action under way.
+    bool canStartRoute() const;
+    // Whether the active route runs on the device.
+    bool routeRunsOn(const QString& deviceID) const;
+
+    // --- Asynchronous operations (coroutines; each never fails) ---
+    Task<void> resolveLocation(PlaceCompletion completion);
+    Task<void> setLocationOnSimulator();
+    Task<void> clearLocationOnSimulator();
+    Task<void> importRoute(QString path);
+    Task<void> startRouteOnSimulator();
+    Task<void> startRouteFromFile(QString path, double metresPerSecond);
+    Task<void> clearRouteOnSimulator();
+
+    // --- Synchronous operations ---
+    void selectLocation(const Coordinate& coordinate, const QString& name, bool recenter);
+    void saveFavorite();
+    void deleteFavorite(const QUuid& id);
+    // The device was sent to the coordinate: it joins the recents under the selected name.
+    void recordRecent(const Coordinate& coordinate);
+    void setRouteDraft(const Route& route);
+    void addRouteWaypoint(const Coordinate& waypoint);
+    void moveRouteWaypoint(qsizetype index, const Coordinate& waypoint);
+    void removeRouteWaypoint(qsizetype index);
+    void setRouteSpeed(double metresPerSecond);
+    void saveRoute(const QString& name);
+    void deleteSavedRoute(const QUuid& id);
+    void selectSavedRoute(const QUuid& id);
+
+Q_SIGNALS:
+    void isLocationWorkingChanged();
+    void selectedCoordinateChanged();
+    void selectedLocationNameChanged();
+    void mapSelectionIDChanged();
+    void recenterMapOnSelectionChanged();
+    void favoritesChanged();
+    void recentsChanged();
+    void routeDraftChanged();
+    // A route read from a file became the draft (after routeDraftChanged).
+    void routeImported();
+    void routeSpeedChanged();
+    void routeNoteChanged();
+    void activeRouteChanged();
+    void savedRoutesChanged();
+    void routePositionChanged();
+    // After any change of the state above.
+    void stateChanged();
+
+private:
+    // The route in the file.
+    struct ImportedRoute {
+        qsizetype pointCount = 0; // in the file
+        RouteSimplifier::Fitted fitted;
+    };
+    // Reads and simplifies off the UI thread: a track can hold hundreds of thousands of points. None after
+    // the refusal was reported.
+    Task<std::optional<ImportedRoute>> readRouteFile(QString path);
+    void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
+    // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
+    bool routeMayStart(const Route& route, double metresPerSecond);
+    // Estimates the position again and, until the device arrives, asks to be called once more.
+    void followRoute();
+
+    // The two lines of the failure.
+    void showError(std::exception_ptr error);
+    // showError, the message led by the name of the route file it is about.
+    void showRouteFileError(std::exception_ptr error, const QString& fileName);
+
+    // Setters: each emits its own signal and stateChanged() when the value changes.
+    template <typename T> void assign(T& member, T value, void (WorkspaceLocation::*changed)());
+    void setIsLocationWorking(bool value);
+    void setSelectedCoordinate(std::optional<Coordinate> coordinate);
+    void setSelectedLocationName(QString name);
+    void renewMapSelectionID();
+    void setRecenterMapOnSelection(bool value);
+    void setFavorites(QList<StoredLocation> favorites);
+    void setRecents(QList<StoredLocation> recents);
+    void replaceRouteDraft(Route route);
+    void setRouteNote(QString note);
+    void setActiveRoute(std::optional<RouteRun> run);
+    void setSavedRoutes(QList<SavedRoute> routes);
+
+    Host& m_host;
+    SimulatorControlling& m_simulator;
+    LocationRepository& m_locationRepository;
+    PlaceSearch& m_placeSearch;
+    Scheduler& m_scheduler;
+    RouteRepository* m_routeRepository = nullptr;
+    // Reads route files (waits for one in progress when destroyed).
+    QThreadPool m_routeFileReader;
+
+    bool m_isLocationWorking = false;
+    std::optional<Coordinate> m_selectedCoordinate;
+    QString m_selectedLocationName;
+    QUuid m_mapSelectionID;
+    bool m_recenterMapOnSelection = false;
+    QList<StoredLocation> m_favorites;
+    QList<StoredLocation> m_recents;
+    Route m_routeDraft;
+    double m_routeSpeed = 1.4;
+    QString m_routeNote;
+    std::optional<RouteRun> m_activeRoute;
+    QList<SavedRoute> m_savedRoutes;
+    std::optional<Coordinate> m_routePosition;
+    TimerRegistration m_routePositionTimer;
+};
+
+} // namespace sandlark
