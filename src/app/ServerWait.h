@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Async.h"
+#include "core/Error.h"
 #include "platform/ServerProbe.h"
 
 #include <QString>
@@ -10,6 +11,28 @@
 #include <functional>
 
 namespace sandlark {
+
+// A development server that did not answer before the wait's limit.
+class ServerWaitError : public Error {
+public:
+    ServerWaitError(QString serverName, int seconds) : m_serverName(std::move(serverName)), m_seconds(seconds) {}
+    QString description() const override
+    {
+        return QStringLiteral("%1 did not answer within %2 s, so its page was not opened.")
+            .arg(m_serverName)
+            .arg(m_seconds);
+    }
+    std::optional<QString> recoverySuggestion() const override
+    {
+        return QStringLiteral("Start the development server (npm run dev, say) and check its address, then start "
+                              "again. The wait's length is a local development setting.");
+    }
+    const QString& serverName() const { return m_serverName; }
+
+private:
+    QString m_serverName;
+    int m_seconds;
+};
 
 // Waits for a development server to answer before its page opens: asks the address, one request at a time,
 // until an answer comes or the limit passes.

@@ -42,6 +42,8 @@ QString rawValue(SetupRecoveryAction action)
         return QStringLiteral("requestAccessibility");
     case SetupRecoveryAction::openSafari:
         return QStringLiteral("openSafari");
+    case SetupRecoveryAction::useXcode:
+        return QStringLiteral("useXcode");
     }
     return {};
 }
