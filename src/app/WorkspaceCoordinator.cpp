@@ -494,7 +494,7 @@ Task<void> WorkspaceCoordinator::startSteps()
         m_monitorTask->cancel();
     setCandidateTargets({});
     setRecoveryMessage(std::nullopt);
-    setOffersSafariRestart(false);
+    setOffersSafariRestart(m_snapshotMissedDevice);
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     co_await runStart(*device);
@@ -625,7 +625,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
-    setOffersSafariRestart(false);
+    setOffersSafariRestart(m_snapshotMissedDevice);
     returnToIdle();
     tellRouteGoesOn();
 }

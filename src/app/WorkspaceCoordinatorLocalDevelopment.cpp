@@ -176,7 +176,8 @@ Task<std::optional<CertificateDetails>> WorkspaceCoordinator::inspectCertificate
     auto read = [path] { return DevelopmentCertificate::readFile(path); };
     try {
         details = co_await runInBackground(m_scheduler, std::move(read), &m_certificateReader);
-        DevelopmentCertificate::checkTrustable(*details, m_clock());
+        // The certificate is judged by the real time: a device checks it by its own clock.
+        DevelopmentCertificate::checkTrustable(*details, QDateTime::currentDateTimeUtc());
     } catch (...) {
         error = std::current_exception();
     }
