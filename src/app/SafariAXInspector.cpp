@@ -20,7 +20,11 @@ const QString safariBundleIdentifier = QStringLiteral("com.apple.Safari");
 const QString safariApplicationPath = QStringLiteral("/Applications/Safari.app");
 const QString developMenuTitle = QStringLiteral("Develop");
 constexpr int deviceItemDepthLimit = 5;
-constexpr auto menuPause = 120ms;
+// How long a menu gets to show what was pressed open. With the early end the pause stops once the menu shows
+// it; the bound stays the whole pause, so that a slow Safari gets no less time than with fixed pauses.
+constexpr auto menuPauseLength = 120ms;
+// With the early end, the menu is read again after this long: two reads that agree end the pause.
+constexpr auto menuSettleInterval = 20ms;
 constexpr auto inspectorPollInterval = 200ms;
 constexpr int inspectorPollRounds = 30;
 // Real menus are a handful of levels deep; the limit only stops an application whose tree never ends.
@@ -43,8 +47,9 @@ QString nodeId(const QList<int>& path, const QString& label)
 } // namespace
 
 SafariAXInspector::SafariAXInspector(AccessibilityApi& accessibility, ApplicationServices& applications,
-                                     ScreenList& screens, Scheduler& scheduler)
-    : m_ax(accessibility, applications, screens), m_applications(applications), m_scheduler(scheduler)
+                                     ScreenList& screens, Scheduler& scheduler, MenuPauses menuPauses)
+    : m_ax(accessibility, applications, screens), m_applications(applications), m_scheduler(scheduler),
+      m_menuPauses(menuPauses)
 {
     // One accessibility conversation with Safari at a time, as the menu it drives is one.
     m_worker.setMaxThreadCount(1);
@@ -137,8 +142,8 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
     return {DevelopMenuState::opened, *developItem};
 }
 
-std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const AccessibilityElement& developItem,
-                                                                       const QString& deviceName) const
+std::optional<AccessibilityElement> SafariAXInspector::deviceItemIn(const AccessibilityElement& developItem,
+                                                                    const QString& deviceName) const
 {
     // The device item is an item of the Develop menu: the pages in other devices' submenus are never read.
     // Of the items that hold the name, the closest: "iPhone 16" is also in "iPhone 16 Pro".
@@ -152,13 +157,69 @@ std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const Acc
             return holdsName;
         });
     const std::optional<qsizetype> closest = closestDeviceLabel(labels, deviceName);
-    if (!closest) {
+    if (!closest)
+        return std::nullopt;
+    return items[*closest];
+}
+
+std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const AccessibilityElement& developItem,
+                                                                       const QString& deviceName) const
+{
+    const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
+    if (!deviceItem) {
         closeMenu(developItem);
         return std::nullopt;
     }
-    const AccessibilityElement& deviceItem = items[*closest];
-    m_ax.perform(deviceItem, QStringLiteral("AXPress"));
+    m_ax.perform(*deviceItem, QStringLiteral("AXPress"));
     return deviceItem;
+}
+
+std::optional<QList<quint64>> SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
+                                                                 const QString& deviceName) const
+{
+    const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
+    if (!deviceItem)
+        return std::nullopt;
+    return QList<quint64>{hashOf(*deviceItem)};
+}
+
+std::optional<QList<quint64>> SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
+{
+    // The submenu and its items: what the snapshot and the press read next.
+    QList<quint64> seen;
+    bool items = false;
+    for (const AccessibilityElement& menu : m_ax.children(deviceItem)) {
+        seen.append(hashOf(menu));
+        for (const AccessibilityElement& item : m_ax.children(menu)) {
+            seen.append(hashOf(item));
+            items = true;
+        }
+    }
+    if (!items)
+        return std::nullopt;
+    return seen;
+}
+
+Task<void> SafariAXInspector::menuPause(MenuLook look)
+{
+    if (m_menuPauses == MenuPauses::fixed) {
+        co_await sleepIgnoringCancellation(m_scheduler, menuPauseLength);
+        co_return;
+    }
+    const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
+    std::optional<QList<quint64>> last;
+    for (;;) {
+        const std::optional<QList<quint64>> seen = co_await runInBackground(m_scheduler, look, &m_worker);
+        if (seen && last && *seen == *last)
+            co_return;
+        last = seen;
+        const Scheduler::Duration left = end - m_scheduler.now();
+        if (left <= Scheduler::Duration::zero())
+            co_return;
+        co_await sleepIgnoringCancellation(
+            m_scheduler,
+            std::min<Scheduler::Duration>(left, std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval)));
+    }
 }
 
 Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString deviceName)
@@ -172,7 +233,10 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::developMenuUnavailable());
     if (develop.state == DevelopMenuState::noDevelopItem)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::safariDeveloperFeaturesMissing());
-    co_await sleepIgnoringCancellation(m_scheduler, menuPause);
+    MenuLook developShown = [this, developItem = develop.item, deviceName] {
+        return deviceItemShown(developItem, deviceName);
+    };
+    co_await menuPause(std::move(developShown));
 
     auto openDevice = [this, developItem = develop.item, deviceName] {
         return pressDeviceItem(developItem, deviceName);
@@ -181,7 +245,8 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
         co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
     if (!deviceItem)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::simulatorMenuUnavailable(deviceName));
-    co_await sleepIgnoringCancellation(m_scheduler, menuPause);
+    MenuLook deviceShown = [this, deviceItem = *deviceItem] { return deviceMenuShown(deviceItem); };
+    co_await menuPause(std::move(deviceShown));
     co_return DeviceMenu{develop.item, *deviceItem};
 }
 
@@ -300,8 +365,36 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint6
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
     const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
-
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
+    co_await openInspector(menu, std::move(target), previous);
+}
+
+Task<QList<SafariTarget>> SafariAXInspector::snapshotThenAttach(QString deviceName, SafariTargetChoice choose)
+{
+    const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
+    const DeviceMenu menu = co_await openDeviceMenu(deviceName);
+    auto read = [this, menu] { return snapshot(menu.deviceItem); };
+    const AccessibilityMenuNode root = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
+    QList<SafariTarget> targets = SafariMenuTargetParser::targets(root, deviceName);
+    const bool cancelled = co_await isCancelled();
+    const std::optional<SafariTarget> chosen = cancelled ? std::nullopt : choose(targets);
+    if (!chosen) {
+        co_await closeMenuInBackground(menu.developItem);
+        co_return targets;
+    }
+    co_await openInspector(menu, *chosen, previous);
+    co_return targets;
+}
+
+Task<void> SafariAXInspector::closeMenuInBackground(AccessibilityElement developItem)
+{
+    auto close = [this, developItem] { closeMenu(developItem); };
+    co_await runInBackground(m_scheduler, std::move(close), &m_worker);
+}
+
+Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target,
+                                            std::optional<AccessibilityElement> previous)
+{
     // Notes the inspector windows open before the press, finds the target's item again and presses it; false
     // when it is gone or refuses the press.
     auto press = [this, menu, id = target.id, safari = safariProcess()] {

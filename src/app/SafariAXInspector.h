@@ -9,9 +9,19 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 
 namespace sandlark {
+
+// How the pause after each press in the Develop menu ends.
+enum class MenuPauses {
+    // As soon as the menu shows what the next step reads and two reads a moment apart agree, and at the
+    // latest when the fixed pause ends.
+    endEarly,
+    // Always at the end of the fixed pause.
+    fixed,
+};
 
 // Safari on the Mac, driven through its Develop menu with the accessibility interface: lists the pages
 // Safari can inspect on a simulator device, opens the Web Inspector for one of them and keeps the one
@@ -20,7 +30,7 @@ namespace sandlark {
 class SafariAXInspector final : public SafariInspecting {
 public:
     SafariAXInspector(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens,
-                      Scheduler& scheduler);
+                      Scheduler& scheduler, MenuPauses menuPauses = MenuPauses::endEarly);
 
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_managedInspectorWindow; }
     Task<bool> managedInspectorIsPresent() override;
@@ -28,6 +38,8 @@ public:
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
     Task<void> attach(SafariTarget target, QString deviceName) override;
+    // Presses the chosen page in the menu that the snapshot opened: one walk of the Develop menu for both.
+    Task<QList<SafariTarget>> snapshotThenAttach(QString deviceName, SafariTargetChoice choose) override;
     void activateSafari() override;
 
 private:
@@ -42,9 +54,16 @@ private:
         AccessibilityElement item;
     };
 
+    // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
+    using MenuLook = std::function<std::optional<QList<quint64>>()>;
+
     // UI thread.
     std::optional<qint64> safariProcess() const;
     Task<DeviceMenu> openDeviceMenu(QString deviceName);
+    Task<void> menuPause(MenuLook look);
+    Task<void> closeMenuInBackground(AccessibilityElement developItem);
+    // Presses the page's item in the open menu and waits for its inspector window.
+    Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
     Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
 
@@ -52,8 +71,13 @@ private:
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
     std::optional<AccessibilityElement> developItemIn(const AccessibilityElement& menuBar) const;
     DevelopItem pressDevelopItem(std::optional<qint64> safari) const;
+    std::optional<AccessibilityElement> deviceItemIn(const AccessibilityElement& developItem,
+                                                     const QString& deviceName) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
+    std::optional<QList<quint64>> deviceItemShown(const AccessibilityElement& developItem,
+                                                  const QString& deviceName) const;
+    std::optional<QList<quint64>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
                                    QList<quint64>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
@@ -67,6 +91,7 @@ private:
     AXSupport m_ax;
     ApplicationServices& m_applications;
     Scheduler& m_scheduler;
+    MenuPauses m_menuPauses;
     std::optional<AccessibilityElement> m_managedInspectorWindow;
     // Last: destroying it waits for the accessibility call in flight, which uses the members above.
     QThreadPool m_worker;

@@ -7,9 +7,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace sandlark {
+
+// Asked with the pages a snapshot lists, while the device's menu is still open: the page whose Web Inspector
+// to open now, or none. Called on the UI thread; it must not throw.
+using SafariTargetChoice = std::function<std::optional<SafariTarget>(const QList<SafariTarget>&)>;
 
 // Safari on the Mac and its Web Inspector, as the workspace coordinator sees them. Implementations
 // are objects with identity that the coordinator owns alone; every call comes from the UI thread, and
@@ -37,6 +43,11 @@ public:
     virtual Task<QList<SafariTarget>> snapshotTargets(QString deviceName) = 0;
     // Opens the Web Inspector for the page; on success managedInspectorWindow() names its window.
     virtual Task<void> attach(SafariTarget target, QString deviceName) = 0;
+    // A snapshot as snapshotTargets() takes it, then `choose` is asked which of its pages to open, and that
+    // page is attached as attach() does. Returns the snapshot's pages. Fails as snapshotTargets() before
+    // `choose` is asked and as attach() after it chose a page; a task cancelled by then is not asked.
+    // Implementations that can press the page in the menu the snapshot opened do so (this one walks twice).
+    virtual Task<QList<SafariTarget>> snapshotThenAttach(QString deviceName, SafariTargetChoice choose);
     // Brings the running Safari forward with all its windows; nothing when it does not run.
     virtual void activateSafari() = 0;
 };

@@ -3,6 +3,8 @@
 #include "app/AccessibilityPermission.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DefaultDevice.h"
+#include "core/SimulatorControlError.h"
 #include "core/WhenBoth.h"
 
 #include <QUrl>
@@ -23,6 +25,51 @@ QString hostOrText(const WebURL& url)
 {
     const QString host = url.host();
     return host.isEmpty() ? url.text() : host;
+}
+
+// The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
+struct FailureTexts {
+    QString status;
+    std::optional<QString> recovery;
+    std::optional<QString> details;
+};
+
+// What the status line shows outside text cut to; a longer or many-lined text has details to show.
+constexpr qsizetype oneLineLength = 120;
+
+// A failed command is told by what failed and why; its whole description goes to the details. Advice on the
+// developer tools is given only where the setup rows point to them.
+FailureTexts plainTextsOf(const std::exception_ptr& error, const QList<SimulatorDevice>& devices,
+                        const QList<SetupCheck>& setupChecks)
+{
+    const ErrorTexts texts = textsOf(error);
+    std::optional<QString> details;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SimulatorControlError& failed) {
+        if (failed.kind() != SimulatorControlError::Kind::commandFailed)
+            return {texts.description, texts.recoverySuggestion, std::nullopt};
+        QString deviceName;
+        if (const std::optional<QString> id = failed.deviceID()) {
+            for (const SimulatorDevice& device : devices) {
+                if (device.udid == *id)
+                    deviceName = device.name;
+            }
+        }
+        const bool setupPointsToTools = std::any_of(setupChecks.cbegin(), setupChecks.cend(), [](const SetupCheck& check) {
+            return check.state != SetupCheckState::passed;
+        });
+        std::optional<QString> recovery = failed.knownRecovery();
+        if (!recovery)
+            recovery = setupPointsToTools ? failed.recoverySuggestion()
+                                          : QStringLiteral("Try again. If it fails again, the details hold the "
+                                                           "tool's whole message.");
+        return {failed.plainDescription(deviceName), std::move(recovery), failed.description()};
+    } catch (...) {
+    }
+    if (texts.description.contains(QLatin1Char('\n')) || texts.description.size() > oneLineLength)
+        details = texts.description;
+    return {texts.description, texts.recoverySuggestion, std::move(details)};
 }
 
 bool isPermissionMissing(const std::exception_ptr& error)
@@ -109,6 +156,8 @@ WorkspaceCoordinator::~WorkspaceCoordinator()
 {
     // Cancelled before their frames go, so that work they started (a command, say) learns of it.
     cancelRunInFlight();
+    // The reader's pool waits for its job when it goes: a cancelled one ends at its next check.
+    cancelRouteImport();
     m_scope.cancelAll();
 }
 
@@ -147,7 +196,26 @@ bool WorkspaceCoordinator::canRetile() const
 
 bool WorkspaceCoordinator::canStop() const
 {
+    // After a failure there is something to stop only where windows may still stand tiled.
+    if (m_phase == WorkspacePhase::failed)
+        return m_windowsMayBeTiled || m_run != nullptr;
     return m_phase != WorkspacePhase::idle;
+}
+
+std::optional<SimulatorDevice> WorkspaceCoordinator::deviceInUse() const
+{
+    if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
+        return selectedDevice();
+    // As the list shows it now, while it is listed; booted once the start booted it, whatever a list read
+    // before that says.
+    SimulatorDevice device = *m_workspaceDevice;
+    for (const SimulatorDevice& listed : m_devices) {
+        if (listed.udid == device.udid)
+            device = listed;
+    }
+    if (m_workspaceDevice->isBooted())
+        device.state = m_workspaceDevice->state;
+    return device;
 }
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
@@ -172,7 +240,17 @@ bool WorkspaceCoordinator::isMonitoring() const
 
 void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
 {
+    const bool workspaceInUse =
+        m_workspaceDevice && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
+    const bool changed = m_selectedDeviceID != deviceID;
     assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
+    // The workspace goes on with the device it started on: the choice is for the next start.
+    const std::optional<SimulatorDevice> chosen = selectedDevice();
+    const std::optional<SimulatorDevice> inUse = deviceInUse();
+    if (changed && workspaceInUse && chosen && chosen->udid != inUse->udid)
+        setStatus(QStringLiteral("%1 is used from the next start; the workspace goes on with %2")
+                      .arg(chosen->name, inUse->name),
+                  std::nullopt);
 }
 
 void WorkspaceCoordinator::setUrlInput(const QString& text)
@@ -421,7 +499,9 @@ void WorkspaceCoordinator::adoptDevices(QList<SimulatorDevice> listed)
             return device.udid == *m_selectedDeviceID;
         });
     if (!stillListed) {
-        setSelectedDeviceID(listed.first().udid);
+        // The list keeps its order. With nothing remembered the choice is the likeliest phone to test on; a
+        // remembered device that is gone gives way to the first one listed.
+        setSelectedDeviceID(m_selectedDeviceID ? listed.first().udid : defaultDevice(listed)->udid);
         persistProfile();
     }
 }
@@ -494,7 +574,7 @@ Task<void> WorkspaceCoordinator::startSteps()
         m_monitorTask->cancel();
     setCandidateTargets({});
     setRecoveryMessage(std::nullopt);
-    setOffersSafariRestart(m_snapshotMissedDevice);
+    setOffersSafariRestart(false);
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     co_await runStart(*device);
@@ -502,6 +582,7 @@ Task<void> WorkspaceCoordinator::startSteps()
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 {
+    m_workspaceDevice = device;
     moveTo(WorkspacePhase::preflight);
     setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
     if (!m_accessibility.isProcessTrusted())
@@ -526,6 +607,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
+    m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
@@ -553,14 +635,14 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 Task<void> WorkspaceCoordinator::reloadPage()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     if (!device)
         co_return;
     co_await ownRun(reloadSteps(*device));
@@ -590,14 +672,14 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
     co_await endIfCancelled();
 
     moveTo(WorkspacePhase::attachingInspector);
-    SafariTargetDecision decision = co_await waitForTarget(device.name, previous, url);
+    TargetWait wait = co_await waitForTarget(device.name, previous, url);
     co_await endIfCancelled();
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 void WorkspaceCoordinator::retile()
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     const std::shared_ptr<HostWindow> window = controlWindow();
     // A run in flight tiles the windows itself when it gets there.
     if (!device || !window || m_run)
@@ -609,6 +691,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 {
     std::exception_ptr failure;
     try {
+        markWindowsMayBeTiled();
         co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
                                  m_profile.columnRatios);
     } catch (...) {
@@ -625,7 +708,8 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
-    setOffersSafariRestart(m_snapshotMissedDevice);
+    setOffersSafariRestart(false);
+    cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
 }
@@ -637,8 +721,11 @@ void WorkspaceCoordinator::returnToIdle()
         m_monitorTask.reset();
     }
     spawn(m_arranger.restore());
+    m_windowsMayBeTiled = false;
+    m_workspaceDevice.reset();
     m_knownTargets.clear();
     setCandidateTargets({});
+    setInspectedPage(std::nullopt);
     m_activeURL.reset();
     if (m_phase != WorkspacePhase::idle) {
         try {
@@ -676,41 +763,74 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
     co_return snapshot;
 }
 
-Task<SafariTargetDecision> WorkspaceCoordinator::waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                                               std::optional<WebURL> requestedURL)
+Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
+                                                                          QList<SafariTarget> previous,
+                                                                          std::optional<WebURL> requestedURL)
 {
     QList<SafariTarget> latest;
     for (int round = 0; round < targetWaitRounds; ++round) {
         const bool cancelled = co_await isCancelled();
         if (cancelled)
-            co_return SafariTargetDecision::none();
-        const std::optional<QList<SafariTarget>> current = co_await trySnapshot(deviceName);
-        const bool cancelledMeanwhile = co_await isCancelled();
-        if (cancelledMeanwhile)
-            co_return SafariTargetDecision::none();
-        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
-        if (!m_accessibility.isProcessTrusted())
-            throw WorkspaceAutomationError::accessibilityPermissionMissing();
-        if (current) {
-            latest = *current;
-            SafariTargetDecision decision = SafariTargetSelector::decide(previous, *current, requestedURL);
-            if (decision.kind() != SafariTargetDecision::Kind::none) {
-                m_knownTargets = *current;
-                co_return decision;
-            }
+            co_return TargetWait{};
+        // A page the round decides on is pressed in the menu its snapshot opened, saving a walk of the menu.
+        std::optional<SafariTargetDecision> decided;
+        SafariTargetChoice choose = [this, &decided, &latest, &previous,
+                                     &requestedURL](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+            latest = current;
+            // Without trust the page could not be pressed: the check below tells why.
+            if (!m_accessibility.isProcessTrusted())
+                return std::nullopt;
+            SafariTargetDecision decision = SafariTargetSelector::decide(previous, current, requestedURL);
+            if (decision.kind() == SafariTargetDecision::Kind::none)
+                return std::nullopt;
+            m_knownTargets = current;
+            decided = decision;
+            if (decision.kind() != SafariTargetDecision::Kind::attach)
+                return std::nullopt;
+            setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decision.target()->title);
+            return decision.target();
+        };
+        std::exception_ptr attachFailure;
+        m_snapshotMissedDevice = false;
+        try {
+            co_await m_safari.snapshotThenAttach(deviceName, choose);
+        } catch (const WorkspaceAutomationError& error) {
+            m_snapshotMissedDevice =
+                !decided && error.kind() == WorkspaceAutomationError::Kind::simulatorMenuUnavailable;
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
+        } catch (...) {
+            // A failed snapshot is never fatal (the round is skipped); a failed attach is.
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
         }
+        if (attachFailure)
+            std::rethrow_exception(attachFailure);
+        const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
+        const bool cancelledMeanwhile = co_await isCancelled();
+        if (cancelledMeanwhile && !opened)
+            co_return TargetWait{};
+        // Without trust Safari cannot be read: waiting out the rounds would end in the wrong text.
+        if (!opened && !m_accessibility.isProcessTrusted())
+            throw WorkspaceAutomationError::accessibilityPermissionMissing();
+        if (decided)
+            co_return TargetWait{*decided, opened};
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
     SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
     m_knownTargets = latest;
-    co_return decision;
+    co_return TargetWait{decision, false};
 }
 
-Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                                      bool inspectorOpened)
 {
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
-        co_await attach(*decision.target(), device);
+        if (inspectorOpened)
+            co_await inspectorAttached(*decision.target(), device);
+        else
+            co_await attach(*decision.target(), device);
         co_return;
     case SafariTargetDecision::Kind::ambiguous:
         setCandidateTargets(decision.candidates());
@@ -728,13 +848,20 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 {
     setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     co_await m_safari.attach(target, device.name);
+    co_await inspectorAttached(std::move(target), std::move(device));
+}
+
+Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device)
+{
     co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    markWindowsMayBeTiled();
     co_await m_arranger.tile(window, device.name, m_safari.managedInspectorWindow(), m_profile.columnRatios);
     co_await endIfCancelled();
     moveTo(WorkspacePhase::running);
+    setInspectedPage(target);
     setStatus(QStringLiteral("Workspace running"), std::nullopt);
     setCandidateTargets({});
     startMonitoring(device);
@@ -742,7 +869,7 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
 
 Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
 {
-    const std::optional<SimulatorDevice> device = selectedDevice();
+    const std::optional<SimulatorDevice> device = deviceInUse();
     // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
     if (!device || m_run)
         co_return;
@@ -795,45 +922,80 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         co_await checkSetup(false);
         co_return;
     }
-    const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
+    // Read before the snapshot, so that a page to attach to is pressed in the menu the snapshot opened.
     const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
-    // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
-    // would offer pages or fail a workspace that is no longer running.
+    std::optional<SafariTargetDecision> decided;
+    std::optional<QList<SafariTarget>> snapshot;
+    // The attach is a run from its press on: a start, stop or reload meanwhile stops it as it stops any run.
+    std::shared_ptr<CancellationState> attachRun;
+    SafariTargetChoice choose = [this, &decided, &snapshot, &attachRun,
+                                 inspectorPresent](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+        snapshot = current;
+        // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
+        // would offer pages or fail a workspace that is no longer running.
+        if (!pollMayAct())
+            return std::nullopt;
+        decided = SafariTargetSelector::decide(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current,
+                                               m_activeURL);
+        if (decided->kind() != SafariTargetDecision::Kind::attach)
+            return std::nullopt;
+        if (inspectorPresent)
+            m_knownTargets = current;
+        attachRun = std::make_shared<CancellationState>();
+        m_run = attachRun;
+        try {
+            moveTo(WorkspacePhase::attachingInspector);
+        } catch (const WorkspaceTransitionError&) {
+            // Ignored: the attach goes on from whatever phase the workspace is in.
+        }
+        setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decided->target()->title);
+        return decided->target();
+    };
+    std::exception_ptr failure;
+    try {
+        co_await m_safari.snapshotThenAttach(device.name, choose);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool opened = decided && decided->kind() == SafariTargetDecision::Kind::attach;
     const bool cancelled = co_await isCancelled();
-    if (!snapshot || cancelled || !pollMayAct())
+    if (opened) {
+        // Stopped since the press: the run that stopped it goes on alone.
+        if (m_run != attachRun || attachRun->isCancelled())
+            co_return;
+        // The rest of the attach, or the press's failure, is told as a run's.
+        m_run.reset();
+        if (failure)
+            co_await ownRun(rethrown(failure));
+        else
+            co_await ownRun(inspectorAttached(*decided->target(), device));
+        co_return;
+    }
+    if (failure || !snapshot || !decided || cancelled || !pollMayAct())
         co_return;
 
     if (!inspectorPresent) {
-        SafariTargetDecision decision = SafariTargetSelector::decide({}, *snapshot, m_activeURL);
         try {
             moveTo(WorkspacePhase::attachingInspector);
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await ownRun(handleTargetDecision(std::move(decision), device));
+        co_await ownRun(handleTargetDecision(*decided, device));
         co_return;
     }
 
-    SafariTargetDecision decision = SafariTargetSelector::decide(m_knownTargets, *snapshot, m_activeURL);
     m_knownTargets = *snapshot;
-    switch (decision.kind()) {
-    case SafariTargetDecision::Kind::attach:
-        co_await ownRun(moveThenAttach(*decision.target(), device));
-        break;
-    case SafariTargetDecision::Kind::ambiguous:
-        setCandidateTargets(decision.candidates());
+    if (decided->kind() == SafariTargetDecision::Kind::ambiguous) {
+        setCandidateTargets(decided->candidates());
         setStatus(QStringLiteral("Choose the newest Safari page"),
                   QStringLiteral("More than one inspectable page appeared."));
-        break;
-    case SafariTargetDecision::Kind::none:
-        break;
     }
 }
 
-Task<void> WorkspaceCoordinator::moveThenAttach(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::rethrown(std::exception_ptr failure)
 {
-    moveTo(WorkspacePhase::attachingInspector);
-    co_await attach(std::move(target), std::move(device));
+    std::rethrow_exception(failure);
+    co_return;
 }
 
 // --- Location actions and routes: the location's ----------------------------------------------------
@@ -981,6 +1143,7 @@ void WorkspaceCoordinator::moveTo(WorkspacePhase next)
 
 void WorkspaceCoordinator::fail(std::exception_ptr error)
 {
+    setInspectedPage(std::nullopt);
     if (m_phase != WorkspacePhase::failed) {
         try {
             moveTo(WorkspacePhase::failed);
@@ -993,20 +1156,21 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
 
 void WorkspaceCoordinator::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    reportProblem(texts.description, std::move(texts.recoverySuggestion));
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    reportProblem(texts.status, std::move(texts.recovery));
+    setStatusDetails(std::move(texts.details));
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)
 {
     setStatusMessage(status);
-    m_statusShowsProblem = true;
+    setStatusShowsProblem(true);
 }
 
 void WorkspaceCoordinator::persistProfile()
@@ -1061,8 +1225,44 @@ void WorkspaceCoordinator::setPhase(WorkspacePhase phase)
 }
 void WorkspaceCoordinator::setStatusMessage(QString text)
 {
+    // A new line of status has none of the old one's details, and is no problem until it is reported as one.
+    m_statusDetails.reset();
     m_statusShowsProblem = false;
     assign(m_statusMessage, std::move(text), &WorkspaceCoordinator::statusMessageChanged);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::deviceBooted()
+{
+    spawn(relistDevices());
+}
+
+void WorkspaceCoordinator::markWindowsMayBeTiled()
+{
+    if (m_windowsMayBeTiled)
+        return;
+    m_windowsMayBeTiled = true;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setInspectedPage(std::optional<SafariTarget> page)
+{
+    if (m_inspectedPage == page)
+        return;
+    m_inspectedPage = std::move(page);
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusShowsProblem(bool value)
+{
+    if (m_statusShowsProblem == value)
+        return;
+    m_statusShowsProblem = value;
+    Q_EMIT stateChanged();
+}
+void WorkspaceCoordinator::setStatusDetails(std::optional<QString> details)
+{
+    if (m_statusDetails == details)
+        return;
+    m_statusDetails = std::move(details);
+    Q_EMIT stateChanged();
 }
 void WorkspaceCoordinator::setRecoveryMessage(std::optional<QString> text)
 {

@@ -141,6 +141,15 @@ public:
     WorkspacePhase phase() const { return m_phase; }
     const QString& statusMessage() const override { return m_statusMessage; }
     const std::optional<QString>& recoveryMessage() const { return m_recoveryMessage; }
+    // Whether the status line reports a problem (a failure, a refused start, incomplete setup) rather than
+    // progress, a result or a question; notifies through stateChanged().
+    bool statusShowsProblem() const { return m_statusShowsProblem; }
+    // The whole text behind a status line that tells a failure in short (a failed command's line, status and
+    // message); none for any other status. Notifies through stateChanged().
+    const std::optional<QString>& statusDetails() const { return m_statusDetails; }
+    // The page the Web Inspector was last attached to, while the workspace runs on it; notifies through
+    // stateChanged().
+    const std::optional<SafariTarget>& inspectedPage() const { return m_inspectedPage; }
     bool isRefreshingDevices() const { return m_isRefreshingDevices; }
     bool isLocationWorking() const { return m_location.isLocationWorking(); }
     const std::optional<Coordinate>& selectedCoordinate() const { return m_location.selectedCoordinate(); }
@@ -157,7 +166,10 @@ public:
 
     // --- Derived state ---
     // The selected device, else the first listed device, else none.
-    std::optional<SimulatorDevice> selectedDevice() const override;
+    std::optional<SimulatorDevice> selectedDevice() const;
+    // The device the actions act on: while a workspace runs (or starts), the one it started on, whatever the
+    // picker shows now; otherwise the selected device.
+    std::optional<SimulatorDevice> deviceInUse() const override;
     bool canStart() const;
     bool canReload() const;
     bool canRetile() const;
@@ -269,7 +281,10 @@ public Q_SLOTS:
     void requestClearRouteOnSimulator();
 
     // Synchronous operations.
+    // Also ends a route file being read: its route is not taken.
     void stopWorkspace();
+    // Ends the reading of a route file in flight, if any; its route is not taken.
+    void cancelRouteImport() { m_location.cancelRouteImport(); }
     void retile();
     void rememberSelectedDevice();
     void activateSafari();
@@ -325,14 +340,21 @@ Q_SIGNALS:
 
 private:
     // Target discovery and attach.
-    Task<SafariTargetDecision> waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                             std::optional<WebURL> requestedURL);
-    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device);
+    struct TargetWait {
+        SafariTargetDecision decision = SafariTargetDecision::none();
+        bool inspectorOpened = false; // the decision's page was opened in the menu that found it
+    };
+    Task<TargetWait> waitForTarget(QString deviceName, QList<SafariTarget> previous,
+                                   std::optional<WebURL> requestedURL);
+    Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
+                                    bool inspectorOpened = false);
     Task<void> attach(SafariTarget target, SimulatorDevice device);
+    // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
+    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device);
     void startMonitoring(const SimulatorDevice& device);
     Task<void> pollTargets(SimulatorDevice device);
     bool pollMayAct() const;
-    Task<void> moveThenAttach(SafariTarget target, SimulatorDevice device);
+    static Task<void> rethrown(std::exception_ptr failure);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
 
@@ -379,7 +401,8 @@ private:
     void moveTo(WorkspacePhase next);
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
-    void showError(std::exception_ptr error);
+    void showError(std::exception_ptr error) override;
+    void deviceBooted() override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;
     void reportProblem(const QString& status) override;
@@ -395,6 +418,11 @@ private:
     void setDevices(QList<SimulatorDevice> devices);
     void setPhase(WorkspacePhase phase);
     void setStatusMessage(QString text) override;
+    void setStatusShowsProblem(bool value);
+    void setInspectedPage(std::optional<SafariTarget> page);
+    // Before a tiling: from then on a stop has windows to put back.
+    void markWindowsMayBeTiled();
+    void setStatusDetails(std::optional<QString> details);
     void setRecoveryMessage(std::optional<QString> text);
     void setIsRefreshingDevices(bool value);
     void setCandidateTargets(QList<SafariTarget> targets);
@@ -443,6 +471,12 @@ private:
     std::shared_ptr<CancellationState> m_run;
     // Whether the status line reports a problem (a failure, a refused start, incomplete setup).
     bool m_statusShowsProblem = false;
+    std::optional<QString> m_statusDetails;
+    std::optional<SafariTarget> m_inspectedPage;
+    // The device the workspace started on, until it stops.
+    std::optional<SimulatorDevice> m_workspaceDevice;
+    // Whether a tiling was asked since the last restore.
+    bool m_windowsMayBeTiled = false;
 
     ServerProbe* m_serverProbe = nullptr;
     LocalDevelopmentRepository* m_localDevelopmentRepository = nullptr;

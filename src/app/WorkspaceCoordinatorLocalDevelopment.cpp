@@ -320,11 +320,11 @@ Task<void> WorkspaceCoordinator::restartSafariSteps(SimulatorDevice device)
     moveTo(WorkspacePhase::openingPage);
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
-    SafariTargetDecision decision = co_await waitForTarget(device.name, {}, url);
+    TargetWait wait = co_await waitForTarget(device.name, {}, url);
     const bool cancelledWhileWaiting = co_await isCancelled();
     if (cancelledWhileWaiting)
         co_return;
-    co_await handleTargetDecision(std::move(decision), device);
+    co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
 Task<void> WorkspaceCoordinator::quitSafari()

@@ -44,9 +44,15 @@ std::optional<StoredLocation> WorkspaceLocation::selectedFavorite() const
     return findSamePlace(m_favorites, *m_selectedCoordinate);
 }
 
+WorkspaceLocation::~WorkspaceLocation()
+{
+    if (m_routeImport)
+        m_routeImport->cancel();
+}
+
 bool WorkspaceLocation::canStartRoute() const
 {
-    return m_host.selectedDevice().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
+    return m_host.deviceInUse().has_value() && m_routeDraft.waypoints.size() >= 2 && !m_isLocationWorking;
 }
 
 bool WorkspaceLocation::routeRunsOn(const QString& deviceID) const
@@ -117,13 +123,14 @@ void WorkspaceLocation::recordRecent(const Coordinate& coordinate)
 
 Task<void> WorkspaceLocation::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     const std::optional<Coordinate> coordinate = m_selectedCoordinate;
     if (!device || !coordinate)
         co_return;
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("set its location"));
         co_await m_simulator.setLocation(device->udid, *coordinate);
     } catch (...) {
         error = std::current_exception();
@@ -142,12 +149,13 @@ Task<void> WorkspaceLocation::setLocationOnSimulator()
 
 Task<void> WorkspaceLocation::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (!device)
         co_return;
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("clear its location"));
         co_await m_simulator.clearLocation(device->udid);
     } catch (...) {
         error = std::current_exception();
@@ -163,6 +171,17 @@ Task<void> WorkspaceLocation::clearLocationOnSimulator()
         m_host.setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
     }
     setIsLocationWorking(false);
+}
+
+// A device that is not booted cannot take a location: it is booted first, and the status line says so.
+Task<void> WorkspaceLocation::bootFirst(SimulatorDevice device, QString purpose)
+{
+    if (device.isBooted())
+        co_return;
+    m_host.setStatus(QStringLiteral("Booting %1 to %2").arg(device.name, purpose), std::nullopt);
+    co_await m_simulator.boot(device);
+    co_await m_simulator.waitUntilBooted(device.udid);
+    m_host.deviceBooted();
 }
 
 // --- The route draft -------------------------------------------------------------------------------
@@ -221,25 +240,65 @@ Task<void> WorkspaceLocation::importRoute(QString path)
 
 Task<std::optional<WorkspaceLocation::ImportedRoute>> WorkspaceLocation::readRouteFile(QString path)
 {
+    // A new file replaces the one still being read.
+    cancelRouteImport();
+    const auto control = std::make_shared<WorkControl>();
+    m_routeImport = control;
+    const QString fileName = QFileInfo(path).fileName();
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
     setIsLocationWorking(true);
     std::optional<ImportedRoute> route;
     std::exception_ptr error;
     // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
-    auto work = [path] {
-        const Route read = RouteFileReader::readFile(path);
+    auto work = [path, control] {
+        const Route read = RouteFileReader::readFile(path, control.get());
         return ImportedRoute{read.waypoints.size(),
-                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints)};
+                             RouteSimplifier::fitWithin(read.waypoints, RouteLimits::maxCommandLineWaypoints,
+                                                        control.get())};
     };
     try {
         ImportedRoute read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
         route = std::move(read);
+    } catch (const WorkCancelled&) {
     } catch (...) {
         error = std::current_exception();
     }
+    if (control->isCancelled())
+        co_return std::nullopt;
+    m_routeImport.reset();
+    m_importProgressTimer = {};
     if (error)
-        showRouteFileError(error, QFileInfo(path).fileName());
+        showRouteFileError(error, fileName);
     setIsLocationWorking(false);
     co_return route;
+}
+
+void WorkspaceLocation::cancelRouteImport()
+{
+    if (!m_routeImport)
+        return;
+    m_routeImport->cancel();
+    m_routeImport.reset();
+    m_importProgressTimer = {};
+    setIsLocationWorking(false);
+}
+
+void WorkspaceLocation::showImportProgress(QString fileName)
+{
+    if (!m_routeImport)
+        return;
+    const int percent = m_routeImport->percent();
+    if (percent < 0 || percent >= 100)
+        m_host.setStatusMessage(QStringLiteral("Reading the route in ") + fileName);
+    else
+        m_host.setStatusMessage(QStringLiteral("Reading the route in %1: %2%").arg(fileName).arg(percent));
+    m_importProgressTimer = m_scheduler.after(importProgressInterval, [self = QPointer(this), fileName] {
+        if (self)
+            self->showImportProgress(fileName);
+    });
 }
 
 void WorkspaceLocation::adoptImportedRoute(const ImportedRoute& imported, const QString& fileName)
@@ -327,7 +386,7 @@ bool WorkspaceLocation::routeMayStart(const Route& route, double metresPerSecond
 
 Task<void> WorkspaceLocation::startRouteOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (!device)
         co_return;
     const double speed = m_routeSpeed;
@@ -339,6 +398,7 @@ Task<void> WorkspaceLocation::startRouteOnSimulator()
     setIsLocationWorking(true);
     std::exception_ptr error;
     try {
+        co_await bootFirst(*device, QStringLiteral("start the route"));
         co_await m_simulator.startRoute(device->udid, route, speed);
     } catch (...) {
         error = std::current_exception();
@@ -372,7 +432,7 @@ Task<void> WorkspaceLocation::startRouteFromFile(QString path, double metresPerS
 
 Task<void> WorkspaceLocation::clearRouteOnSimulator()
 {
-    std::optional<SimulatorDevice> device = m_host.selectedDevice();
+    std::optional<SimulatorDevice> device = m_host.deviceInUse();
     if (m_activeRoute)
         device = SimulatorDevice{m_activeRoute->deviceID, m_activeRoute->deviceName, {}, {}, std::nullopt, true};
     if (!device)
@@ -422,8 +482,7 @@ void WorkspaceLocation::followRoute()
 
 void WorkspaceLocation::showError(std::exception_ptr error)
 {
-    ErrorTexts texts = textsOf(error);
-    m_host.reportProblem(texts.description, std::move(texts.recoverySuggestion));
+    m_host.showError(std::move(error));
 }
 
 // The reader says what is wrong and where in the file; the status line also says which file.

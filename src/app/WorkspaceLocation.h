@@ -33,13 +33,18 @@ public:
     // line they report on, and the profile that remembers the selected place.
     class Host {
     public:
-        virtual std::optional<SimulatorDevice> selectedDevice() const = 0;
+        // The device the actions act on: the running workspace's, else the selected one.
+        virtual std::optional<SimulatorDevice> deviceInUse() const = 0;
         virtual const QString& statusMessage() const = 0;
         virtual void setStatus(const QString& status, std::optional<QString> recovery) = 0;
         virtual void setStatusMessage(QString text) = 0;
         // A status line that reports a problem.
         virtual void reportProblem(const QString& status, std::optional<QString> recovery) = 0;
         virtual void reportProblem(const QString& status) = 0;
+        // A location action booted the device: the device list may show it booted.
+        virtual void deviceBooted() = 0;
+        // A failure on the status line, told in plain words with what to do about it.
+        virtual void showError(std::exception_ptr error) = 0;
         // Saves the profile, the selected place in it.
         virtual void persistProfile() = 0;
 
@@ -58,9 +63,13 @@ public:
     };
 
     static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
+    // A route file that takes longer than this to read shows its progress, renewed as often.
+    static constexpr auto importProgressInterval = std::chrono::milliseconds(500);
 
     // Starts from the place the profile remembers; loads favorites, recents and saved routes.
     WorkspaceLocation(Collaborators collaborators, std::optional<Coordinate> coordinate, QString name);
+    // Ends the reading of a route file in flight: the reader's pool waits for it.
+    ~WorkspaceLocation() override;
 
     // --- The selected place, favorites and recents ---
     bool isLocationWorking() const { return m_isLocationWorking; }
@@ -110,6 +119,8 @@ public:
     void saveRoute(const QString& name);
     void deleteSavedRoute(const QUuid& id);
     void selectSavedRoute(const QUuid& id);
+    // Ends the reading of a route file in flight, if any (a stop, a new file): its route is not taken.
+    void cancelRouteImport();
 
 Q_SIGNALS:
     void isLocationWorkingChanged();
@@ -140,6 +151,8 @@ private:
     // the refusal was reported.
     Task<std::optional<ImportedRoute>> readRouteFile(QString path);
     void adoptImportedRoute(const ImportedRoute& imported, const QString& fileName);
+    // Tells on the status line how far the file in flight has been read, again until it is done.
+    void showImportProgress(QString fileName);
     // Refuses (on the status line) a route the device cannot be sent along; true when it may go.
     bool routeMayStart(const Route& route, double metresPerSecond);
     // Estimates the position again and, until the device arrives, asks to be called once more.
@@ -147,6 +160,7 @@ private:
 
     // The two lines of the failure.
     void showError(std::exception_ptr error);
+    Task<void> bootFirst(SimulatorDevice device, QString purpose);
     // showError, the message led by the name of the route file it is about.
     void showRouteFileError(std::exception_ptr error, const QString& fileName);
 
@@ -187,6 +201,9 @@ private:
     QList<SavedRoute> m_savedRoutes;
     std::optional<Coordinate> m_routePosition;
     TimerRegistration m_routePositionTimer;
+    // The route file being read, and the timer that shows how far it has come.
+    std::shared_ptr<WorkControl> m_routeImport;
+    TimerRegistration m_importProgressTimer;
 };
 
 } // namespace sandlark

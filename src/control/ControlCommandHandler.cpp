@@ -93,6 +93,9 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         break;
     }
     Q_ASSERT(changesTheWorkspace(request.command));
+    // A stop does not wait for a route file being read before it: it ends that reading.
+    if (request.command == ControlCommand::stop)
+        m_coordinator.cancelRouteImport();
     ControlReply reply = co_await runInTurn(std::move(request), progress, ownLines);
     co_return reply;
 }

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <csignal>
 #include <map>
 #include <mutex>
@@ -25,40 +27,62 @@ namespace sandlark {
 namespace {
 
 // One run's program as the two sides see it: the worker thread that waits for it and reaps it, and
-// the UI thread that may ask it to end. A signal goes out only while the program's id is still ours
-// (started and not yet reaped), so it can never reach another process that got the id later.
+// the UI thread that may ask it to end. The program leads a process group of its own, and signals go
+// to the whole group, so that programs it started end with it. A signal goes out only while the
+// program is not yet reaped: its id, which is also the group's, stays ours until then, so a signal can
+// never reach another process that got the id later.
 class RunningChild {
 public:
+    explicit RunningChild(int endingSignal) : m_endingSignal(endingSignal) {}
+
     // Worker, right after the spawn. A program asked to end before it started is asked at once.
     void started(pid_t pid)
     {
         const std::lock_guard lock(m_mutex);
         m_pid = pid;
         if (m_ending)
-            ::kill(pid, SIGTERM);
+            ::kill(-pid, m_endingSignal);
     }
-    // Worker, once the program has exited and before it is reaped.
+    // Worker, once the program has exited and its group has had its last signal, before it is reaped.
     void exited()
     {
         const std::lock_guard lock(m_mutex);
         m_pid = 0;
     }
+    // Asks the program to end with the signal its command chose.
+    void end()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+        signal(m_endingSignal);
+    }
     void terminate()
     {
         const std::lock_guard lock(m_mutex);
         m_ending = true;
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
+        signal(SIGTERM);
     }
     void kill()
     {
         const std::lock_guard lock(m_mutex);
-        if (m_pid > 0)
-            ::kill(m_pid, SIGKILL);
+        signal(SIGKILL);
+    }
+    // Worker: the programs the run left behind, still holding its output, are asked to end.
+    void terminateLeftovers()
+    {
+        const std::lock_guard lock(m_mutex);
+        signal(SIGTERM);
     }
 
 private:
+    void signal(int number)
+    {
+        if (m_pid > 0)
+            ::kill(-m_pid, number);
+    }
+
     std::mutex m_mutex;
+    const int m_endingSignal;
     pid_t m_pid = 0;
     bool m_ending = false;
 };
@@ -92,7 +116,7 @@ public:
         const std::lock_guard lock(m_mutex);
         m_scheduler = nullptr;
         for (auto& [id, run] : m_runs)
-            run.child->terminate();
+            run.child->end();
         m_runs.clear();
     }
 
@@ -264,19 +288,61 @@ bool readAvailable(int fd, QByteArray& buffer, qsizetype& used, qsizetype capaci
     return true;
 }
 
-// Reads both pipes until each reaches end of file, whichever has data first. Throws OutputLimitError
-// as soon as one stream holds more than `limit` bytes.
-void drain(const QString& program, FileDescriptor& output, FileDescriptor& error, ProcessResult& result,
-           qsizetype limit) {
+// Whether the program has exited (it stays unreaped: its id and its group's stay ours).
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    int waited;
+    do {
+        waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (waited < 0 && errno == EINTR);
+    return waited < 0 || info.si_pid == pid;
+}
+
+// Waits up to `timeout` for the program to exit; true once it has.
+bool waitForExit(pid_t pid, int exitWatch, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!hasExited(pid)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd watch{exitWatch, POLLIN, 0};
+        // Without a watch, looks again every tenth of a second.
+        if (exitWatch < 0)
+            ::poll(nullptr, 0, int(std::min<qint64>(left.count(), 100)));
+        else
+            ::poll(&watch, 1, int(left.count()));
+    }
+    return true;
+}
+
+// Reads both pipes until each reaches end of file, whichever has data first, or until `leftoverGrace`
+// after the program exited: programs it left behind may hold the pipes open for ever. Throws
+// OutputLimitError as soon as one stream holds more than `limit` bytes. Returns whether a pipe was
+// still held open when reading stopped.
+bool drain(const QString& program, pid_t pid, int exitWatch, FileDescriptor& output, FileDescriptor& error,
+           ProcessResult& result, qsizetype limit, std::chrono::milliseconds leftoverGrace) {
     FileDescriptor* descriptors[2] = {&output, &error};
     QByteArray* buffers[2] = {&result.standardOutput, &result.standardError};
     const QString streams[2] = {QStringLiteral("standard output"), QStringLiteral("standard error")};
     qsizetype used[2] = {0, 0};
+    std::optional<std::chrono::steady_clock::time_point> stopReading;
     while (output.isOpen() || error.isOpen()) {
-        pollfd fds[2];
+        if (!stopReading && hasExited(pid))
+            stopReading = std::chrono::steady_clock::now() + leftoverGrace;
+        int timeout = -1;
+        if (stopReading) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*stopReading - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            timeout = int(left.count());
+        } else if (exitWatch < 0) {
+            timeout = 100;
+        }
+        pollfd fds[3];
         for (int i = 0; i < 2; ++i)
             fds[i] = pollfd{descriptors[i]->get(), POLLIN, 0};
-        if (::poll(fds, 2, -1) < 0) {
+        fds[2] = pollfd{stopReading ? -1 : exitWatch, POLLIN, 0};
+        if (::poll(fds, 3, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             throw std::system_error(errno, std::generic_category(), "poll");
@@ -294,10 +360,11 @@ void drain(const QString& program, FileDescriptor& output, FileDescriptor& error
         buffers[i]->truncate(used[i]);
         buffers[i]->squeeze();
     }
+    return output.isOpen() || error.isOpen();
 }
 
 // Runs on the calling thread until the program has ended. Throws LaunchError or OutputLimitError.
-ProcessResult runBlocking(const ProcessCommand& command, RunningChild& child, qsizetype outputLimit) {
+ProcessResult runBlocking(const ProcessCommand& command, RunningChild& child, const FoundationProcessRunner::Limits& limits) {
     const QString program =
         command.executableURL.isLocalFile() ? command.executableURL.toLocalFile() : command.executableURL.toString();
     if (!command.executableURL.isLocalFile())
@@ -320,7 +387,10 @@ ProcessResult runBlocking(const ProcessCommand& command, RunningChild& child, qs
     posix_spawnattr_setsigmask(attributes.get(), &signals);
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(attributes.get(), &signals);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | descriptorFlags);
+    // A process group of its own (its id is the program's), so that ending the run reaches what it started.
+    posix_spawnattr_setpgroup(attributes.get(), 0);
+    posix_spawnattr_setflags(attributes.get(),
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | descriptorFlags);
 
     pid_t pid = 0;
     const int spawnError =
@@ -329,18 +399,25 @@ ProcessResult runBlocking(const ProcessCommand& command, RunningChild& child, qs
         throw LaunchError(program, systemReason(spawnError));
     ChildReaper reaper(pid, child);
     child.started(pid);
+    const FileDescriptor exitWatch(ProcessSpawnPlatform::openExitWatch(pid));
     output.writeEnd.reset();
     error.writeEnd.reset();
 
     ProcessResult result;
+    const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(limits.terminationGrace);
     try {
-        drain(program, output.readEnd, error.readEnd, result, outputLimit);
+        const bool leftovers = drain(program, pid, exitWatch.get(), output.readEnd, error.readEnd, result,
+                                     limits.outputLimit, std::chrono::duration_cast<std::chrono::milliseconds>(limits.leftoverOutputGrace));
+        if (leftovers)
+            child.terminateLeftovers();
     } catch (...) {
-        // Closing our ends first lets the program end on a broken pipe instead of waiting for us; one
-        // that floods us is not let run on.
+        // Closing our ends first lets the programs end on a broken pipe instead of waiting for us; those
+        // that flood us are asked to end, and made to once the grace has passed.
         output.readEnd.reset();
         error.readEnd.reset();
-        child.kill();
+        child.terminate();
+        if (!waitForExit(pid, exitWatch.get(), grace))
+            child.kill();
         throw;
     }
     result.terminationStatus = reaper.wait();
@@ -357,9 +434,9 @@ struct RunOutcome {
 class RunAwaiter {
 public:
     RunAwaiter(std::shared_ptr<FoundationProcessRunner::Home> home, DetachedWorkerPool& workers,
-               ProcessCommand command, std::shared_ptr<RunningChild> child, qsizetype outputLimit)
+               ProcessCommand command, std::shared_ptr<RunningChild> child, FoundationProcessRunner::Limits limits)
         : m_home(std::move(home)), m_workers(workers), m_command(std::move(command)), m_child(std::move(child)),
-          m_outputLimit(outputLimit) {}
+          m_limits(limits) {}
     RunAwaiter(const RunAwaiter&) = delete;
     RunAwaiter& operator=(const RunAwaiter&) = delete;
 
@@ -369,9 +446,9 @@ public:
         m_guard = std::make_shared<detail::ResumeGuard>(caller);
         const quint64 id = m_home->add(m_child);
         auto work = [home = m_home, id, outcome = m_outcome, weak = std::weak_ptr(m_guard), command = m_command,
-                     child = m_child, limit = m_outputLimit] {
+                     child = m_child, limits = m_limits] {
             try {
-                outcome->result.emplace(runBlocking(command, *child, limit));
+                outcome->result.emplace(runBlocking(command, *child, limits));
             } catch (...) {
                 outcome->error = std::current_exception();
             }
@@ -397,7 +474,7 @@ private:
     DetachedWorkerPool& m_workers;
     ProcessCommand m_command;
     std::shared_ptr<RunningChild> m_child;
-    qsizetype m_outputLimit;
+    FoundationProcessRunner::Limits m_limits;
     std::shared_ptr<RunOutcome> m_outcome = std::make_shared<RunOutcome>();
     std::shared_ptr<detail::ResumeGuard> m_guard;
 };
@@ -413,15 +490,17 @@ FoundationProcessRunner::~FoundationProcessRunner() {
 }
 
 Task<ProcessResult> FoundationProcessRunner::run(ProcessCommand command) {
-    auto child = std::make_shared<RunningChild>();
+    const bool interrupt = command.ending == ProcessCommand::Ending::interrupt;
+    auto child = std::make_shared<RunningChild>(interrupt ? SIGINT : SIGTERM);
     const CancellationToken cancellation = co_await currentCancellation();
     TimerRegistration kill;
+    const Scheduler::Duration grace = interrupt ? m_limits.interruptionGrace : m_limits.terminationGrace;
     const TimerRegistration onCancel =
-        cancellation.onCancel([child, &kill, scheduler = &m_scheduler, grace = m_limits.terminationGrace] {
-            child->terminate();
+        cancellation.onCancel([child, &kill, scheduler = &m_scheduler, grace] {
+            child->end();
             kill = scheduler->after(grace, [child] { child->kill(); });
         });
-    ProcessResult result = co_await RunAwaiter(m_home, m_workers, std::move(command), child, m_limits.outputLimit);
+    ProcessResult result = co_await RunAwaiter(m_home, m_workers, std::move(command), child, m_limits);
     co_return result;
 }
 

@@ -16,6 +16,12 @@ struct ProcessCommand {
     // In order, not including the program name.
     QStringList arguments;
 
+    // How a runner of real programs asks the program of a cancelled run to end, before it kills one that
+    // does not: SIGTERM, or SIGINT for a program that finishes its work on an interrupt (a screen recording
+    // writes the end of its file) and would leave it unfinished on any other signal.
+    enum class Ending { terminate, interrupt };
+    Ending ending = Ending::terminate;
+
     // The program's path followed by each argument, joined by single spaces, unquoted.
     QString displayString() const;
 

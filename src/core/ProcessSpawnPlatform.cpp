@@ -3,6 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__APPLE__)
+#include <sys/event.h>
+#else
+#include <sys/syscall.h>
+#endif
+
 namespace sandlark::ProcessSpawnPlatform {
 
 #if defined(__APPLE__)
@@ -34,6 +40,21 @@ short keepOnlyStandardDescriptors(posix_spawn_file_actions_t* actions)
     return POSIX_SPAWN_CLOEXEC_DEFAULT;
 }
 
+// A kqueue is readable while it holds an event: here the process's exit.
+int openExitWatch(pid_t pid)
+{
+    const int queue = ::kqueue();
+    if (queue < 0)
+        return -1;
+    struct kevent change;
+    EV_SET(&change, pid, EVFILT_PROC, EV_ADD | EV_ONESHOT, NOTE_EXIT, 0, nullptr);
+    if (::kevent(queue, &change, 1, nullptr, 0, nullptr) != 0) {
+        ::close(queue);
+        return -1;
+    }
+    return queue;
+}
+
 #else
 
 bool openPipe(int (&fds)[2])
@@ -51,6 +72,16 @@ short keepOnlyStandardDescriptors(posix_spawn_file_actions_t* actions)
 {
     posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
     return 0;
+}
+
+int openExitWatch(pid_t pid)
+{
+#if defined(SYS_pidfd_open)
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
 }
 
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <spawn.h>
+#include <sys/types.h>
 
 namespace sandlark::ProcessSpawnPlatform {
 
@@ -17,5 +18,9 @@ void requestPipeCapacity(int fd, int capacity);
 // descriptor of this process reaches the child; standard input stays inherited. Returns the spawn
 // flags this needs, to be added to the caller's own.
 short keepOnlyStandardDescriptors(posix_spawn_file_actions_t* actions);
+
+// A descriptor that poll() finds readable once the process has exited (it must be our child, not yet
+// reaped), to be closed by the caller; -1 where the system offers none.
+int openExitWatch(pid_t pid);
 
 } // namespace sandlark::ProcessSpawnPlatform

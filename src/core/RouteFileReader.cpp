@@ -36,7 +36,7 @@ Route read(const QByteArray& bytes, const QString& fileName)
     throw RouteFileError::unknownFormat();
 }
 
-Route readFile(const QString& path)
+Route readFile(const QString& path, WorkControl* control)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -46,6 +46,8 @@ Route readFile(const QString& path)
     const QByteArray bytes = file.read(maxFileBytes + 1);
     if (bytes.size() > maxFileBytes)
         throw RouteFileError::unreadableFile(QStringLiteral("it is larger than 64 MB"));
+    if (control)
+        control->checkpoint();
     return read(bytes, path);
 }
 

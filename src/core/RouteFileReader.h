@@ -2,6 +2,7 @@
 
 #include "core/Route.h"
 #include "core/RouteFileError.h"
+#include "core/WorkControl.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,8 @@ Route readGpx(const QByteArray& bytes);
 Route readGeoJson(const QByteArray& bytes);
 // By the file's extension (.gpx; .geojson or .json), else by its first character ('<' or '{').
 Route read(const QByteArray& bytes, const QString& fileName);
-// Reads the file and then its route. Blocks on the file: call it off the UI thread.
-Route readFile(const QString& path);
+// Reads the file and then its route. Blocks on the file: call it off the UI thread. With `control`,
+// tells there how far it has come and throws WorkCancelled once it is cancelled.
+Route readFile(const QString& path, WorkControl* control = nullptr);
 
 } // namespace sandlark::RouteFileReader

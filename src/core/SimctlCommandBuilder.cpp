@@ -72,4 +72,30 @@ ProcessCommand SimctlCommandBuilder::startRoute(const QString& deviceID, const R
     return xcrun(std::move(arguments));
 }
 
+ProcessCommand SimctlCommandBuilder::screenshot(const QString& deviceID, const QString& path) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("io"), deviceID, QStringLiteral("screenshot"),
+                  QStringLiteral("--type=png"), path});
+}
+
+ProcessCommand SimctlCommandBuilder::recordVideo(const QString& deviceID, const QString& path) const {
+    ProcessCommand command = xcrun({QStringLiteral("simctl"), QStringLiteral("io"), deviceID,
+                                    QStringLiteral("recordVideo"), QStringLiteral("--codec=h264"), path});
+    command.ending = ProcessCommand::Ending::interrupt;
+    return command;
+}
+
+ProcessCommand SimctlCommandBuilder::overrideStatusBar(const QString& deviceID) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("status_bar"), deviceID, QStringLiteral("override"),
+                  QStringLiteral("--time"), QStringLiteral("9:41"), QStringLiteral("--dataNetwork"),
+                  QStringLiteral("wifi"), QStringLiteral("--wifiMode"), QStringLiteral("active"),
+                  QStringLiteral("--wifiBars"), QStringLiteral("3"), QStringLiteral("--cellularMode"),
+                  QStringLiteral("active"), QStringLiteral("--cellularBars"), QStringLiteral("4"),
+                  QStringLiteral("--batteryState"), QStringLiteral("charged"), QStringLiteral("--batteryLevel"),
+                  QStringLiteral("100")});
+}
+
+ProcessCommand SimctlCommandBuilder::clearStatusBar(const QString& deviceID) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("status_bar"), deviceID, QStringLiteral("clear")});
+}
+
 } // namespace sandlark

@@ -35,6 +35,12 @@ public:
     ProcessCommand addRootCertificate(const QString& deviceID, const QString& certificatePath) const;
     // Forgets the location permission the application with that bundle identifier was given or refused.
     ProcessCommand resetLocationPermission(const QString& deviceID, const QString& bundleIdentifier) const;
+    ProcessCommand screenshot(const QString& deviceID, const QString& path) const;
+    // Asks to be ended with an interrupt, which finishes the file.
+    ProcessCommand recordVideo(const QString& deviceID, const QString& path) const;
+    // 9:41, Wi-Fi and cellular at full strength, a full, charged battery.
+    ProcessCommand overrideStatusBar(const QString& deviceID) const;
+    ProcessCommand clearStatusBar(const QString& deviceID) const;
 
     bool operator==(const SimctlCommandBuilder&) const = default;
 

@@ -32,9 +32,11 @@ SimctlService::SimctlService(CommandRunning& runner, SimctlCommandBuilder builde
 
 Task<ProcessResult> SimctlService::run(ProcessCommand command) {
     const QString commandLine = command.displayString();
+    QStringList arguments = command.arguments;
     ProcessResult result = co_await m_runner.run(std::move(command));
     if (result.terminationStatus != 0)
-        throw SimulatorControlError::commandFailed(commandLine, result.terminationStatus, failureMessage(result));
+        throw SimulatorControlError::commandFailed(commandLine, result.terminationStatus, failureMessage(result),
+                                                   std::move(arguments));
     co_return result;
 }
 
@@ -121,6 +123,23 @@ Task<void> SimctlService::clearLocation(QString deviceID) {
 
 Task<void> SimctlService::startRoute(QString deviceID, Route route, double speed) {
     co_await runIgnoringOutput(m_builder.startRoute(deviceID, route, speed, std::nullopt));
+}
+
+Task<void> SimctlService::screenshot(QString deviceID, QString path) {
+    co_await runIgnoringOutput(m_builder.screenshot(deviceID, path));
+}
+
+Task<void> SimctlService::recordVideo(QString deviceID, QString path) {
+    // A recorder that finishes on the interrupt exits with 0; one that dies of it has not finished the file.
+    co_await runIgnoringOutput(m_builder.recordVideo(deviceID, path));
+}
+
+Task<void> SimctlService::overrideStatusBar(QString deviceID) {
+    co_await runIgnoringOutput(m_builder.overrideStatusBar(deviceID));
+}
+
+Task<void> SimctlService::clearStatusBar(QString deviceID) {
+    co_await runIgnoringOutput(m_builder.clearStatusBar(deviceID));
 }
 
 } // namespace sandlark

@@ -3,6 +3,7 @@
 #include "core/CommandRunning.h"
 #include "core/SimctlCommandBuilder.h"
 #include "core/SimulatorControlError.h"
+#include "core/SimulatorCapturing.h"
 #include "core/SimulatorControlling.h"
 
 #include <QThreadPool>
@@ -10,10 +11,11 @@
 namespace sandlark {
 
 // The simulator driven through `xcrun simctl` and `open`: one command per operation, no retries, no
-// state of its own but whether the last device list came from the text listing. A command that exits with a non-zero status fails with commandFailed; the only
-// failure tolerated is booting a device that is already booted or still booting. Some Xcode versions print an
-// empty JSON device list while the text listing shows the devices: the text listing is read then.
-class SimctlService final : public SimulatorControlling {
+// state of its own but whether the last device list came from the text listing. A command that exits with a
+// non-zero status fails with commandFailed; the only failure tolerated is booting a device that is already booted
+// or still booting. Some Xcode versions print an empty JSON device list while the text listing shows the devices:
+// the text listing is read then.
+class SimctlService final : public SimulatorControlling, public SimulatorCapturing {
 public:
     // The scheduler is the UI thread's: the device list is parsed off it.
     SimctlService(CommandRunning& runner, SimctlCommandBuilder builder, Scheduler& scheduler);
@@ -29,6 +31,11 @@ public:
     bool lastListReadFromText() const override { return m_listReadFromText; }
     Task<void> addRootCertificate(QString deviceID, QString certificatePath) override;
     Task<void> resetLocationPermission(QString deviceID, QString bundleIdentifier) override;
+
+    Task<void> screenshot(QString deviceID, QString path) override;
+    Task<void> recordVideo(QString deviceID, QString path) override;
+    Task<void> overrideStatusBar(QString deviceID) override;
+    Task<void> clearStatusBar(QString deviceID) override;
 
 private:
     Task<ProcessResult> run(ProcessCommand command);

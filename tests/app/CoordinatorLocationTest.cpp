@@ -253,3 +253,74 @@ TEST_F(CoordinatorLocationTest, TwoAppliesInFlightReportInTheOrderTheyFinish)
 
 } // namespace
 } // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+using CoordinatorBootFirstTest = CoordinatorFixture;
+
+TEST_F(CoordinatorBootFirstTest, ALocationActionOnADeviceThatIsNotBootedBootsItFirstAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::function<Task<void>(WorkspaceCoordinator&)> act;
+        QString lastCall;
+        QString bootingStatus;
+        QString doneStatus;
+    };
+    const QList<Case> cases{
+        {"set", [](WorkspaceCoordinator& made) { return made.setLocationOnSimulator(); },
+         QStringLiteral("setLocation UDID-PHONE 40.7128,-74.006"),
+         QStringLiteral("Booting iPhone 16 Pro to set its location"), QStringLiteral("Set location on iPhone 16 Pro")},
+        {"clear", [](WorkspaceCoordinator& made) { return made.clearLocationOnSimulator(); },
+         QStringLiteral("clearLocation UDID-PHONE"), QStringLiteral("Booting iPhone 16 Pro to clear its location"),
+         QStringLiteral("Cleared location on iPhone 16 Pro")},
+    };
+    for (const Case& item : cases) {
+        simulator.clearCalls();
+        WorkspaceCoordinator& made = prepare();
+        ASSERT_FALSE(made.selectedDevice()->isBooted());
+        made.selectLocation({40.7128, -74.006}, QStringLiteral("New York"), true);
+        clearRecords();
+        simulator.clearCalls();
+        // The list read after the boot shows the phone booted.
+        simulator.setDevices({simulatorDevice(phone.udid, phone.name, QStringLiteral("Booted")), tablet});
+
+        run(item.act(made));
+        scheduler.runUntilIdle();
+
+        const QStringList calls = simulator.calls();
+        ASSERT_GE(calls.size(), 3) << item.name;
+        EXPECT_EQ(calls.at(0), "boot UDID-PHONE") << item.name;
+        EXPECT_EQ(calls.at(1), "waitUntilBooted UDID-PHONE") << item.name;
+        EXPECT_TRUE(calls.contains(item.lastCall)) << item.name;
+        EXPECT_TRUE(statuses.contains(item.bootingStatus)) << item.name;
+        EXPECT_EQ(made.statusMessage(), item.doneStatus) << item.name;
+        EXPECT_TRUE(made.selectedDevice()->isBooted()) << item.name;
+
+        // Booted now: the next action goes straight to the device.
+        simulator.clearCalls();
+        run(item.act(made));
+        EXPECT_EQ(simulator.calls(), QStringList{item.lastCall}) << item.name;
+    }
+}
+
+TEST_F(CoordinatorBootFirstTest, AFailedBootIsTheActionsFailureAndTheLocationIsNotSent)
+{
+    WorkspaceCoordinator& made = prepare();
+    made.selectLocation({40.7128, -74.006}, QStringLiteral("New York"), true);
+    simulator.clearCalls();
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("boot"), phone.udid};
+    simulator.fail(Op::boot, SimulatorControlError::commandFailed(
+                                 QStringLiteral("xcrun simctl boot UDID-PHONE"), 164,
+                                 QStringLiteral("Unable to boot device because it cannot be located on disk."),
+                                 arguments));
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(simulator.calls(), QStringList{"boot UDID-PHONE"});
+    EXPECT_EQ(made.statusMessage(),
+              "Couldn't boot iPhone 16 Pro: Unable to boot device because it cannot be located on disk.");
+    EXPECT_TRUE(made.recents().isEmpty());
+}
+
+} // namespace
+} // namespace sandlark::testing

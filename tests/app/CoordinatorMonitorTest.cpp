@@ -43,6 +43,33 @@ TEST_F(CoordinatorMonitorTest, APageOpenedLaterIsAttachedAndTiled)
     EXPECT_EQ(safari.callCount("snapshotTargets"), 2) << "one monitor polls, not two";
 }
 
+TEST_F(CoordinatorMonitorTest, AReattachIsPressedInTheMenuOfThePollThatFoundThePage)
+{
+    startRunning();
+    EXPECT_EQ(safari.attachesInSnapshot(), 1) << "the start's, in the menu of the wait's round";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        SafariTarget attached;
+    } cases[] = {
+        {"the inspector closed", [this] { safari.closeInspector(); }, examplePage},
+        {"a page opened later", [this] { safari.addPage(phone.name, second); }, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = safari.attachesInSnapshot();
+        safari.clearCalls();
+        c.change();
+
+        runMonitor();
+
+        EXPECT_EQ(safari.attachesInSnapshot(), before + 1);
+        EXPECT_EQ(safari.attached().last(), c.attached);
+        EXPECT_EQ(safari.calls(), (QStringList{QStringLiteral("snapshotTargets iPhone 16 Pro"),
+                                               QStringLiteral("attach %1 iPhone 16 Pro").arg(c.attached.id)}));
+    }
+}
+
 TEST_F(CoordinatorMonitorTest, TwoNewPagesAskTheUserAndPausePolling)
 {
     WorkspaceCoordinator& made = startRunning();

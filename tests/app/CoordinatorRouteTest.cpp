@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace sandlark::testing {
 namespace {
 
@@ -13,9 +15,12 @@ const Route twoLegs{{{41.3851, 2.1734}, {41.3900, 2.1700}, {41.3950, 2.1650}}};
 
 class CoordinatorRouteTest : public CoordinatorFixture {
 public:
+    // A draft ready to go to the phone, booted (a device that is not is booted first: see the location tests).
     WorkspaceCoordinator& withDraft(const Route& route = twoLegs)
     {
         WorkspaceCoordinator& made = prepare();
+        simulator.setDevices({simulatorDevice(phone.udid, phone.name, QStringLiteral("Booted")), tablet});
+        run(made.refreshDevices());
         made.setRouteDraft(route);
         simulator.clearCalls();
         return made;
@@ -329,6 +334,29 @@ TEST_F(CoordinatorRouteTest, AnUnreadableStoredListIsKeptAsideAndNotLost)
     for (const QString& key : defaults.keys())
         keptAside = keptAside || (key != QLatin1String("savedRoutes") && defaults.data(key) == "not json");
     EXPECT_TRUE(keptAside);
+}
+
+
+// A named pipe holds the reader at the file until the test writes into it.
+TEST_F(CoordinatorRouteTest, AStopEndsTheReadingOfARouteFileWithoutTakingItsRoute)
+{
+    WorkspaceCoordinator& made = withDraft();
+    const QString path = directory.filePath("pipe.gpx");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    made.requestImportRoute(path);
+    EXPECT_TRUE(made.isLocationWorking());
+
+    made.stopWorkspace();
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write(gpxTrack(10));
+    writer.close();
+    scheduler.runUntilIdle();
+
+    EXPECT_EQ(made.routeDraft(), twoLegs);
+    EXPECT_TRUE(made.statusMessage().startsWith("Stopped")) << made.statusMessage().toStdString();
+    EXPECT_FALSE(made.isLocationWorking());
 }
 
 } // namespace

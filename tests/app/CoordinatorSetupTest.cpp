@@ -386,6 +386,24 @@ TEST_F(CoordinatorSetupTest, RefreshReplacesAChoiceThatIsGoneAndStoresIt)
     EXPECT_EQ(profiles.load().lastUsedAt, fixedNow());
 }
 
+TEST_F(CoordinatorSetupTest, WithNothingRememberedTheNewestIPhoneOnTheNewestRuntimeIsChosenAndTheOrderStays)
+{
+    SimulatorDevice olderPad = simulatorDevice(QStringLiteral("UDID-OLD-PAD"), QStringLiteral("iPad (10th generation)"));
+    olderPad.runtimeIdentifier = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-5");
+    SimulatorDevice olderPhone = simulatorDevice(QStringLiteral("UDID-OLD-PHONE"), QStringLiteral("iPhone 15"));
+    olderPhone.runtimeIdentifier = olderPad.runtimeIdentifier;
+    const QList<SimulatorDevice> listed{olderPad, tablet, olderPhone, phone};
+    simulator.setDevices(listed);
+    WorkspaceCoordinator& made = makeCoordinator();
+    ASSERT_EQ(made.selectedDeviceID(), std::nullopt);
+
+    run(made.refreshDevices());
+
+    EXPECT_EQ(made.selectedDeviceID(), phone.udid);
+    EXPECT_EQ(profiles.load().selectedDeviceUDID, phone.udid);
+    EXPECT_EQ(made.devices(), listed);
+}
+
 TEST_F(CoordinatorSetupTest, RefreshWithoutDevicesClearsTheChoice)
 {
     WorkspaceProfile stored = WorkspaceProfile::makeDefault(fixedNow().addDays(-1));

@@ -552,3 +552,64 @@ TEST_F(CoordinatorStartTest, StopInIdleStillRestores)
 
 } // namespace
 } // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+using CoordinatorFailureWordsTest = CoordinatorFixture;
+
+SimulatorControlError bootFailure(const QString& udid, const QString& message)
+{
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("boot"), udid};
+    return SimulatorControlError::commandFailed(QStringLiteral("/usr/bin/xcrun simctl boot ") + udid, 164, message,
+                                                arguments);
+}
+
+TEST_F(CoordinatorFailureWordsTest, AFailedBootSaysWhatFailedAndWhyAndKeepsTheWholeTextForTheDetails)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    const SimulatorControlError error =
+        bootFailure(phone.udid, QStringLiteral("Unable to boot device because it cannot be located on disk."));
+    simulator.fail(FakeSimulator::Operation::boot, error);
+    run(coordinator.startWorkspace());
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::failed);
+    EXPECT_EQ(coordinator.statusMessage(),
+              "Couldn't boot iPhone 16 Pro: Unable to boot device because it cannot be located on disk.");
+    EXPECT_EQ(coordinator.recoveryMessage(), error.knownRecovery());
+    EXPECT_EQ(coordinator.statusDetails(), error.description());
+    EXPECT_TRUE(coordinator.statusShowsProblem());
+    // The next line of status has no details of its own.
+    coordinator.stopWorkspace();
+    EXPECT_EQ(coordinator.statusDetails(), std::nullopt);
+    EXPECT_FALSE(coordinator.statusShowsProblem());
+}
+
+TEST_F(CoordinatorFailureWordsTest, AdviceOnTheDeveloperToolsComesOnlyWhereTheSetupRowsPointToThem)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    run(coordinator.runSetupChecks());
+    ASSERT_TRUE(allRequirementsSatisfied(coordinator.setupChecks()));
+    simulator.fail(FakeSimulator::Operation::boot, bootFailure(phone.udid, QStringLiteral("Something odd")));
+    run(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::failed);
+    ASSERT_TRUE(coordinator.recoveryMessage().has_value());
+    EXPECT_FALSE(coordinator.recoveryMessage()->contains(QStringLiteral("Xcode"))) << coordinator.recoveryMessage()->toStdString();
+    EXPECT_TRUE(coordinator.recoveryMessage()->startsWith(QStringLiteral("Try again")));
+
+    // The tools are missing now: a failed listing of the devices points to them.
+    SetupFacts facts = FakeProbe::readyMac();
+    facts.simctlAvailable = false;
+    probe.setFacts(facts);
+    run(coordinator.runSetupChecks());
+    const QStringList list{QStringLiteral("simctl"), QStringLiteral("list")};
+    simulator.fail(FakeSimulator::Operation::availableIOSDevices,
+                   SimulatorControlError::commandFailed(QStringLiteral("xcrun simctl list"), 72,
+                                                        QStringLiteral("unable to find utility"), list));
+    run(coordinator.refreshDevices());
+    EXPECT_EQ(coordinator.statusMessage(), "Couldn't list the simulators: unable to find utility.");
+    ASSERT_TRUE(coordinator.recoveryMessage().has_value());
+    EXPECT_TRUE(coordinator.recoveryMessage()->startsWith(QStringLiteral("Make sure Xcode is installed")));
+}
+
+} // namespace
+} // namespace sandlark::testing

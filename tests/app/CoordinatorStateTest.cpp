@@ -220,3 +220,66 @@ TEST_F(CoordinatorStateTest, DestroyingTheCoordinatorEndsItsTasksAndTheirTimers)
 
 } // namespace
 } // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+using CoordinatorDeviceInUseTest = CoordinatorFixture;
+
+TEST_F(CoordinatorDeviceInUseTest, AnotherDeviceChosenWhileRunningIsForTheNextStart)
+{
+    WorkspaceCoordinator& made = startRunning();
+    ASSERT_EQ(made.selectedDevice(), phone);
+
+    made.setSelectedDeviceID(tablet.udid);
+    EXPECT_EQ(made.statusMessage(), "iPad Air is used from the next start; the workspace goes on with iPhone 16 Pro");
+    EXPECT_FALSE(made.statusShowsProblem());
+    EXPECT_EQ(made.deviceInUse()->udid, phone.udid);
+
+    // Reload, re-tile and the location keep acting on the running phone.
+    run(made.reloadPage());
+    EXPECT_EQ(made.phase(), WorkspacePhase::running);
+    EXPECT_TRUE(simulator.calls().contains("openURL UDID-PHONE http://example.com")) << simulator.calls().join(", ").toStdString();
+    EXPECT_FALSE(simulator.calls().join(' ').contains("UDID-TABLET"));
+    const qsizetype tilingsBefore = arranger.tilings().size();
+    made.retile();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(arranger.tilings().size(), tilingsBefore + 1);
+    EXPECT_EQ(arranger.tilings().last().simulatorDeviceName, phone.name);
+    simulator.clearCalls();
+    made.selectLocation({1, 2}, QStringLiteral("Somewhere"), false);
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(simulator.calls(), QStringList{"setLocation UDID-PHONE 1.0,2.0"}) << "booted by the start already";
+
+    // Once stopped, the choice is the device.
+    made.stopWorkspace();
+    EXPECT_EQ(made.deviceInUse(), tablet);
+}
+
+TEST_F(CoordinatorDeviceInUseTest, StopIsOfferedOnlyWhileThereIsSomethingToStop)
+{
+    WorkspaceCoordinator& made = prepare();
+    run(made.runSetupChecks());
+    EXPECT_FALSE(made.canStop()) << "idle";
+
+    // A start that fails before any window moved leaves nothing to stop.
+    simulator.fail(FakeSimulator::Operation::boot, TestError("no boot"));
+    run(made.startWorkspace());
+    ASSERT_EQ(made.phase(), WorkspacePhase::failed);
+    EXPECT_FALSE(made.canStop()) << "failed at the boot";
+
+    // One that failed after the windows were tiled has them to put back.
+    simulator.succeed(FakeSimulator::Operation::boot);
+    run(made.startWorkspace());
+    ASSERT_EQ(made.phase(), WorkspacePhase::running);
+    EXPECT_TRUE(made.canStop()) << "running";
+    accessibility.setTrusted(false);
+    runMonitor();
+    ASSERT_EQ(made.phase(), WorkspacePhase::failed);
+    EXPECT_TRUE(made.canStop()) << "failed while running";
+    made.stopWorkspace();
+    EXPECT_FALSE(made.canStop()) << "stopped";
+}
+
+} // namespace
+} // namespace sandlark::testing

@@ -127,9 +127,14 @@ protected:
         return Kind::safariCouldNotLaunch;
     }
 
-    Task<void> snapshotOnly(QString deviceName)
+    Task<void> snapshotOnly(QString deviceName, SafariAXInspector* by = nullptr)
     {
-        const QList<SafariTarget> ignored = co_await inspector.snapshotTargets(deviceName);
+        const QList<SafariTarget> ignored = co_await (by ? *by : inspector).snapshotTargets(deviceName);
+        static_cast<void>(ignored);
+    }
+    Task<void> snapshotThenAttachOnly(QString deviceName, SafariTargetChoice choose)
+    {
+        const QList<SafariTarget> ignored = co_await inspector.snapshotThenAttach(deviceName, std::move(choose));
         static_cast<void>(ignored);
     }
 
@@ -139,7 +144,7 @@ protected:
     ManualScheduler scheduler;
     FakeApplicationServices applications;
     FakeScreenList screens;
-    SafariAXInspector inspector{backend.api(), applications, screens, scheduler};
+    SafariAXInspector inspector{backend.api(), applications, screens, scheduler, MenuPauses::fixed};
     AccessibilityElement safari;
     AccessibilityElement menuBar;
     AccessibilityElement develop;
@@ -536,6 +541,115 @@ TEST_P(SafariAXInspectorTest, PausesLastTheirFullTimeWhenTheTaskIsCancelled)
 
     EXPECT_EQ(scheduler.elapsed(), 240ms);
     EXPECT_TRUE(runSync(scheduler, inspector.managedInspectorIsPresent()));
+}
+
+TEST_P(SafariAXInspectorTest, TheChosenPageIsPressedInTheMenuItsSnapshotOpened)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
+    QList<SafariTarget> offered;
+    const QList<SafariTarget> listed =
+        runSync(scheduler, inspector.snapshotThenAttach(QStringLiteral("iPhone 16 Pro"),
+                                                        [&offered](const QList<SafariTarget>& targets) {
+                                                            offered = targets;
+                                                            return std::optional<SafariTarget>(targets.first());
+                                                        }));
+
+    EXPECT_EQ(offered, listed);
+    EXPECT_EQ(listed.first(), homeTarget());
+    ASSERT_EQ(openedWindows.size(), 1);
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
+    // One walk: the Develop menu and the device item pressed once, the menu closed by Safari after the page.
+    EXPECT_EQ(accessibility.actionsOn(develop), QStringList{press});
+    EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
+    EXPECT_EQ(accessibility.actionsOn(homePage), QStringList{press});
+    EXPECT_EQ(scheduler.elapsed(), 240ms);
+}
+
+TEST_P(SafariAXInspectorTest, AMenuWhosePageIsNotPressedIsClosed)
+{
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — localhost"));
+    const SafariTarget gone{QStringLiteral("0.9|Gone"), QStringLiteral("Gone"), {0, 9}};
+    const struct {
+        const char* name;
+        std::optional<SafariTarget> choice;
+        bool cancelled;
+        bool asked;
+        std::optional<Kind> failure;
+    } cases[] = {
+        {"nothing chosen", std::nullopt, false, true, std::nullopt},
+        {"a page that is not listed", gone, false, true, Kind::targetUnavailable},
+        {"a task cancelled before the choice", homeTarget(), true, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asked = false;
+        SafariTargetChoice choose = [&asked, &c](const QList<SafariTarget>&) {
+            asked = true;
+            return c.choice;
+        };
+        std::optional<Kind> failure;
+        TaskScope scope([&failure](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const WorkspaceAutomationError& automation) {
+                failure = automation.kind();
+            }
+        });
+        const qsizetype actionsBefore = accessibility.actionsOn(develop).size();
+        TaskHandle handle = scope.spawn(snapshotThenAttachOnly(QStringLiteral("iPhone 16 Pro"), choose));
+        if (c.cancelled)
+            handle.cancel();
+        scheduler.runUntil([&handle] { return handle.isDone(); });
+
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(accessibility.actionsOn(develop).mid(actionsBefore), (QStringList{press, cancel}));
+        EXPECT_TRUE(openedWindows.isEmpty());
+    }
+}
+
+TEST_P(SafariAXInspectorTest, EachMenuPauseEndsOnceTheMenuShowsWhatTheNextStepReads)
+{
+    const auto proChildren =
+        std::get<QList<AccessibilityElement>>(*accessibility.attribute(proItem, QStringLiteral("AXChildren")));
+    const AccessibilityElement proMenu = proChildren.first();
+    const auto pages =
+        std::get<QList<AccessibilityElement>>(*accessibility.attribute(proMenu, QStringLiteral("AXChildren")));
+    // Under virtual time the Develop menu shows its items at once: its pause ends after two reads 20 ms apart,
+    // and the device item is pressed at 20 ms.
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::chrono::milliseconds elapsed;
+    } cases[] = {
+        {"a submenu shown at once", [] {}, 40ms},
+        {"a submenu shown 50 ms after its press",
+         [&] {
+             accessibility.setChildren(proItem, {});
+             registrations.push_back(scheduler.after(70ms, [&] { accessibility.setChildren(proItem, {proMenu}); }));
+         },
+         100ms},
+        {"a submenu never shown: the whole pause", [&] { accessibility.setChildren(proItem, {}); }, 140ms},
+        {"a submenu that changes between every two reads: the whole pause",
+         [&] {
+             for (int change = 0; change < 6; ++change)
+                 registrations.push_back(scheduler.after(30ms + change * 20ms, [&, change] {
+                     accessibility.setChildren(proMenu, change % 2 ? pages : pages.mid(0, 1));
+                 }));
+         },
+         140ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registrations.clear();
+        accessibility.setChildren(proItem, {proMenu});
+        accessibility.setChildren(proMenu, pages);
+        c.arrange();
+        SafariAXInspector early{backend.api(), applications, screens, scheduler};
+        const auto start = scheduler.elapsed();
+        runSync(scheduler, snapshotOnly(QStringLiteral("iPhone 16 Pro"), &early));
+        EXPECT_EQ(scheduler.elapsed() - start, c.elapsed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SafariAXInspectorTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),

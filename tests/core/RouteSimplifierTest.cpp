@@ -86,3 +86,46 @@ TEST(RouteSimplifier, FitWithinBringsLongTracksUnderTheLimitWithTheToleranceItRe
         EXPECT_GT(RouteSimplifier::simplify(track, fitted.toleranceMetres - 0.2).size(), limit) << limit;
     }
 }
+
+namespace {
+
+// A track whose points alternate between two latitudes: at every split of the plain method all the
+// points on the far latitude tie for the farthest, and the first of them leaves the rest in one span.
+QList<Coordinate> alternatingTrack(qsizetype count)
+{
+    QList<Coordinate> track;
+    for (qsizetype i = 0; i < count; ++i)
+        track.append({i % 2 == 0 ? 41.38 : 41.381, 2.17 + 0.00001 * double(i)});
+    return track;
+}
+
+} // namespace
+
+TEST(RouteSimplifier, TracksMadeToDefeatThePlainMethodCostNLogNAndStayWithinTheTolerance)
+{
+    const qsizetype count = 20000;
+    const QList<Coordinate> track = alternatingTrack(count);
+    const qint64 nLogN = qint64(count) * qint64(std::ceil(std::log2(double(count))));
+    for (const double tolerance : {0.0, 1.0, 500.0}) {
+        WorkControl control;
+        const QList<Coordinate> simplified = RouteSimplifier::simplify(track, tolerance, &control);
+        EXPECT_LE(control.steps(), 8 * nLogN) << tolerance;
+        ASSERT_GE(simplified.size(), 2) << tolerance;
+        EXPECT_EQ(simplified.first(), track.first()) << tolerance;
+        EXPECT_EQ(simplified.last(), track.last()) << tolerance;
+        EXPECT_LE(largestDeviation(track, simplified), tolerance) << tolerance;
+    }
+    WorkControl control;
+    const RouteSimplifier::Fitted fitted = RouteSimplifier::fitWithin(track, 1000, &control);
+    EXPECT_LE(control.steps(), 8 * nLogN);
+    EXPECT_LE(fitted.waypoints.size(), 1000);
+    EXPECT_LE(largestDeviation(track, fitted.waypoints), fitted.toleranceMetres);
+}
+
+TEST(RouteSimplifier, StopsOnceCancelled)
+{
+    WorkControl control;
+    control.cancel();
+    EXPECT_THROW(RouteSimplifier::simplify(alternatingTrack(1000), 1, &control), WorkCancelled);
+    EXPECT_THROW(RouteSimplifier::fitWithin(alternatingTrack(1000), 10, &control), WorkCancelled);
+}

@@ -53,12 +53,31 @@ TEST(SimctlCommandBuilder, BuildsEveryCommandLineArgumentByArgument) {
          xcrun,
          {"simctl", "location", "ABC", "start", "--interval=0.5", "1.0,2.0", "-3.5,4.0", "5.0,-6.0"}},
         {"spaces stay one argument", builder.boot("My Device  1"), xcrun, {"simctl", "boot", "My Device  1"}},
+        {"screenshot",
+         builder.screenshot("ABC", "/tmp/Sandlark Captures/a b.png"),
+         xcrun,
+         {"simctl", "io", "ABC", "screenshot", "--type=png", "/tmp/Sandlark Captures/a b.png"}},
+        {"record", builder.recordVideo("ABC", "/tmp/a.mp4"), xcrun,
+         {"simctl", "io", "ABC", "recordVideo", "--codec=h264", "/tmp/a.mp4"}},
+        {"status bar",
+         builder.overrideStatusBar("ABC"),
+         xcrun,
+         {"simctl", "status_bar", "ABC", "override", "--time", "9:41", "--dataNetwork", "wifi", "--wifiMode", "active",
+          "--wifiBars", "3", "--cellularMode", "active", "--cellularBars", "4", "--batteryState", "charged",
+          "--batteryLevel", "100"}},
+        {"status bar clear", builder.clearStatusBar("ABC"), xcrun, {"simctl", "status_bar", "ABC", "clear"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.command.executableURL, QUrl::fromLocalFile(c.program)) << c.name;
         EXPECT_TRUE(c.command.executableURL.isLocalFile()) << c.name;
         EXPECT_EQ(c.command.arguments, c.arguments) << c.name;
     }
+}
+
+TEST(SimctlCommandBuilder, OnlyARecordingAsksToBeInterrupted) {
+    EXPECT_EQ(builder.recordVideo("ABC", "/tmp/a.mp4").ending, ProcessCommand::Ending::interrupt);
+    EXPECT_EQ(builder.screenshot("ABC", "/tmp/a.png").ending, ProcessCommand::Ending::terminate);
+    EXPECT_EQ(builder.boot("ABC").ending, ProcessCommand::Ending::terminate);
 }
 
 TEST(SimctlCommandBuilder, DisplayStringOfBoot) {

@@ -6,6 +6,8 @@
 //   --stdin-identity         write the device and inode of standard input (or "closed")
 //   --pid-file PATH          write the process id to PATH (atomically), then go on
 //   --ignore-term            ignore SIGTERM from here on
+//   --ignore-int             ignore SIGINT from here on
+//   --exit-on-int N          exit with status N on SIGINT from here on
 //   --pause                  wait until killed
 //   --exit N                 exit with status N (default 0)
 //   --signal N               end by signal N after everything else
@@ -92,6 +94,12 @@ void writePidFile(const std::string& path) {
     std::rename(temporary.c_str(), path.c_str());
 }
 
+int interruptStatus = 0;
+
+extern "C" void exitOnInterrupt(int) {
+    ::_exit(interruptStatus);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +129,11 @@ int main(int argc, char** argv) {
             writePidFile(value), ++i;
         } else if (option == "--ignore-term") {
             ::signal(SIGTERM, SIG_IGN);
+        } else if (option == "--ignore-int") {
+            ::signal(SIGINT, SIG_IGN);
+        } else if (option == "--exit-on-int") {
+            interruptStatus = std::atoi(value), ++i;
+            ::signal(SIGINT, exitOnInterrupt);
         } else if (option == "--pause") {
             for (;;)
                 ::pause();

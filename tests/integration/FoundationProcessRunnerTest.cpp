@@ -366,6 +366,34 @@ TEST_F(FoundationProcessRunnerTest, ACancelledRunEndsItsProgramAndKillsOneThatIg
     }
 }
 
+TEST_F(FoundationProcessRunnerTest, ACancelledRunThatAsksForAnInterruptSendsSigintAndKillsOnlyAfterItsGrace) {
+    FoundationProcessRunner quick(scheduler, {.terminationGrace = std::chrono::milliseconds(100),
+                                              .interruptionGrace = std::chrono::milliseconds(300)});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    // A program that finishes on SIGINT exits by itself; SIGTERM would end it first (status 15), and one
+    // that ignores the interrupt is killed once the grace has passed.
+    const struct {
+        QStringList options;
+        qint32 status;
+    } cases[] = {{{"--exit-on-int", "7", "--pause"}, 7}, {{"--ignore-int", "--pause"}, SIGKILL}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString pidFile = directory.filePath(QString::number(index++));
+        ProcessCommand command = fixture(QStringList{"--pid-file", pidFile} + c.options);
+        command.ending = ProcessCommand::Ending::interrupt;
+        std::optional<ProcessResult> result;
+        TaskScope scope;
+        TaskHandle handle = scope.spawn(runInto(&quick, command, &result));
+        const pid_t pid = waitForPid(scheduler, pidFile);
+        handle.cancel();
+        runOnEventLoop(waitUntil(&scheduler, [&scope] { return scope.activeCount() == 0; }));
+        ASSERT_TRUE(result.has_value()) << c.options.join(' ').toStdString();
+        EXPECT_EQ(result->terminationStatus, c.status) << c.options.join(' ').toStdString();
+        EXPECT_TRUE(processIsGone(pid));
+    }
+}
+
 TEST_F(FoundationProcessRunnerTest, DestroyingTheRunnerWaitsForNoProgramAndEndsThoseStillRunning) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
@@ -381,4 +409,74 @@ TEST_F(FoundationProcessRunnerTest, DestroyingTheRunnerWaitsForNoProgramAndEndsT
     EXPECT_TRUE(processIsGone(pid));
     EXPECT_FALSE(result.has_value()) << "nobody is resumed once the runner is gone";
     EXPECT_EQ(scope.activeCount(), std::size_t(1));
+}
+
+namespace {
+
+ProcessCommand shell(const QString& script) {
+    return ProcessCommand(QUrl::fromLocalFile(QStringLiteral("/bin/sh")), {QStringLiteral("-c"), script});
+}
+
+// Gone, or a zombie that nobody has reaped yet (an orphan's new parent may be slow to reap it).
+bool processHasEnded(pid_t pid) {
+    if (processIsGone(pid))
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+} // namespace
+
+// A shell that starts a program in the background: the run is over when the shell is, and what the
+// shell left behind (here holding the run's output) ends with the run.
+TEST_F(FoundationProcessRunnerTest, ARunEndsWithItsProgramAndTakesTheProgramsItStartedWithIt) {
+    FoundationProcessRunner quick(scheduler, {.outputLimit = megabyte, .terminationGrace = std::chrono::milliseconds(100)});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const struct {
+        const char* name;
+        const char* script; // %1: where the background program's id goes
+        bool cancel;
+        std::optional<qint32> status; // none: the run fails on its output
+    } cases[] = {
+        {"ends, leaving a program that holds its output", "sleep 60 & echo $! > %1.new; mv %1.new %1; echo done",
+         false, 0},
+        {"cancelled while it waits for its background program", "sleep 60 & echo $! > %1.new; mv %1.new %1; wait",
+         true, SIGTERM},
+        {"cancelled, ignoring termination with a background program",
+         "trap '' TERM; sleep 60 & echo $! > %1.new; mv %1.new %1; wait", true, SIGKILL},
+        {"floods its output with a background program", "sleep 60 & echo $! > %1.new; mv %1.new %1; yes", false,
+         std::nullopt},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString pidFile = directory.filePath(QString::number(index++));
+        std::optional<ProcessResult> result;
+        std::exception_ptr failure;
+        TaskScope scope([&failure](std::exception_ptr error) { failure = error; });
+        TaskHandle handle = scope.spawn(runInto(&quick, shell(QString::fromLatin1(c.script).arg(pidFile)), &result));
+        const pid_t background = waitForPid(scheduler, pidFile);
+        ASSERT_GT(background, 0) << c.name;
+        if (c.cancel)
+            handle.cancel();
+        runOnEventLoop(waitUntil(&scheduler, [&scope] { return scope.activeCount() == 0; }));
+        runOnEventLoop(waitUntil(&scheduler, [background] { return processHasEnded(background); }));
+
+        EXPECT_EQ(scope.activeCount(), std::size_t(0)) << c.name << ": the run is still pending";
+        EXPECT_TRUE(processHasEnded(background)) << c.name;
+        if (c.status) {
+            ASSERT_TRUE(result.has_value()) << c.name;
+            EXPECT_EQ(result->terminationStatus, *c.status) << c.name;
+        } else {
+            EXPECT_FALSE(result.has_value()) << c.name;
+            EXPECT_THROW(std::rethrow_exception(failure), OutputLimitError) << c.name;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(result->standardOutput, "done\n") << c.name;
+        }
+        ::kill(background, SIGKILL);
+    }
 }

@@ -43,7 +43,7 @@ protected:
     }
 
     ManualScheduler scheduler;
-    SafariAXInspector inspector{accessibility, applications, screens, scheduler};
+    SafariAXInspector inspector{accessibility, applications, screens, scheduler, MenuPauses::fixed};
 };
 
 TEST_F(SafariAXInspectorIntegrationTest, ListsTheDevicesPagesAndLeavesTheMenuClosed)
@@ -85,6 +85,26 @@ TEST_F(SafariAXInspectorIntegrationTest, AttachingTheSamePageAgainKeepsItsInspec
     EXPECT_EQ(scheduler.elapsed() - start, 240ms + 30 * 200ms);
     EXPECT_EQ(inspector.managedInspectorWindow(), first);
     EXPECT_EQ(state().inspectorWindows.size(), 1);
+}
+
+TEST_F(SafariAXInspectorIntegrationTest, OneWalkOfTheMenuListsThePagesAndOpensTheChosenOne)
+{
+    SafariAXInspector early{accessibility, applications, screens, scheduler};
+    const auto start = scheduler.elapsed();
+    SafariTargetChoice shop = [](const QList<SafariTarget>& pages) -> std::optional<SafariTarget> {
+        for (const SafariTarget& page : pages)
+            if (page.title == QLatin1String("The Shop"))
+                return page;
+        return std::nullopt;
+    };
+    const QList<SafariTarget> listed = runSync(scheduler, early.snapshotThenAttach(device, shop));
+
+    EXPECT_EQ(listed.size(), 2);
+    ASSERT_EQ(state().inspectorWindows.size(), 1);
+    EXPECT_EQ(state().inspectorWindows[0].pageId, shopPage);
+    EXPECT_FALSE(state().developMenuOpen);
+    // The simulated menus show at once: each of the walk's two pauses ends after two reads 20 ms apart.
+    EXPECT_EQ(scheduler.elapsed() - start, 40ms);
 }
 
 TEST_F(SafariAXInspectorIntegrationTest, APageClosedSinceTheSnapshotIsNoLongerAvailable)

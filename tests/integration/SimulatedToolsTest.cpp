@@ -4,11 +4,14 @@
 #include "app/SystemPreflightProbe.h"
 #include "support/QtPrinting.h"
 #include "support/TestCertificate.h"
+#include "support/RecordingCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <csignal>
 
 using namespace sandlark;
 
@@ -145,13 +150,90 @@ TEST_F(SimulatedToolsTest, OpenUrlNeedsABootedDeviceAndOpensThePage)
     EXPECT_EQ(pages[0].url, QStringLiteral("https://example.com/a b"));
 }
 
+TEST_F(SimulatedToolsTest, AScreenshotIsAPngOfTheDeviceWithItsNameAndPage)
+{
+    const QString path = directory.filePath(QStringLiteral("shot.png"));
+    const ToolRun shutDown = simctl({"io", iPhonePro, "screenshot", "--type=png", path});
+    EXPECT_EQ(shutDown.status, 149);
+    EXPECT_TRUE(shutDown.err.contains(QStringLiteral("Shutdown"))) << shutDown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    store.update([](SimulatedMacState& state) { state.pageTitles.insert("https://example.com/cart", "Cart <b>"); });
+    ASSERT_EQ(simctl({"openurl", iPhonePro, "https://example.com/cart"}).status, 0);
+    const ToolRun shot = simctl({"io", iPhonePro, "screenshot", "--type=png", path});
+    ASSERT_EQ(shot.status, 0) << shot.err.toStdString();
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.text(QStringLiteral("Device")), QStringLiteral("iPhone 16 Pro"));
+    EXPECT_EQ(reader.text(QStringLiteral("Address")), QStringLiteral("https://example.com/cart"));
+    EXPECT_EQ(reader.text(QStringLiteral("Title")), QStringLiteral("Cart <b>"));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), image.width()) << "a phone's screen, upright";
+}
+
+TEST_F(SimulatedToolsTest, AScreenshotThatCannotBeWrittenFailsAndLeavesNoFile)
+{
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    QFile regular(directory.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    const QString path = directory.filePath(QStringLiteral("plain/shot.png")); // under a regular file
+    const ToolRun shot = simctl({"io", iPhonePro, "screenshot", "--type=png", path});
+    EXPECT_NE(shot.status, 0);
+    EXPECT_TRUE(shot.err.contains(path)) << shot.err.toStdString();
+}
+
+TEST_F(SimulatedToolsTest, TheStatusBarIsOverriddenAndCleared)
+{
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    ASSERT_EQ(simctl({"status_bar", iPhonePro, "override", "--time", "9:41", "--batteryLevel", "100"}).status, 0);
+    EXPECT_EQ(store.read().device(iPhonePro)->statusBarOverrides,
+              QStringList({"--time", "9:41", "--batteryLevel", "100"}));
+    const QString path = directory.filePath(QStringLiteral("shot.png"));
+    ASSERT_EQ(simctl({"io", iPhonePro, "screenshot", path}).status, 0);
+    ASSERT_EQ(simctl({"status_bar", iPhonePro, "clear"}).status, 0);
+    EXPECT_TRUE(store.read().device(iPhonePro)->statusBarOverrides.isEmpty());
+    EXPECT_NE(simctl({"status_bar", iPad, "clear"}).status, 0) << "a device that is not booted";
+}
+
+// A recording grows until it is interrupted, and only an interrupt finishes it.
+TEST_F(SimulatedToolsTest, ARecordingIsFinishedByAnInterruptAndOnlyByOne)
+{
+    ASSERT_EQ(simctl({"boot", iPhonePro}).status, 0);
+    const struct {
+        int signal;
+        bool finished;
+    } cases[] = {{SIGINT, true}, {SIGTERM, false}};
+    for (const auto& c : cases) {
+        const QString path = directory.filePath(QStringLiteral("take-%1.mp4").arg(c.signal));
+        std::unique_ptr<QProcess> recorder =
+            start(QStringLiteral("xcrun"), {"simctl", "io", iPhonePro, "recordVideo", "--codec=h264", path});
+        recorder->setReadChannel(QProcess::StandardError);
+        QByteArray said;
+        while (!said.contains("Recording started") && recorder->waitForReadyRead(30000))
+            said += recorder->readAllStandardError();
+        ASSERT_TRUE(said.contains("Recording started")) << said.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 0);
+        EXPECT_FALSE(sandlark::testing::recordingProblem(path).isEmpty()) << "not finished while it runs";
+        ::kill(pid_t(recorder->processId()), c.signal);
+        ASSERT_TRUE(recorder->waitForFinished(30000));
+        EXPECT_EQ(recorder->exitStatus() == QProcess::NormalExit && recorder->exitCode() == 0, c.finished);
+        EXPECT_EQ(sandlark::testing::recordingProblem(path).isEmpty(), c.finished) << sandlark::testing::recordingProblem(path).toStdString();
+    }
+}
+
 TEST_F(SimulatedToolsTest, UnknownDevicesFailEveryCommand)
 {
     const QStringList commands[] = {{"boot", "NOPE"},
                                     {"bootstatus", "NOPE", "-b"},
                                     {"openurl", "NOPE", "https://example.com"},
                                     {"location", "NOPE", "set", "1.0,2.0"},
-                                    {"location", "NOPE", "clear"}};
+                                    {"location", "NOPE", "clear"},
+                                    {"io", "NOPE", "screenshot", "/nowhere/shot.png"},
+                                    {"io", "NOPE", "recordVideo", "/nowhere/take.mp4"},
+                                    {"status_bar", "NOPE", "clear"}};
     for (const QStringList& command : commands) {
         const ToolRun result = simctl(command);
         EXPECT_NE(result.status, 0) << command.join(' ').toStdString();

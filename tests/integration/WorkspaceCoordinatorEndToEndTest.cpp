@@ -94,6 +94,15 @@ public:
         ++m_attaches;
         return m_inner.attach(std::move(target), std::move(deviceName));
     }
+    Task<QList<SafariTarget>> snapshotThenAttach(QString deviceName, SafariTargetChoice choose) override
+    {
+        SafariTargetChoice counted = [this, choose = std::move(choose)](const QList<SafariTarget>& pages) {
+            const std::optional<SafariTarget> chosen = choose(pages);
+            m_attaches += chosen ? 1 : 0;
+            return chosen;
+        };
+        return m_inner.snapshotThenAttach(std::move(deviceName), std::move(counted));
+    }
     void activateSafari() override { m_inner.activateSafari(); }
 
 private:

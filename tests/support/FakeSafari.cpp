@@ -76,6 +76,18 @@ Task<void> FakeSafari::attach(SafariTarget target, QString deviceName)
     m_inspectorPresent = true;
 }
 
+Task<QList<SafariTarget>> FakeSafari::snapshotThenAttach(QString deviceName, SafariTargetChoice choose)
+{
+    QList<SafariTarget> targets = co_await snapshotTargets(deviceName);
+    const bool cancelled = co_await isCancelled();
+    const std::optional<SafariTarget> chosen = cancelled ? std::nullopt : choose(targets);
+    if (!chosen)
+        co_return targets;
+    ++m_attachesInSnapshot;
+    co_await attach(*chosen, deviceName);
+    co_return targets;
+}
+
 SafariTarget safariPage(const QString& id, const QString& title)
 {
     return SafariTarget{id, title, {0}};

@@ -51,6 +51,8 @@ public:
     void clearCalls() { m_calls.clear(); }
     // The pages attached to, in order.
     const QList<SafariTarget>& attached() const { return m_attached; }
+    // How many of them were chosen within a snapshot's call, as pressed in the menu that snapshot opened.
+    int attachesInSnapshot() const { return m_attachesInSnapshot; }
     int activations() const { return m_activations; }
 
     // SafariInspecting
@@ -60,6 +62,8 @@ public:
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
     Task<void> attach(SafariTarget target, QString deviceName) override;
+    // Records the same calls as a snapshot followed by an attach.
+    Task<QList<SafariTarget>> snapshotThenAttach(QString deviceName, SafariTargetChoice choose) override;
     void activateSafari() override { ++m_activations; }
 
 private:
@@ -81,6 +85,7 @@ private:
     quint64 m_nextWindow = 1;
     QStringList m_calls;
     QList<SafariTarget> m_attached;
+    int m_attachesInSnapshot = 0;
     int m_activations = 0;
 };
 

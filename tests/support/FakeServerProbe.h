@@ -10,7 +10,7 @@
 namespace sandlark::testing {
 
 // A development server in virtual time: it refuses (after `refusalTime`) until the time it starts
-// answering, and never answers when none is set. Records every address asked and the most requests that
+// answering (at once unless told otherwise), and never answers after neverAnswer(). Records every address asked and the most requests that
 // were in flight at once.
 class FakeServerProbe final : public ServerProbe {
 public:
@@ -39,7 +39,7 @@ public:
 
 private:
     Scheduler& m_scheduler;
-    std::optional<Scheduler::TimePoint> m_answersFrom;
+    std::optional<Scheduler::TimePoint> m_answersFrom = Scheduler::TimePoint{};
     QList<QUrl> m_asked;
     QList<std::chrono::milliseconds> m_timeouts;
     int m_inFlight = 0;

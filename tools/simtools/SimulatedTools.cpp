@@ -1,5 +1,8 @@
 #include "SimulatedTools.h"
 
+#include "SimulatedRecording.h"
+#include "SimulatedScreen.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +13,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <cstdio>
 
 namespace sandlark {
 
@@ -170,8 +174,9 @@ bool optionValue(const QString& argument, const QString& option, std::optional<d
 
 } // namespace
 
-SimulatedTools::SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput)
-    : m_store(std::move(store)), m_standardInput(std::move(standardInput)) {}
+SimulatedTools::SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput,
+                               int frameIntervalMs)
+    : m_store(std::move(store)), m_standardInput(std::move(standardInput)), m_frameIntervalMs(frameIntervalMs) {}
 
 ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& arguments) {
     try {
@@ -238,6 +243,10 @@ ToolOutcome SimulatedTools::simctl(const QStringList& arguments) {
         return privacy(arguments.mid(1));
     if (subcommand == QLatin1String("erase"))
         return erase(arguments.mid(1));
+    if (subcommand == QLatin1String("io"))
+        return io(arguments.mid(1));
+    if (subcommand == QLatin1String("status_bar"))
+        return statusBar(arguments.mid(1));
     if (!simctlPresent(m_store.read()))
         return failure(statusToolNotFound, simctlNotFound);
     return usage(QStringLiteral("Unknown subcommand '%1'").arg(subcommand));
@@ -438,6 +447,113 @@ ToolOutcome SimulatedTools::startRoute(const QString& udid, const QStringList& a
             return *refusal;
         device->location.reset();
         device->route = route;
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::io(const QStringList& arguments) {
+    const QString operation = arguments.value(1);
+    if (operation == QLatin1String("screenshot"))
+        return screenshot(arguments.value(0), arguments.mid(2));
+    if (operation == QLatin1String("recordVideo"))
+        return recordVideo(arguments.value(0), arguments.mid(2));
+    return usage(QStringLiteral("Usage: simctl io <device> screenshot [--type=png] <file> | "
+                                "recordVideo [--codec=h264|hevc] [--force] <file>"));
+}
+
+namespace {
+
+// The one file argument after the options `allowed` (each "--name=value" or a bare flag); none when
+// anything else is given.
+std::optional<QString> fileArgument(const QStringList& arguments, const QStringList& allowed) {
+    QStringList files;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("--")))
+            files.append(argument);
+        else if (!allowed.contains(argument.section(QLatin1Char('='), 0, 0)))
+            return std::nullopt;
+    }
+    if (files.size() != 1 || files[0].isEmpty())
+        return std::nullopt;
+    return files[0];
+}
+
+ToolOutcome notWritten(const QString& path, const QString& reason) {
+    return failure(1, QStringLiteral("An error was encountered processing the command "
+                                     "(domain=NSPOSIXErrorDomain, code=1):\nCould not write to %1: %2")
+                          .arg(path, reason));
+}
+
+} // namespace
+
+ToolOutcome SimulatedTools::screenshot(const QString& udid, const QStringList& arguments) {
+    const std::optional<QString> path = fileArgument(arguments, {QStringLiteral("--type"), QStringLiteral("--display"),
+                                                                 QStringLiteral("--mask")});
+    if (!path || arguments.contains(QStringLiteral("--type=jpeg")))
+        return usage(QStringLiteral("Usage: simctl io <device> screenshot [--type=png] <file>"));
+    if (const auto fault = injectedFault(QStringLiteral("screenshot")))
+        return *fault;
+    SimulatedMacState state = m_store.read();
+    state.settle(SimulatedMacStore::nowMs());
+    SimulatedDevice* device = nullptr;
+    if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+        return *refusal;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return notWritten(*path, file.errorString());
+    if (file.write(simulatedScreenPng(*device)) < 0 || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        return notWritten(*path, reason);
+    }
+    return {0, {}, QStringLiteral("Detected file type 'PNG' from extension\nWrote screenshot to: %1\n").arg(*path).toUtf8()};
+}
+
+ToolOutcome SimulatedTools::recordVideo(const QString& udid, const QStringList& arguments) {
+    const std::optional<QString> path = fileArgument(arguments, {QStringLiteral("--codec"), QStringLiteral("--display"),
+                                                                 QStringLiteral("--mask"), QStringLiteral("--force")});
+    if (!path)
+        return usage(QStringLiteral("Usage: simctl io <device> recordVideo [--codec=h264|hevc] [--force] <file>"));
+    if (const auto fault = injectedFault(QStringLiteral("recordVideo")))
+        return *fault;
+    SimulatedMacState state = m_store.read();
+    state.settle(SimulatedMacStore::nowMs());
+    SimulatedDevice* device = nullptr;
+    if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+        return *refusal;
+    if (QFile::exists(*path) && !arguments.contains(QStringLiteral("--force")))
+        return failure(1, QStringLiteral("Error: file already exists: %1").arg(*path));
+    SimulatedRecording::prepare();
+    // Said at once, as the real tool does, so that a watcher knows the recording runs.
+    const QString problem = SimulatedRecording::record(*path, m_frameIntervalMs, [] {
+        std::fputs("Recording started\n", stderr);
+        std::fflush(stderr);
+    });
+    if (!problem.isEmpty())
+        return notWritten(*path, problem);
+    return {0, {}, QStringLiteral("Recording completed\nWrote video to: %1\n").arg(*path).toUtf8()};
+}
+
+ToolOutcome SimulatedTools::statusBar(const QStringList& arguments) {
+    const QString action = arguments.value(1);
+    if (action != QLatin1String("override") && action != QLatin1String("clear") && action != QLatin1String("list"))
+        return usage(QStringLiteral("Usage: simctl status_bar <device> override <options> | clear | list"));
+    if (const auto fault = injectedFault(QStringLiteral("status_bar")))
+        return *fault;
+    const QString udid = arguments[0];
+    const QStringList overrides = arguments.mid(2);
+    return m_store.update([&](SimulatedMacState& state) {
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
+        if (action == QLatin1String("list"))
+            return success((device->statusBarOverrides.join(QLatin1Char(' ')) + QLatin1Char('\n')).toUtf8());
+        if (action == QLatin1String("clear"))
+            device->statusBarOverrides.clear();
+        else if (overrides.isEmpty())
+            return usage(QStringLiteral("status_bar override needs at least one option"));
+        else
+            device->statusBarOverrides = overrides;
         return success();
     });
 }

@@ -22,7 +22,9 @@ struct ToolOutcome {
 class SimulatedTools {
 public:
     // `standardInput` reads the whole of standard input; it is called only for a command that reads it.
-    explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {});
+    // `frameIntervalMs`: how often a recording grows.
+    explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {},
+                            int frameIntervalMs = 100);
 
     // `tool` is the name the program was called under: "xcrun", "xcodebuild", "open", "xcode-select" or
     // "osascript".
@@ -47,12 +49,17 @@ private:
     ToolOutcome xcodeSelect(const QStringList& arguments, bool asAdministrator);
     // Only the script that runs xcode-select -s with administrator privileges.
     ToolOutcome osascript(const QStringList& arguments);
+    ToolOutcome io(const QStringList& arguments);
+    ToolOutcome screenshot(const QString& udid, const QStringList& arguments);
+    ToolOutcome recordVideo(const QString& udid, const QStringList& arguments);
+    ToolOutcome statusBar(const QStringList& arguments);
     ToolOutcome openApplication(const QString& name, const QStringList& applicationArguments);
 
     std::optional<ToolOutcome> injectedFault(const QString& command);
 
     SimulatedMacStore m_store;
     std::function<QByteArray()> m_standardInput;
+    int m_frameIntervalMs;
 };
 
 } // namespace sandlark

@@ -1,16 +1,34 @@
 #include "SimulatedTools.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A screenshot draws text, which needs a GUI application; it never needs a screen.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "screenshot") == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+} // namespace
 
 // One program, several tools: it answers as the name it is called under (xcrun, xcodebuild, open, xcode-select,
 // osascript), or as its
 // first argument when called as sandlark-simtools. The state file comes from SANDLARK_SIMULATED_MAC_STATE.
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     QString tool = QFileInfo(arguments.takeFirst()).fileName();
     if (tool == QLatin1String("sandlark-simtools") && !arguments.isEmpty())

@@ -9,6 +9,7 @@ class QtPasteboard final : public Pasteboard {
 public:
     // Clears the clipboard and puts the text on it as plain text.
     void setText(const QString& text) override;
+    void setFile(const QString& path) override;
 };
 
 } // namespace sandlark

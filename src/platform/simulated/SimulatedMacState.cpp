@@ -218,6 +218,7 @@ private:
         r.read("shownInSimulator", target.shownInSimulator);
         r.read("rootCertificates", target.rootCertificates);
         r.read("locationPermissions", target.locationPermissions);
+        r.read("statusBarOverrides", target.statusBarOverrides);
         r.read("windowPosition", target.windowPosition);
         r.read("windowSize", target.windowSize);
     }
@@ -291,6 +292,7 @@ QJsonObject toJson(const SimulatedDevice& device) {
             {"shownInSimulator", device.shownInSimulator},
             {"rootCertificates", QJsonArray::fromStringList(device.rootCertificates)},
             {"locationPermissions", QJsonArray::fromStringList(device.locationPermissions)},
+            {"statusBarOverrides", QJsonArray::fromStringList(device.statusBarOverrides)},
             {"windowPosition", toJson(device.windowPosition)},
             {"windowSize", toJson(device.windowSize)}};
 }

@@ -74,6 +74,8 @@ struct SimulatedDevice {
     QStringList rootCertificates;
     // Bundle identifiers whose location permission has been decided (allowed or denied) on the device.
     QStringList locationPermissions;
+    // The arguments of the last `simctl status_bar … override` ("--time", "9:41", …), until cleared.
+    QStringList statusBarOverrides;
     Point windowPosition;          // accessibility coordinates (top-left origin)
     Size windowSize;
     bool operator==(const SimulatedDevice&) const = default;
@@ -92,7 +94,7 @@ struct SimulatedInspectorWindow {
 // Makes the next `remaining` runs of `command` fail: they print `output` on standard output and `message`
 // on standard error and exit with `status`. Commands: "list-devices", "list-runtimes", "boot", "bootstatus",
 // "openurl", "location", "keychain", "privacy", "erase", "find", "xcodebuild", "open", "xcode-select",
-// "osascript".
+// "osascript", "screenshot", "recordVideo", "status_bar".
 struct SimulatedFault {
     QString command;
     int remaining = 1;

@@ -355,6 +355,7 @@ QWidget* LocationPanel::makeActionRow()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(button, 1);
     }
+    ControlStyles::matchHeights({m_setLocationButton, m_clearLocationButton});
     return row;
 }
 

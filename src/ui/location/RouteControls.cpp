@@ -3,6 +3,7 @@
 #include "app/WorkspaceCoordinator.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/SemanticColors.h"
+#include "ui/widgets/WheelNeedsFocus.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -101,6 +102,8 @@ QWidget* RouteControls::makeSpeedRow()
     m_speed->setSingleStep(0.5);
     m_speed->setSuffix(QStringLiteral(" m/s"));
     m_speed->setAccessibleName(QStringLiteral("Speed in metres per second"));
+    acceptWheelOnlyWithFocus(m_presets);
+    acceptWheelOnlyWithFocus(m_speed);
     connect(m_presets, &QComboBox::activated, this, &RouteControls::presetChosen);
     connect(m_speed, &QDoubleSpinBox::valueChanged, this, [this](double value) { m_coordinator.setRouteSpeed(value); });
     layout->addWidget(ControlStyles::label(QStringLiteral("Speed"), QStringLiteral("routeSpeedLabel")));
@@ -123,6 +126,7 @@ QWidget* RouteControls::makeDeviceRow()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(button, 1);
     }
+    ControlStyles::matchHeights({m_start, m_clear});
     return row;
 }
 

@@ -6,6 +6,8 @@
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
 #include "app/MkcertAuthority.h"
+#include "app/CaptureSubjects.h"
+#include "app/WorkspaceCapture.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
 #include "app/UpdateChecker.h"
@@ -25,7 +27,9 @@
 #include "platform/simulated/SimulatedApplicationServices.h"
 #include "platform/simulated/SimulatedSystemInfo.h"
 #include "ui/workspace/MenuBarContentView.h"
+#include "ui/shell/RecordingQuitGuard.h"
 #include "ui/shell/SimulatedDesktopWindows.h"
+#include "ui/workspace/CaptureCommands.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "map/BaseMap.h"
 #include "ui/location/LocationMapView.h"
@@ -108,6 +112,19 @@ std::optional<QString> settingText(const QString& key)
     return value.toString();
 }
 
+// The Develop menu's pauses: ended early unless SANDLARK_FIXED_MENU_PAUSES=1 or the setting FixedMenuPauses
+// (true) asks for the whole fixed pauses, as for a Safari whose menus change slowly.
+MenuPauses menuPauses()
+{
+    const QString variable = qEnvironmentVariable("SANDLARK_FIXED_MENU_PAUSES");
+    if (!variable.isEmpty())
+        return variable == QLatin1String("1") ? MenuPauses::fixed : MenuPauses::endEarly;
+    const std::optional<QString> setting = settingText(QStringLiteral("FixedMenuPauses"));
+    const bool fixed = setting && (setting->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                                   *setting == QLatin1String("1"));
+    return fixed ? MenuPauses::fixed : MenuPauses::endEarly;
+}
+
 } // namespace
 
 QString Composition::defaultSimulatedMacStatePath()
@@ -137,7 +154,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
 
     m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
-    m_safari = std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
+    m_safari =
+        std::make_unique<SafariAXInspector>(*m_accessibility, *m_applications, *m_screens, *m_scheduler, menuPauses());
     m_arranger = std::make_unique<AXWorkspaceArranger>(*m_accessibility, *m_applications, *m_screens, *m_scheduler);
     m_probeRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     // The simulated Mac's grant is its own: it says nothing about the permission of the real one.
@@ -186,11 +204,23 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_http = std::make_unique<QtHttpClient>(*m_scheduler);
     m_updateChecker = std::make_unique<UpdateChecker>(m_identity->updateManifestURL(), *m_http, *m_identity);
     m_accessibilityPermission = std::make_unique<AccessibilityPermission>(*m_accessibility, *m_applications);
+    m_capture = std::make_unique<WorkspaceCapture>(
+        WorkspaceCapture::Services{*m_simulator, *m_scheduler, *m_pasteboard, *m_defaults, m_identity->version()},
+        [coordinator = m_coordinator.get()](std::optional<QString> deviceID) {
+            return workspaceCaptureSubjects(*coordinator, deviceID);
+        });
+    // A workspace stop ends a recording too, its file finished.
+    QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::phaseChanged, m_capture.get(),
+                     [coordinator = m_coordinator.get(), capture = m_capture.get()] {
+                         if (coordinator->phase() == WorkspacePhase::idle)
+                             capture->requestStopRecording();
+                     });
+    m_quitGuard = std::make_unique<RecordingQuitGuard>(*m_capture);
 
     m_window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*m_coordinator, *m_updateChecker, *m_accessibilityPermission, *m_identity,
                                   *m_desktopOpener, *m_pasteboard, *m_placeSearch, *m_scheduler,
-                                  nullptr},
+                                  nullptr, m_capture.get()},
         m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QString());
     // The base map is not needed for the first drawing: the map shows water until it arrives.
     // Nor is the place search's index: it is made on the search's worker once the window is drawn.
@@ -203,6 +233,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
         std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+    if (CaptureCommands* capture = m_window->captureCommands())
+        m_menuBarContent->addCaptureActions({capture->screenshotAction(), capture->recordAction()});
 }
 
 Task<void> Composition::loadBaseMap()
@@ -266,6 +298,7 @@ Composition::~Composition()
     m_trayIcon.reset();
     m_menuBarContent.reset();
     m_window.reset();
+    m_quitGuard.reset();
 }
 
 void Composition::start(bool showSimulatedWindows)

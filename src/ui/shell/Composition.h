@@ -41,6 +41,8 @@ class SimulatedDesktopWindows;
 class SystemInfo;
 class SystemPreflightProbe;
 class UpdateChecker;
+class RecordingQuitGuard;
+class WorkspaceCapture;
 class WorkspaceCoordinator;
 class WorkspaceWindow;
 
@@ -74,6 +76,8 @@ public:
     Scheduler& scheduler() const { return *m_scheduler; }
     WorkspaceCoordinator& coordinator() const { return *m_coordinator; }
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
+    // Screenshots and recordings of the workspace's devices (window mode only).
+    WorkspaceCapture& capture() const { return *m_capture; }
     WorkspaceWindow& window() const { return *m_window; }
     MenuBarContentView& menuBarContent() const { return *m_menuBarContent; }
     PlaceSearch& placeSearch() const { return *m_placeSearch; }
@@ -128,6 +132,9 @@ private:
     std::unique_ptr<MapTileClient> m_mapTiles; // outlives the window, whose map uses it
     std::unique_ptr<UpdateChecker> m_updateChecker;
     std::unique_ptr<AccessibilityPermission> m_accessibilityPermission;
+    // Uses the coordinator; the window and the menus use it.
+    std::unique_ptr<WorkspaceCapture> m_capture;
+    std::unique_ptr<RecordingQuitGuard> m_quitGuard;
 
     std::unique_ptr<WorkspaceWindow> m_window;
     std::unique_ptr<MenuBarContentView> m_menuBarContent;

@@ -1,5 +1,6 @@
 #include "ui/widgets/ControlStyles.h"
 
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/SemanticColors.h"
 #include "ui/widgets/SymbolIcons.h"
@@ -8,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -141,6 +143,29 @@ void setTextColor(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+QString prominentStyle()
+{
+    const QColor fill = SemanticColors::prominentFill();
+    const QColor ink = SemanticColors::prominentText();
+    const QColor background = SemanticColors::background();
+    // While it works, the button is disabled but shows the step under way: as readable as any text.
+    const QColor workingFill = Contrast::composite(SemanticColors::withOpacity(fill, 0.16), background);
+    // The border is as wide as the two focus rings: the outer one (drawn over it, see below) reads against the
+    // window, the inner one (the text colour) against the fill.
+    return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 4px solid %1;"
+                          " border-radius: 7px; padding: 4px 8px; }"
+                          "QPushButton:hover { background-color: %3; border-color: %3; }"
+                          "QPushButton:pressed { background-color: %4; border-color: %4; }"
+                          "QPushButton:focus { border-color: %2; }"
+                          "QPushButton:disabled { background-color: %5; border-color: %5; color: %6; }"
+                          "QPushButton:disabled[working=\"true\"] { background-color: %7; border-color: %7;"
+                          " color: %8; }")
+        .arg(fill.name(), ink.name(), fill.darker(108).name(), fill.darker(120).name(),
+             SemanticColors::withOpacity(SemanticColors::secondary(), 0.15).name(QColor::HexArgb),
+             SemanticColors::disabledText().name(), workingFill.name(),
+             Contrast::readableOn(fill, workingFill, 5.0).name());
+}
+
 QPushButton* prominentButton(const QString& text, const QString& symbol, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -149,19 +174,34 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, const Q
         button->setIcon(SymbolIcons::icon(symbol, Qt::white));
         SymbolIcons::tag(button, symbol);
     }
-    const QColor fill = SemanticColors::prominentFill();
-    const QColor ink = SemanticColors::prominentText();
-    // The focus ring is drawn in the text colour inside the fill: it reads wherever the text reads.
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid %1;"
-                                         " border-radius: 7px; padding: 6px 10px; }"
-                                         "QPushButton:hover { background-color: %3; border-color: %3; }"
-                                         "QPushButton:pressed { background-color: %4; border-color: %4; }"
-                                         "QPushButton:focus { border-color: %2; }"
-                                         "QPushButton:disabled { background-color: %5; border-color: %5; color: %6; }")
-                              .arg(fill.name(), ink.name(), fill.darker(108).name(), fill.darker(120).name(),
-                                   SemanticColors::withOpacity(SemanticColors::secondary(), 0.15).name(QColor::HexArgb),
-                                   SemanticColors::secondary().name()));
+    button->setStyleSheet(prominentStyle());
+    addFocusRing(button, 7, FocusRingSurface::window);
     return button;
+}
+
+void restyleProminentButton(QPushButton* button)
+{
+    const QString style = prominentStyle();
+    if (button->styleSheet() != style)
+        button->setStyleSheet(style);
+}
+
+void setWorking(QPushButton* button, bool working)
+{
+    if (button->property("working").toBool() == working)
+        return;
+    button->setProperty("working", working);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void matchHeights(const QList<QWidget*>& row)
+{
+    int height = 0;
+    for (QWidget* widget : row)
+        height = std::max(height, widget->sizeHint().height());
+    for (QWidget* widget : row)
+        widget->setFixedHeight(height);
 }
 
 QPushButton* borderedButton(const QString& text, const QString& symbol, const QString& objectName, QWidget* parent)

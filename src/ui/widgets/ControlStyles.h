@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -34,6 +35,13 @@ void setTextColor(QWidget* widget, const QColor& colour);
 
 QPushButton* prominentButton(const QString& text, const QString& symbol, const QString& objectName,
                              QWidget* parent = nullptr);
+// The prominent style made again from the palette of the moment (after a change between light and dark).
+void restyleProminentButton(QPushButton* button);
+// A prominent button that works (a start under way) is disabled, but its text tells the step and reads as well
+// as any text.
+void setWorking(QPushButton* button, bool working);
+// The buttons of one row at one height: the tallest one's.
+void matchHeights(const QList<QWidget*>& row);
 QPushButton* borderedButton(const QString& text, const QString& symbol, const QString& objectName,
                             QWidget* parent = nullptr);
 QToolButton* borderlessButton(const QString& text, const QString& symbol, const QString& objectName,

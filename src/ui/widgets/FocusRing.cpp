@@ -13,7 +13,8 @@ namespace {
 
 class FocusRingOverlay final : public QWidget {
 public:
-    FocusRingOverlay(QWidget* control, int radius) : QWidget(control), m_radius(radius)
+    FocusRingOverlay(QWidget* control, int radius, FocusRingSurface surface)
+        : QWidget(control), m_radius(radius), m_surface(surface)
     {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -43,10 +44,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // Readable on the window and on the control's own surface.
-        const QColor ring =
-            Contrast::readableOn(SemanticColors::focusRing(), parentWidget()->palette().color(QPalette::Button), 3.0);
-        painter.setPen(QPen(ring, 2));
+        painter.setPen(QPen(focusRingColour(parentWidget(), m_surface), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius, m_radius);
     }
@@ -60,13 +58,22 @@ private:
     }
 
     int m_radius;
+    FocusRingSurface m_surface;
 };
 
 } // namespace
 
-void addFocusRing(QWidget* control, int radius)
+void addFocusRing(QWidget* control, int radius, FocusRingSurface surface)
 {
-    new FocusRingOverlay(control, radius);
+    new FocusRingOverlay(control, radius, surface);
+}
+
+QColor focusRingColour(const QWidget* control, FocusRingSurface surface)
+{
+    // The focus colour already reads on the window; on a control's face it may need deepening.
+    if (surface == FocusRingSurface::window)
+        return SemanticColors::focusRing();
+    return Contrast::readableOn(SemanticColors::focusRing(), control->palette().color(QPalette::Button), 3.0);
 }
 
 } // namespace sandlark

@@ -1,13 +1,12 @@
 #include "ui/widgets/LazySvgIconEngine.h"
 
-#include "ui/widgets/SymbolDrawing.h"
+#include "ui/widgets/SemanticColors.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -24,15 +23,17 @@ LazySvgIconEngine::LazySvgIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
 
 QPixmap LazySvgIconEngine::render(const QByteArray& svg, int pixels)
 {
-    // The symbols are drawn directly; the image plugin draws what that does not know.
-    if (const std::optional<SymbolDrawing> drawing = SymbolDrawing::read(svg))
-        return QPixmap::fromImage(drawing->render(pixels));
-    QBuffer buffer;
-    buffer.setData(svg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "svg");
-    reader.setScaledSize(QSize(pixels, pixels));
-    return QPixmap::fromImage(reader.read());
+    if (pixels <= 0)
+        return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap LazySvgIconEngine::drawn(int pixels)
@@ -69,7 +70,16 @@ QPixmap LazySvgIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIc
     if (pixels <= 0 || m_svg.isEmpty())
         return {};
     QPixmap result = drawn(pixels);
-    if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+    if (mode == QIcon::Disabled) {
+        // Dimmed like the disabled control's text, not just greyed: a white symbol would stay white.
+        QPixmap dimmed(result.size());
+        dimmed.fill(Qt::transparent);
+        QPainter painter(&dimmed);
+        painter.setOpacity(SemanticColors::disabledSymbolOpacity);
+        painter.drawPixmap(0, 0, result);
+        painter.end();
+        result = dimmed;
+    } else if (mode == QIcon::Selected) {
         const QStyleOption option;
         if (QStyle* style = QApplication::style())
             result = style->generatedIconPixmap(mode, result, &option);

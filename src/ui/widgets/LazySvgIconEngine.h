@@ -21,7 +21,8 @@ public:
     QString key() const override;
     bool isNull() override;
 
-    // The drawing rendered into a square of `pixels`.
+    // The drawing rendered by Qt's SVG renderer into a transparent square of `pixels`; nothing when the text
+    // is no SVG document or the square has no pixels.
     static QPixmap render(const QByteArray& svg, int pixels);
 
 private:

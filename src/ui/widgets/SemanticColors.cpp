@@ -73,6 +73,12 @@ QColor focusRing()
     return Contrast::readableOn(accent(), background(), 3.0);
 }
 
+QColor disabledText()
+{
+    // From the background itself, moved just far enough towards the text to reach the ratio.
+    return Contrast::readableOn(background(), background(), disabledTextRatio);
+}
+
 QColor prominentText()
 {
     return QColor(Qt::white);

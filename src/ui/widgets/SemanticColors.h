@@ -22,6 +22,12 @@ QColor prominentFill();
 QColor prominentText();
 // The keyboard focus ring: the accent, at least 3:1 against the window background.
 QColor focusRing();
+// The text (and symbol) of every disabled control: plainly fainter than any enabled text (which reads at
+// 4.5:1 or more), yet still there to be read, at disabledTextRatio against the window background.
+QColor disabledText();
+inline constexpr double disabledTextRatio = 2.5;
+// The opacity a disabled control's symbols are drawn at.
+inline constexpr double disabledSymbolOpacity = 0.4;
 // The notice of a stand-in platform ("Simulated Mac").
 QColor orange();
 // The colour of a capsule's text on a fill of the same colour at `fillOpacity` over the window.

@@ -37,6 +37,7 @@ constexpr std::array symbols{
     Symbol{"stop.fill", "media-playback-stop"},
     Symbol{"safari", ""},
     Symbol{"chevron.right", "go-next"},
+    Symbol{"chevron.down", "go-down"},
     Symbol{"location.viewfinder", ""},
     Symbol{"location.fill", ""},
     Symbol{"location.slash", ""},
@@ -44,6 +45,8 @@ constexpr std::array symbols{
     Symbol{"star.fill", ""},
     Symbol{"clock", ""},
     Symbol{"trash", "user-trash"},
+    Symbol{"camera.fill", "camera-photo"},
+    Symbol{"record.circle", "media-record"},
     Symbol{"MenuBarIcon", ""},
 };
 

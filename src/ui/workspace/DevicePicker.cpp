@@ -2,6 +2,7 @@
 
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/TextExcerpt.h"
+#include "ui/widgets/WheelNeedsFocus.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -21,6 +22,8 @@ DevicePicker::DevicePicker(QWidget* parent) : QComboBox(parent)
     setMinimumContentsLength(12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view()->setTextElideMode(Qt::ElideMiddle);
+    // A turn of the wheel while the window scrolls past must not change (and save) the device.
+    acceptWheelOnlyWithFocus(this);
     connect(this, &QComboBox::currentIndexChanged, this, &DevicePicker::showCurrentHoverText);
 }
 

@@ -57,6 +57,12 @@ MenuBarContentView::MenuBarContentView(WorkspaceCoordinator& coordinator, Update
 
 MenuBarContentView::~MenuBarContentView() = default;
 
+void MenuBarContentView::addCaptureActions(const QList<QAction*>& actions)
+{
+    m_menu->insertActions(m_checkForUpdates, actions);
+    m_menu->insertSeparator(m_checkForUpdates);
+}
+
 QAction* MenuBarContentView::addAction(const QString& text, const QString& objectName)
 {
     QAction* action = m_menu->addAction(text);

@@ -26,6 +26,9 @@ public:
 
     QMenu* menu() const { return m_menu.get(); }
 
+    // Offers the window's capture commands (screenshot, recording) after the workspace commands.
+    void addCaptureActions(const QList<QAction*>& actions);
+
 private:
     QAction* addAction(const QString& text, const QString& objectName);
     void render();

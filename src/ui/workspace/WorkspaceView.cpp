@@ -16,12 +16,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -250,7 +253,19 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     headerLayout->addWidget(m_setupHeaderIcon);
     m_setupHeaderLabel = ControlStyles::label(QString(), QStringLiteral("setupHeaderLabel"));
     m_setupHeaderLabel->setFont(ControlStyles::headline());
-    headerLayout->addWidget(m_setupHeaderLabel);
+    // At the narrowest width the count goes to a second line rather than past the edge.
+    m_setupHeaderLabel->setWordWrap(true);
+    headerLayout->addWidget(m_setupHeaderLabel, 1);
+    // Once every check passed the rows fold into the header; this opens and closes them.
+    m_setupDisclosure = ControlStyles::borderlessButton(QStringLiteral("Show Checks"), QStringLiteral("chevron.right"),
+                                                        QStringLiteral("setupDisclosureButton"), header);
+    m_setupDisclosure->setToolTip(QStringLiteral("Show the setup checks"));
+    connect(m_setupDisclosure, &QToolButton::clicked, this, [this] {
+        m_setupUnfolded = !m_setupUnfolded;
+        renderSetup();
+    });
+    headerLayout->addWidget(m_setupDisclosure);
+    header->installEventFilter(this);
     headerLayout->addStretch(1);
     m_checkAgainSpinner = new ProgressSpinner(header);
     m_checkAgainSpinner->setObjectName(QStringLiteral("checkAgainSpinner"));
@@ -393,6 +408,7 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     m_stopButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_stopButton, &QPushButton::clicked, &m_coordinator, &WorkspaceCoordinator::stopWorkspace);
     actionLayout->addWidget(m_stopButton);
+    ControlStyles::matchHeights({m_reloadButton, m_retileButton, m_stopButton});
     layout->addWidget(actions);
     return group;
 }
@@ -442,6 +458,12 @@ QWidget* WorkspaceView::makeStatusFooter()
     statusLayout->addWidget(m_statusLabel, 1);
     layout->addWidget(statusRow);
 
+    m_inspectedPageLabel = new ElidedLabel(QString(), group);
+    m_inspectedPageLabel->setObjectName(QStringLiteral("inspectedPageLabel"));
+    m_inspectedPageLabel->setFont(ControlStyles::caption());
+    m_inspectedPageLabel->hide();
+    layout->addWidget(m_inspectedPageLabel);
+
     m_recoveryBlock = new QWidget(group);
     m_recoveryBlock->setObjectName(QStringLiteral("recoveryBlock"));
     auto* recoveryLayout = new QVBoxLayout(m_recoveryBlock);
@@ -458,7 +480,18 @@ QWidget* WorkspaceView::makeStatusFooter()
     m_recoveryButton->setFont(ControlStyles::caption());
     m_recoveryButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_recoveryButton, &QPushButton::clicked, this, &WorkspaceView::performRecovery);
-    recoveryLayout->addWidget(m_recoveryButton, 0, Qt::AlignLeft);
+    m_detailsButton = ControlStyles::borderedButton(QStringLiteral("Show Details…"), QString(),
+                                                    QStringLiteral("statusDetailsButton"), m_recoveryBlock);
+    m_detailsButton->setFont(ControlStyles::caption());
+    m_detailsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_detailsButton, &QPushButton::clicked, this, &WorkspaceView::showDetails);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_recoveryButton);
+    buttons->addWidget(m_detailsButton);
+    buttons->addStretch(1);
+    recoveryLayout->addLayout(buttons);
+    ControlStyles::matchHeights({m_recoveryButton, m_detailsButton});
     layout->addWidget(m_recoveryBlock);
     return footer;
 }
@@ -500,7 +533,8 @@ void WorkspaceView::renderSetup()
     if (m_shownSetupReady == ready) {
         // Shown already.
     } else if (ready) {
-        m_setupHeaderLabel->setText(QStringLiteral("Setup ready"));
+        // Folded each time the checks come to pass, so that the work below has the room.
+        m_setupUnfolded = false;
         ControlStyles::setTextColor(m_setupHeaderLabel, SemanticColors::green());
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checkmark.seal.fill"), SemanticColors::green(),
                                  symbolSize);
@@ -510,6 +544,18 @@ void WorkspaceView::renderSetup()
         ControlStyles::setSymbol(m_setupHeaderIcon, QStringLiteral("checklist"), SemanticColors::primary(), symbolSize);
     }
     m_shownSetupReady = ready;
+    if (ready)
+        m_setupHeaderLabel->setText(QStringLiteral("Setup ready · %1 checks").arg(checks.size()));
+    const bool folded = ready && !m_setupUnfolded;
+    m_setupDisclosure->setVisible(ready);
+    const QString disclosureSymbol = folded ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
+    if (SymbolIcons::symbolOf(m_setupDisclosure) != disclosureSymbol) {
+        m_setupDisclosure->setIcon(SymbolIcons::icon(disclosureSymbol));
+        SymbolIcons::tag(m_setupDisclosure, disclosureSymbol);
+        m_setupDisclosure->setText(folded ? QStringLiteral("Show Checks") : QStringLiteral("Hide Checks"));
+        m_setupDisclosure->setToolTip(folded ? QStringLiteral("Show the setup checks")
+                                             : QStringLiteral("Hide the setup checks"));
+    }
     const bool checking = m_coordinator.isCheckingSetup();
     m_checkAgainButton->setEnabled(!checking);
     m_checkAgainButton->setVisible(!checking);
@@ -518,7 +564,7 @@ void WorkspaceView::renderSetup()
     if (m_shownChecks != checks)
         rebuildSetupRows();
     m_setupCheckingRow->setVisible(checks.isEmpty());
-    m_setupRows->setVisible(!checks.isEmpty());
+    m_setupRows->setVisible(!checks.isEmpty() && !folded);
     for (QPushButton* button : std::as_const(m_setupRowButtons))
         button->setEnabled(!checking);
 }
@@ -622,6 +668,7 @@ void WorkspaceView::renderStartProgress()
 {
     const bool working = isWorking(m_coordinator.phase());
     m_startSpinner->setVisible(working);
+    ControlStyles::setWorking(m_startButton, working);
     const QString title = QStringLiteral("Start Workspace");
     const bool workingChanged = m_shownWorking != working;
     m_shownWorking = working;
@@ -681,10 +728,30 @@ void WorkspaceView::renderStatus()
     const std::optional<QString>& recovery = m_coordinator.recoveryMessage();
     m_statusSpinner->setVisible(isWorking(m_coordinator.phase()) || m_coordinator.isLocationWorking());
     showOneLine(m_statusLabel, m_coordinator.statusMessage());
-    ControlStyles::setTextColor(m_statusLabel, recovery ? SemanticColors::red() : SemanticColors::secondary());
-    m_recoveryBlock->setVisible(recovery.has_value());
-    if (!recovery)
+    // A problem in red; a question (which page to inspect) in the text colour; anything else quieter.
+    const QColor statusColour = m_coordinator.statusShowsProblem()         ? SemanticColors::red()
+                                : !m_coordinator.candidateTargets().isEmpty() ? SemanticColors::primary()
+                                                                              : SemanticColors::secondary();
+    ControlStyles::setTextColor(m_statusLabel, statusColour);
+    const std::optional<SafariTarget>& inspected = m_coordinator.inspectedPage();
+    m_inspectedPageLabel->setVisible(inspected.has_value());
+    if (inspected) {
+        const QString title = inspected->title.trimmed().isEmpty() ? QStringLiteral("an untitled page") : inspected->title;
+        m_inspectedPageLabel->setText(QStringLiteral("Inspecting: ") + oneLineExcerpt(title, statusLineLength));
+        m_inspectedPageLabel->setHoverText(title);
+        ControlStyles::setTextColor(m_inspectedPageLabel, SemanticColors::primary());
+    }
+    const bool hasDetails = m_coordinator.statusDetails().has_value();
+    m_recoveryBlock->setVisible(recovery.has_value() || hasDetails);
+    m_detailsButton->setVisible(hasDetails);
+    if (m_detailsDialog && hasDetails)
+        m_detailsText->setPlainText(*m_coordinator.statusDetails());
+    if (!recovery) {
+        m_recoveryLabel->hide();
+        m_recoveryButton->hide();
         return;
+    }
+    m_recoveryLabel->show();
     showOneLine(m_recoveryLabel, *recovery);
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
@@ -699,6 +766,32 @@ void WorkspaceView::renderStatus()
         m_recoveryButton->setVisible(false);
         break;
     }
+}
+
+void WorkspaceView::showDetails()
+{
+    const std::optional<QString>& details = m_coordinator.statusDetails();
+    if (!details)
+        return;
+    if (!m_detailsDialog) {
+        m_detailsDialog = new QDialog(this);
+        m_detailsDialog->setObjectName(QStringLiteral("statusDetailsDialog"));
+        m_detailsDialog->setWindowTitle(QStringLiteral("Details"));
+        auto* layout = new QVBoxLayout(m_detailsDialog);
+        m_detailsText = new QPlainTextEdit(m_detailsDialog);
+        m_detailsText->setObjectName(QStringLiteral("statusDetailsText"));
+        m_detailsText->setReadOnly(true);
+        m_detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_detailsText->setFont(ControlStyles::monospacedCaptionTwo());
+        layout->addWidget(m_detailsText);
+        auto* close = new QDialogButtonBox(QDialogButtonBox::Close, m_detailsDialog);
+        connect(close, &QDialogButtonBox::rejected, m_detailsDialog, &QDialog::close);
+        layout->addWidget(close);
+        m_detailsDialog->resize(420, 220);
+    }
+    m_detailsText->setPlainText(*details);
+    // Not modal through a nested loop: the window goes on while the details are open.
+    m_detailsDialog->open();
 }
 
 void WorkspaceView::submitAddress()
@@ -747,6 +840,12 @@ void WorkspaceView::performRecovery()
 
 bool WorkspaceView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The folded setup header opens (and closes) by a click anywhere on it.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_setupDisclosure->parentWidget() &&
+        m_setupDisclosure->isVisible()) {
+        m_setupDisclosure->click();
+        return true;
+    }
     // Once the user leaves the address field it shows the start of the address again.
     if (watched == m_addressField && event->type() == QEvent::FocusOut)
         m_addressField->setCursorPosition(0);
@@ -780,6 +879,7 @@ void WorkspaceView::changeEvent(QEvent* event)
     // The badge and the setup header are restyled only when what they show changes: their colours too.
     m_shownPhase.reset();
     m_shownSetupReady.reset();
+    ControlStyles::restyleProminentButton(m_startButton);
     render();
 }
 

@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QGroupBox;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -105,6 +107,7 @@ private:
     void chooseDevice(int index);
     void takeWindow(QWidget* window);
     void performRecovery();
+    void showDetails();
 
     WorkspaceCoordinator& m_coordinator;
     AccessibilityPermission& m_accessibilityPermission;
@@ -114,6 +117,9 @@ private:
     QLabel* m_setupHeaderIcon = nullptr;
     QLabel* m_setupHeaderLabel = nullptr;
     QToolButton* m_checkAgainButton = nullptr;
+    QToolButton* m_setupDisclosure = nullptr;
+    // Whether the rows show although every check passed (opened by a click on the folded header).
+    bool m_setupUnfolded = false;
     ProgressSpinner* m_checkAgainSpinner = nullptr;
     QWidget* m_setupCheckingRow = nullptr;
     QWidget* m_setupRows = nullptr;
@@ -138,6 +144,10 @@ private:
     QWidget* m_recoveryBlock = nullptr;
     QLabel* m_recoveryLabel = nullptr;
     QPushButton* m_recoveryButton = nullptr;
+    QPushButton* m_detailsButton = nullptr;
+    ElidedLabel* m_inspectedPageLabel = nullptr;
+    QDialog* m_detailsDialog = nullptr;
+    QPlainTextEdit* m_detailsText = nullptr;
     WindowCaptureView* m_windowCapture = nullptr;
 
     // What the lists show now, so that they are rebuilt only when their content changes.

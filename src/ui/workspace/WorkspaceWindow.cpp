@@ -6,13 +6,17 @@
 #include "core/Scheduler.h"
 #include "platform/ApplicationServices.h"
 #include "ui/location/LocationPanel.h"
+#include "ui/widgets/DisabledLook.h"
 #include "ui/widgets/SymbolIcons.h"
+#include "ui/workspace/CaptureBar.h"
+#include "ui/workspace/CaptureCommands.h"
 #include "ui/workspace/WorkspaceCommands.h"
 #include "ui/workspace/WorkspaceView.h"
 
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolBar>
 #include <QWindow>
 
 namespace sandlark {
@@ -26,6 +30,8 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
                                             : QStringLiteral("%1 — Sandlark").arg(platformNotice));
     setWindowIcon(SymbolIcons::applicationIcon());
+    // Every disabled control of the window dimmed alike, in either palette.
+    new DisabledLook(this);
     const auto makeLocationPanel = [this](QWidget& view) {
         // The view owns the search completer for its whole life.
         auto* completer = new LocationSearchCompleter(m_services.placeSearch, m_services.scheduler, &view);
@@ -38,6 +44,15 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     m_commands = new WorkspaceCommands(services.coordinator, services.updateChecker, services.identity, services.opener,
                                        services.pasteboard, this);
     m_commands->install(*menuBar());
+    if (services.capture) {
+        m_captureCommands = new CaptureCommands(*services.capture, services.opener, this);
+        // Between the workspace's menu and Help.
+        m_captureCommands->install(*menuBar(), menuBar()->actions().value(1));
+        QToolBar* toolBar = addToolBar(QStringLiteral("Capture"));
+        toolBar->setObjectName(QStringLiteral("captureToolBar"));
+        toolBar->setMovable(false);
+        toolBar->addWidget(new CaptureBar(*services.capture, *m_captureCommands, services.scheduler, toolBar));
+    }
     resize(430, 860);
 
     connect(&m_services.updateChecker, &UpdateChecker::presentedAlertChanged, this,

@@ -17,6 +17,8 @@ class PlaceSearch;
 class Scheduler;
 class Pasteboard;
 class UpdateChecker;
+class CaptureCommands;
+class WorkspaceCapture;
 class WorkspaceCommands;
 class WorkspaceCoordinator;
 class WorkspaceView;
@@ -42,6 +44,8 @@ public:
         PlaceSearch& placeSearch;
         Scheduler& scheduler;
         std::shared_ptr<const BaseMap> baseMap;
+        // Screenshots and recordings: with one, the window has the Capture menu and the capture toolbar.
+        WorkspaceCapture* capture = nullptr;
     };
 
     static constexpr auto identifier = "workspace";
@@ -52,6 +56,8 @@ public:
 
     WorkspaceView& view() const { return *m_view; }
     WorkspaceCommands& commands() const { return *m_commands; }
+    // None without a capture.
+    CaptureCommands* captureCommands() const { return m_captureCommands; }
     LocationPanel& locationPanel() const { return *m_locationPanel; }
     // The alert on screen, if any.
     QMessageBox* updateAlertBox() const { return m_alertBox; }
@@ -75,6 +81,7 @@ private:
     Services m_services;
     WorkspaceView* m_view = nullptr;
     WorkspaceCommands* m_commands = nullptr;
+    CaptureCommands* m_captureCommands = nullptr;
     LocationPanel* m_locationPanel = nullptr;
     QPointer<QMessageBox> m_alertBox;
     bool m_waitingForFirstExposure = true;

@@ -87,7 +87,7 @@ protected:
         coordinator->setUrlInput(QStringLiteral("example.com"));
         coordinator->requestStartWorkspace();
         scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
-        settle();
+        unfoldSetup();
     }
 
     // Every visible, enabled text label of the window with the colour it is drawn in.

@@ -1,9 +1,12 @@
 #include "ui/widgets/SymbolIcons.h"
+#include "ui/widgets/LazySvgIconEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPixmap>
+
+#include <utility>
 
 namespace sandlark {
 namespace {
@@ -46,6 +49,14 @@ TEST(SymbolIconsTest, UnknownSymbolsGiveNullIcons)
     EXPECT_TRUE(SymbolIcons::icon(QStringLiteral("no.such.symbol"), Qt::red).isNull());
     EXPECT_TRUE(SymbolIcons::pixmap(QStringLiteral("no.such.symbol"), Qt::red, 16).isNull());
     EXPECT_FALSE(SymbolIcons::applicationIcon().pixmap(128).isNull());
+}
+
+TEST(SymbolIconsTest, NoDocumentAndNoPixelsDrawNothing)
+{
+    const QByteArray star = SymbolIcons::drawing(QStringLiteral("star"), Qt::black);
+    ASSERT_FALSE(LazySvgIconEngine::render(star, 16).isNull());
+    for (const auto& [svg, pixels] : {std::pair{star, 0}, {star, -3}, {QByteArray("<svg"), 16}, {QByteArray(), 16}})
+        EXPECT_TRUE(LazySvgIconEngine::render(svg, pixels).isNull()) << svg.toStdString() << " at " << pixels;
 }
 
 } // namespace

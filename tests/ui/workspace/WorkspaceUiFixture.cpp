@@ -1,5 +1,7 @@
 #include "WorkspaceUiFixture.h"
 
+#include <QToolButton>
+
 #include "map/BaseMap.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,15 @@ WorkspaceWindow& WorkspaceUiFixture::startRunning()
     settle();
     EXPECT_EQ(coordinator->phase(), WorkspacePhase::running);
     return made;
+}
+
+void WorkspaceUiFixture::unfoldSetup()
+{
+    auto* disclosure = window->findChild<QToolButton*>(QStringLiteral("setupDisclosureButton"));
+    ASSERT_NE(disclosure, nullptr);
+    if (disclosure->isVisible() && !window->findChild<QWidget*>(QStringLiteral("setupRows"))->isVisible())
+        disclosure->click();
+    settle();
 }
 
 void WorkspaceUiFixture::settle()

@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "support/FakeBundleInfo.h"
 #include "support/FakeWorkspace.h"
+#include "support/MemoryPasteboard.h"
 #include "support/QtPrinting.h"
 #include "ui/workspace/MenuBarContentView.h"
 #include "ui/workspace/WorkspaceCommands.h"
@@ -24,12 +25,6 @@
 
 namespace sandlark::testing {
 
-// The general pasteboard in memory.
-class MemoryPasteboard final : public Pasteboard {
-public:
-    void setText(const QString& text) override { this->text = text; }
-    QString text;
-};
 
 // An HTTP client that answers every request with a set response after `delay` of virtual time.
 class DelayedHttpClient final : public HttpClient {
@@ -61,6 +56,8 @@ public:
     // Shows the window, then starts a workspace that ends running on the page Safari lists once opened.
     WorkspaceWindow& startRunning();
 
+    // Opens the setup rows where they folded (every check passed), as a click on the header does.
+    void unfoldSetup();
     // Runs what is due without moving time, and lets Qt deliver its events.
     void settle();
     // Runs until nothing is left to happen (moving virtual time).

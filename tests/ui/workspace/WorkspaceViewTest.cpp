@@ -88,7 +88,7 @@ TEST_F(WorkspaceViewTest, FirstAppearanceChecksTheMacThenRefreshesTheDevices)
     settle();
     EXPECT_EQ(probe.calls().size(), 1);
     EXPECT_EQ(probesBeforeListing, 1);
-    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup ready");
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup ready · 7 checks");
     EXPECT_EQ(SymbolIcons::symbolOf(find<QLabel>("setupHeaderIcon")), "checkmark.seal.fill");
     EXPECT_FALSE(shown("setupCheckingRow"));
     EXPECT_TRUE(find<QToolButton>("checkAgainButton")->isEnabled());
@@ -497,6 +497,7 @@ TEST_F(WorkspaceViewTest, TheFocusStaysInTheWorkspaceControlsAfterStartAndStop)
 TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMapTheFocus)
 {
     showWindow();
+    unfoldSetup();
     activate(window.get());
     auto* map = find<LocationMapView>("locationMap");
     QScrollArea* page = window->view().scrollArea();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/CaptureFacts.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace sandlark {
+
+class WorkspaceCoordinator;
+
+// What the workspace knows of the device a capture is of: the device with the UDID (any listed device),
+// else the workspace's device. The address and the inspected page belong to the workspace's device only;
+// the location is the route it travels, else the place last sent to a device.
+QList<CaptureSubject> workspaceCaptureSubjects(const WorkspaceCoordinator& coordinator,
+                                               const std::optional<QString>& deviceID);
+
+} // namespace sandlark

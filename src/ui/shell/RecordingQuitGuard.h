@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/Async.h"
+
+#include <QObject>
+
+namespace sandlark {
+
+class WorkspaceCapture;
+
+// Holds the application's end back while a recording runs: whatever asks it to quit (the Quit command, the
+// last window closing, the system), the recording is stopped and its file finished first, and then the
+// application quits. Filters the application object's events.
+class RecordingQuitGuard final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RecordingQuitGuard(WorkspaceCapture& capture, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Task<void> stopThenQuit();
+
+    WorkspaceCapture& m_capture;
+    bool m_stopping = false;
+    // Last: its frames use everything above and die first.
+    TaskScope m_scope;
+};
+
+} // namespace sandlark

@@ -1,0 +1,41 @@
+#include "ui/widgets/DisabledLook.h"
+
+#include "ui/widgets/SemanticColors.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
+
+namespace sandlark {
+
+DisabledLook::DisabledLook(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    apply();
+}
+
+bool DisabledLook::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the change has reached every widget: setting the palette again inside its delivery would nest.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        QMetaObject::invokeMethod(this, &DisabledLook::apply, Qt::QueuedConnection);
+    return false;
+}
+
+void DisabledLook::apply()
+{
+    QPalette palette = QApplication::palette();
+    const QColor dimmed = SemanticColors::disabledText();
+    bool changed = false;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        if (palette.color(QPalette::Disabled, role) != dimmed) {
+            palette.setColor(QPalette::Disabled, role, dimmed);
+            changed = true;
+        }
+    }
+    // The same palette again would be a change of its own, and this would run forever.
+    if (changed)
+        QApplication::setPalette(palette);
+}
+
+} // namespace sandlark
