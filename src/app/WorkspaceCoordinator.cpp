@@ -558,6 +558,8 @@ void WorkspaceCoordinator::cancelRunInFlight()
 
 Task<void> WorkspaceCoordinator::startSteps()
 {
+    // Taken now, so that a start refused below does not pass it on to the next one.
+    m_serverWaitThisStart = std::exchange(m_serverWaitForNextStart, std::nullopt);
     co_await checkSetupForStart();
     co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {

@@ -482,6 +482,8 @@ private:
     LocalDevelopmentRepository* m_localDevelopmentRepository = nullptr;
     LocalDevelopmentSettings m_localDevelopment;
     std::optional<bool> m_serverWaitForNextStart;
+    // The override the start in flight took.
+    std::optional<bool> m_serverWaitThisStart;
     std::function<Task<std::optional<QString>>()> m_mkcertAuthorityFolder;
     std::optional<QString> m_mkcertAuthority;
     bool m_mkcertAsked = false;

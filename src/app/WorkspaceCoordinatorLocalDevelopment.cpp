@@ -124,7 +124,7 @@ Task<void> WorkspaceCoordinator::addWantedCertificates(SimulatorDevice device)
 
 Task<void> WorkspaceCoordinator::waitForLocalServer(WebURL url)
 {
-    const bool wait = std::exchange(m_serverWaitForNextStart, std::nullopt).value_or(m_localDevelopment.waitForServer);
+    const bool wait = m_serverWaitThisStart.value_or(m_localDevelopment.waitForServer);
     const QUrl address(url.text());
     const QString scheme = address.scheme().toLower();
     if (!wait || !m_serverProbe || !isLocalDevelopmentHost(address.host()) ||

@@ -31,6 +31,7 @@ struct Words {
     QStringList positionals;
     std::optional<QString> device;
     std::optional<QString> speed;
+    std::optional<bool> wait;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -69,6 +70,10 @@ Words collect(const QStringList& arguments)
             words.version = true;
         } else if (argument == QLatin1String("--json")) {
             words.json = true;
+        } else if (argument == QLatin1String("--wait") || argument == QLatin1String("--no-wait")) {
+            if (words.wait && *words.wait != (argument == QLatin1String("--wait")))
+                words.errors.append(QStringLiteral("--wait and --no-wait go one at a time"));
+            words.wait = argument == QLatin1String("--wait");
         } else if (argument == QLatin1String("--screenshot") && index + 1 < arguments.size()) {
             words.launchArguments << argument << arguments[++index];
         } else if (isPlatformOrScreenshotOption(argument)) {
@@ -140,6 +145,34 @@ void readLocation(const QStringList& rest, const Words& words, ControlRequest& r
         errors.append(QStringLiteral("--speed goes with location route"));
 }
 
+// The certificate subcommands; `rest` are the words after "certificate".
+void readCertificate(const QStringList& rest, ControlRequest& request, QStringList& errors)
+{
+    const QString subcommand = rest.value(0);
+    const QStringList arguments = rest.mid(1);
+    if (subcommand == QLatin1String("add")) {
+        request.command = ControlCommand::certificateAdd;
+        if (arguments.size() != 1)
+            errors.append(QStringLiteral("certificate add needs one FILE"));
+        else
+            // The instance runs elsewhere: it gets the whole path.
+            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+    } else if (subcommand == QLatin1String("list")) {
+        request.command = ControlCommand::certificateList;
+        if (!arguments.isEmpty())
+            errors.append(QStringLiteral("certificate list takes no arguments"));
+    } else if (subcommand == QLatin1String("remove")) {
+        request.command = ControlCommand::certificateRemove;
+        if (arguments.size() != 1)
+            errors.append(QStringLiteral("certificate remove needs one FINGERPRINT or SUBJECT"));
+        else
+            request.name = arguments[0];
+    } else {
+        errors.append(subcommand.isEmpty() ? QStringLiteral("certificate needs add, list or remove")
+                                           : QStringLiteral("unknown certificate command: %1").arg(subcommand));
+    }
+}
+
 ControlRequest readCommand(const QString& word, const Words& words, QStringList& errors)
 {
     ControlRequest request;
@@ -155,6 +188,11 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             request.url = rest[0];
     } else if (word == QLatin1String("location")) {
         readLocation(rest, words, request, errors);
+    } else if (word == QLatin1String("certificate")) {
+        readCertificate(rest, request, errors);
+    } else if (word == QLatin1String("reset-permissions")) {
+        request.command = ControlCommand::resetPermissions;
+        takesAtMost(0, QStringLiteral("no arguments"));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
                          *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
@@ -166,13 +204,18 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
     }
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute;
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute ||
+        request.command == ControlCommand::certificateAdd || request.command == ControlCommand::resetPermissions;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start and location"));
+        errors.append(QStringLiteral("--device goes with start, location, certificate add and reset-permissions"));
     else
         request.device = words.device;
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
+    if (words.wait && request.command != ControlCommand::start)
+        errors.append(QStringLiteral("--wait and --no-wait go with start"));
+    else
+        request.waitForServer = words.wait;
     return request;
 }
 
@@ -197,8 +240,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed)
-            line.errors.append(QStringLiteral("--device and --speed go with a command"));
+        if (words.device || words.speed || words.wait)
+            line.errors.append(QStringLiteral("--device, --speed, --wait and --no-wait go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -206,10 +249,11 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.wait || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
-        line.request =
-            ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
+        line.request = ControlRequest{};
+        line.request->command = ControlCommand::link;
+        line.request->url = first;
         return line;
     }
     line.action = Action::command;
@@ -234,8 +278,11 @@ QString CommandLine::usage()
         "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n"
         "\n"
         "Without a command, opens the workspace window. Commands drive the running window (one per user):\n"
-        "  start [--device NAME|UDID] [URL]   start (or restart) the workspace and wait until it runs or fails;\n"
-        "                                     opens the window first when none is running\n"
+        "  start [--device NAME|UDID] [--wait|--no-wait] [URL]\n"
+        "                                     start (or restart) the workspace and wait until it runs or fails;\n"
+        "                                     opens the window first when none is running. A page on this\n"
+        "                                     machine (localhost, 127.0.0.1, [::1], .test, .local) opens once its\n"
+        "                                     server answers (--wait, the default setting) or at once (--no-wait)\n"
         "  reload [URL]                       open the page again (or another one) in the running workspace\n"
         "  stop                               stop the workspace (the simulator and Safari keep running)\n"
         "  status                             phase, device, address, status and recovery lines\n"
@@ -244,10 +291,16 @@ QString CommandLine::usage()
         "  location set LAT,LON [--device D]  set the simulated position of the device\n"
         "  location clear [--device D]        clear it\n"
         "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
+        "  certificate add FILE [--device D]  trust a development certificate authority (PEM or DER) on the\n"
+        "                                     device now and at every start\n"
+        "  certificate list                   the certificates the workspace trusts, and mkcert's authority\n"
+        "  certificate remove FINGERPRINT|SUBJECT\n"
+        "                                     stop trusting it on devices from now on\n"
+        "  reset-permissions [--device D]     make Safari ask for the location permission again\n"
         "\n"
-        "devices and check work without a running window. Progress goes to standard error, the outcome to\n"
-        "standard output; --json prints the outcome as one JSON object. Exit status: 0 success, 1 failure,\n"
-        "2 usage error.\n"
+        "devices, check, certificate and reset-permissions work without a running window. Progress goes to\n"
+        "standard error, the outcome to standard output; --json prints the outcome as one JSON object. Exit\n"
+        "status: 0 success, 1 failure, 2 usage error.\n"
         "\n"
         "Options:\n"
         "  --host                      use this machine's own platform\n"

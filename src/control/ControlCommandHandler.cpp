@@ -40,7 +40,8 @@ bool changesTheWorkspace(ControlCommand command)
 {
     return command == ControlCommand::start || command == ControlCommand::reload || command == ControlCommand::stop ||
            command == ControlCommand::locationSet || command == ControlCommand::locationClear ||
-           command == ControlCommand::locationRoute;
+           command == ControlCommand::locationRoute || command == ControlCommand::certificateAdd ||
+           command == ControlCommand::certificateRemove || command == ControlCommand::resetPermissions;
 }
 
 ControlReply refusal(const QString& code, const Error& error)
@@ -85,6 +86,8 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         ControlReply reply = co_await check();
         co_return reply;
     }
+    case ControlCommand::certificateList:
+        co_return ControlReply::success(WorkspaceReport::certificates(m_coordinator));
     case ControlCommand::link:
         co_return link(request);
     case ControlCommand::show:
@@ -135,6 +138,20 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request, Prog
         ControlReply reply = co_await startRoute(std::move(request));
         co_return reply;
     }
+    case ControlCommand::certificateAdd: {
+        ControlReply reply = co_await addCertificate(std::move(request), progress);
+        co_return reply;
+    }
+    case ControlCommand::certificateRemove: {
+        const bool removed = m_coordinator.removeCertificate(request.name.value_or(QString()));
+        QJsonObject report = WorkspaceReport::certificates(m_coordinator);
+        report.insert(QStringLiteral("ok"), removed);
+        co_return ControlReply{ControlReply::Kind::result, {}, {}, removed ? 0 : 1, report};
+    }
+    case ControlCommand::resetPermissions: {
+        ControlReply reply = co_await resetPermissions(std::move(request));
+        co_return reply;
+    }
     default:
         co_return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
     }
@@ -171,6 +188,7 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     }
     if (address)
         m_coordinator.setUrlInput(address->text());
+    m_coordinator.setServerWaitForNextStart(request.waitForServer);
     // The start would take the rows of a check still under way (none, just after launch) as they are.
     co_await setupChecked();
 
@@ -268,6 +286,35 @@ Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
     const bool started =
         m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name + QLatin1Char(':'));
     co_return locationOutcome(started);
+}
+
+Task<ControlReply> ControlCommandHandler::addCertificate(ControlRequest request, Progress progress)
+{
+    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
+    if (refused)
+        co_return *refused;
+    const QString file = request.file.value_or(QString());
+    // What is about to be trusted is said first.
+    const std::optional<CertificateDetails> details = co_await m_coordinator.inspectCertificate(file);
+    if (!details)
+        co_return ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+    if (progress)
+        progress(QStringLiteral("%1, SHA-256 %2, expires %3")
+                     .arg(details->subject, details->fingerprint,
+                          details->expiresAt.toUTC().toString(QStringLiteral("yyyy-MM-dd"))));
+    const bool wanted = co_await m_coordinator.addCertificate(file);
+    QJsonObject report = WorkspaceReport::status(m_coordinator, wanted);
+    report.insert(QStringLiteral("certificate"), WorkspaceReport::certificate(details->wanted()));
+    co_return ControlReply{ControlReply::Kind::result, {}, {}, wanted ? 0 : 1, report};
+}
+
+Task<ControlReply> ControlCommandHandler::resetPermissions(ControlRequest request)
+{
+    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
+    if (refused)
+        co_return *refused;
+    const bool reset = co_await m_coordinator.resetLocationPermission();
+    co_return locationOutcome(reset);
 }
 
 Task<ControlReply> ControlCommandHandler::devices()

@@ -16,7 +16,7 @@ namespace sandlark {
 class WorkspaceCoordinator;
 
 // Carries out the commands of the command line on the workspace coordinator, in the running window or
-// without one (check and devices). Commands that change the workspace (start, reload, stop, location)
+// without one (check, devices, certificate and reset-permissions). Commands that change the workspace (start, reload, stop, location)
 // run one after another in the order they arrive; questions (status, devices, check) answer at once.
 //
 // A command never fails: every outcome is a reply. Refusals that need no workspace (an address the
@@ -56,6 +56,9 @@ private:
     Task<ControlReply> clearLocation(ControlRequest request);
     // Reads the route file and sends it to the device at the request's speed (walking pace without one).
     Task<ControlReply> startRoute(ControlRequest request);
+    // Says what the file holds (progress), then trusts it on the device the request names or the selected one.
+    Task<ControlReply> addCertificate(ControlRequest request, Progress progress);
+    Task<ControlReply> resetPermissions(ControlRequest request);
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/LocalDevelopment.h"
 #include "core/SimulatorDevice.h"
 
 #include <QJsonObject>
@@ -26,6 +27,10 @@ QJsonObject device(const SimulatorDevice& device);
 QJsonObject status(const WorkspaceCoordinator& coordinator, bool ok);
 QJsonObject devices(const WorkspaceCoordinator& coordinator);
 QJsonObject checks(const WorkspaceCoordinator& coordinator);
+// "subject", "fingerprint", "expiresAt" (ISO 8601).
+QJsonObject certificate(const WantedCertificate& certificate);
+// "ok", "certificates" (each as certificate()), "mkcertAuthority" (a file, or null), "status".
+QJsonObject certificates(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const Error& error);
 QJsonObject failure(const QString& code, const QString& status, const std::optional<QString>& recovery);
 
