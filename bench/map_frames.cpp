@@ -1,17 +1,17 @@
 // Frames of the location map at 1440 x 900: while panning (a drag, one frame per mouse move) and right after a
 // zoom step, each beside its baseline measured in the same run: the same view drawn afresh from the base map
 // data, as every frame was drawn before the base layer was kept. Reports the median and the worst frame.
-// Between two pan frames the event loop runs as it would between two mouse moves (the map draws the tiles
-// just outside the view then); that idle work is measured too and reported as its longest turn. Last, the same
-// pans with the street layer on (tiles from memory), reported on their own.
+// After each frame the event loop takes one turn, as it does between two mouse moves (the map draws the tiles
+// just outside the view then): a frame's figure is its drawing and that turn together, and the turn alone is
+// reported too. Last, the same pans with the street layer on (tiles from memory), reported on their own.
 //
 // Usage: bench_map_frames [pan frames per scene]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "platform/MapTileClient.h"
 #include "map/BaseMap.h"
-#include "ui/location/LocationMapView.h"
 #include "map/MapPainter.h"
 #include "map/MapPlaces.h"
 #include "map/StreetTileLayer.h"
+#include "platform/MapTileClient.h"
+#include "ui/location/LocationMapView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -75,6 +75,15 @@ double timeFrame(LocationMapView& map, QImage& image)
     return milliseconds(timer);
 }
 
+// One turn of the event loop right after a frame: what the frame left to do before the next input is seen.
+double timeTurn()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::processEvents();
+    return milliseconds(timer);
+}
+
 // The base map drawn afresh for the same view: the cost each frame had when nothing was kept.
 double timeBaseline(const LocationMapView& map, const BaseMap& baseMap, QImage& image)
 {
@@ -132,14 +141,14 @@ void panScene(LocationMapView& map, const BaseMap& baseMap, const Scene& scene, 
         pointer += QPointF(i % 200 < 100 ? -7 : 7, i % 120 < 60 ? -3 : 3);
         sendMouse(map, QEvent::MouseMove, pointer);
         const int drawnBefore = map.baseLayer().tilesDrawn();
-        frameTimes.push_back(timeFrame(map, image));
+        const double drawing = timeFrame(map, image);
         if (map.baseLayer().tilesDrawn() != drawnBefore)
             ++framesThatDrewTiles;
+        const double turn = timeTurn();
+        frameTimes.push_back(drawing + turn);
+        idleTurns.push_back(turn);
         baselineTimes.push_back(timeBaseline(map, baseMap, image));
-        QElapsedTimer idle;
-        idle.start();
         QApplication::processEvents();
-        idleTurns.push_back(milliseconds(idle));
     }
     sendMouse(map, QEvent::MouseButtonRelease, pointer);
     allPanFrames.insert(allPanFrames.end(), frameTimes.begin(), frameTimes.end());
@@ -160,7 +169,8 @@ void zoomScene(LocationMapView& map, const BaseMap& baseMap, const Scene& scene,
             map.zoomIn();
         else
             map.zoomOut();
-        frameTimes.push_back(timeFrame(map, image));
+        const double drawing = timeFrame(map, image);
+        frameTimes.push_back(drawing + timeTurn());
         baselineTimes.push_back(timeBaseline(map, baseMap, image));
         QApplication::processEvents();
     }

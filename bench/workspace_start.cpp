@@ -3,17 +3,25 @@
 // tools as child processes. Safari is already running. Each run builds the application afresh and measures:
 //
 // - first_appearance_ms: from opening the window to the end of its first setup check and device refresh;
-// - start_s: from the start of a workspace to `running`, beside floor_s, the fixed pauses of that path
-//   (the inspector's two 120 ms menu pauses for each of its three Develop-menu walks: the snapshot before the
-//   page opens, the first round of the target wait, the attach), as their ratio;
+// - start_s: from the start of a workspace to `running`, beside floor_s, the least that path can take,
+//   measured in the same run: its Develop-menu pauses (two walks of two pauses each: the snapshot before the
+//   page opens, and the first round of the target wait, which presses the page in the same menu) timed on the
+//   same event loop with nothing else to do, at the least each pause can last (two reads a settle interval
+//   apart; the whole fixed pause with SANDLARK_FIXED_MENU_PAUSES=1), plus the simulated tools that path runs,
+//   each run again on its own against a copy of the run's state (the checks' two branches and the Simulator's
+//   launch beside the device list count as the longer of the two, as they run side by side). The ratio is
+//   each run's start over its own floor;
 // - stall_ms: the longest time the UI thread was kept from its events over the start and the monitoring
-//   that follows it; monitor_stall_ms: the same over the monitoring alone, from 1 s after `running` on.
+//   that follows it, beside idle_ms, the same meter over an idle event loop of the same length once the
+//   window is gone; monitor_stall_ms: the same over the monitoring alone, from 1 s after `running` on.
 //
 // Usage: bench_workspace_start [runs=7] [pages=1] [extra booted devices=0] [monitoring seconds=10]
 // `pages` are the pages open on the started phone once it runs; every extra booted device has three pages.
 // The simulated tools are the build tree's (build them with the target sandlark-simtools).
+// With SANDLARK_FIXED_MENU_PAUSES=1 in the environment the menu pauses last their whole fixed length.
 #include "BenchSupport.h"
 
+#include "app/SafariAXInspector.h"
 #include "app/WorkspaceCoordinator.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "ui/shell/Composition.h"
@@ -21,6 +29,8 @@
 #include "ui/workspace/WorkspaceWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,7 +41,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double floorSeconds = 3 * 0.24;
+// Two walks of the Develop menu, two pauses each.
+constexpr int menuPausesOnThePath = 4;
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 
 struct Setup {
@@ -43,7 +54,9 @@ struct Setup {
 struct RunResult {
     double firstAppearanceMs = 0;
     double startSeconds = 0;
+    double floorSeconds = 0;
     double stallMs = 0;
+    double idleStallMs = 0;
     double monitorStallMs = 0;
 };
 
@@ -67,7 +80,79 @@ SimulatedMacState preparedMac(const Setup& setup)
     return state;
 }
 
-std::optional<RunResult> runOnce(const Setup& setup)
+bool fixedMenuPauses()
+{
+    return qEnvironmentVariable("SANDLARK_FIXED_MENU_PAUSES") == QLatin1String("1");
+}
+
+// The menu pauses of the path at the least they can last, timed on this event loop.
+double menuPauseSeconds()
+{
+    const std::chrono::milliseconds pause =
+        fixedMenuPauses() ? SafariAXInspector::menuPauseLength : SafariAXInspector::menuSettleInterval;
+    QElapsedTimer clock;
+    clock.start();
+    for (int step = 0; step < menuPausesOnThePath; ++step) {
+        bool ended = false;
+        QTimer::singleShot(pause, [&ended] { ended = true; });
+        processEventsUntil([&ended] { return ended; });
+    }
+    return secondsSince(clock);
+}
+
+// One run of a simulated tool against the state file; its wall time, none when it failed.
+std::optional<double> toolSeconds(const QString& tools, const QString& statePath, const QString& tool,
+                                  const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SANDLARK_SIMULATED_MAC_STATE"), statePath);
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QDir(tools).filePath(tool), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return secondsSince(clock);
+}
+
+// The simulated tools that a start runs, in its order, each run again on its own: the setup check
+// (`xcodebuild -version` beside `xcrun --find simctl` then the runtime list), the boot and its wait, the
+// Simulator's launch beside the device list, and the page's address.
+std::optional<double> toolRunSeconds(const QString& tools, const Setup& setup)
+{
+    QTemporaryDir directory;
+    SimulatedMacStore store(directory.filePath(QStringLiteral("mac.json")));
+    store.write(preparedMac(setup));
+    const auto run = [&](const char* tool, QStringList arguments) {
+        return toolSeconds(tools, store.path(), QLatin1String(tool), arguments);
+    };
+    const std::optional<double> version = run("xcodebuild", {QStringLiteral("-version")});
+    const std::optional<double> find = run("xcrun", {QStringLiteral("--find"), QStringLiteral("simctl")});
+    const std::optional<double> runtimes =
+        run("xcrun", {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"),
+                      QStringLiteral("runtimes"), QStringLiteral("available")});
+    const std::optional<double> boot = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("boot"), phoneUdid});
+    const std::optional<double> bootStatus =
+        run("xcrun", {QStringLiteral("simctl"), QStringLiteral("bootstatus"), phoneUdid, QStringLiteral("-b")});
+    const std::optional<double> launch =
+        run("open", {QStringLiteral("-a"), QStringLiteral("Simulator"), QStringLiteral("--args"),
+                     QStringLiteral("-CurrentDeviceUDID"), phoneUdid});
+    const std::optional<double> devices =
+        run("xcrun", {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"), QStringLiteral("devices"),
+                      QStringLiteral("available")});
+    const std::optional<double> open = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("openurl"), phoneUdid,
+                                                     QStringLiteral("http://example.com/app")});
+    for (const std::optional<double>& part : {version, find, runtimes, boot, bootStatus, launch, devices, open})
+        if (!part)
+            return std::nullopt;
+    return std::max(*version, *find + *runtimes) + *boot + *bootStatus + std::max(*launch, *devices) + *open;
+}
+
+// One run of the application: its figures, and how long the stall meter ran.
+std::optional<std::pair<RunResult, double>> runWorkspace(const Setup& setup)
 {
     QTemporaryDir directory;
     SimulatedMacStore store(directory.filePath(QStringLiteral("mac.json")));
@@ -96,11 +181,13 @@ std::optional<RunResult> runOnce(const Setup& setup)
     StallMeter stalls;
     stalls.start();
     clock.restart();
+    QElapsedTimer startClock;
+    startClock.start();
     coordinator.requestStartWorkspace();
     processEventsUntil([&] {
         return coordinator.phase() == WorkspacePhase::running || coordinator.phase() == WorkspacePhase::failed;
     });
-    result.startSeconds = secondsSince(clock);
+    result.startSeconds = secondsSince(startClock);
     if (coordinator.phase() != WorkspacePhase::running) {
         std::fprintf(stderr, "the start did not reach running: %s\n", qPrintable(coordinator.statusMessage()));
         return std::nullopt;
@@ -112,11 +199,35 @@ std::optional<RunResult> runOnce(const Setup& setup)
     processEventsFor(setup.monitoring - std::min<std::chrono::milliseconds>(setup.monitoring, 1s));
     result.monitorStallMs = monitorStalls.stopMilliseconds();
     result.stallMs = stalls.stopMilliseconds();
+    const double stallWindowSeconds = secondsSince(clock);
     if (coordinator.phase() != WorkspacePhase::running || !coordinator.isMonitoring()) {
         std::fprintf(stderr, "the workspace stopped running: %s\n", qPrintable(coordinator.statusMessage()));
         return std::nullopt;
     }
     coordinator.stopWorkspace();
+    return std::make_optional(std::make_pair(result, stallWindowSeconds));
+}
+
+std::optional<RunResult> runOnce(const Setup& setup, const QString& tools)
+{
+    std::optional<std::pair<RunResult, double>> measured;
+    {
+        measured = runWorkspace(setup);
+        if (!measured)
+            return std::nullopt;
+    }
+    RunResult result = measured->first;
+    // The window is gone: the same meter over an idle event loop of the same length.
+    StallMeter idle;
+    idle.start();
+    processEventsFor(std::chrono::milliseconds(qint64(measured->second * 1e3)));
+    result.idleStallMs = idle.stopMilliseconds();
+    const std::optional<double> toolRuns = toolRunSeconds(tools, setup);
+    if (!toolRuns) {
+        std::fprintf(stderr, "a simulated tool of the path failed when run on its own\n");
+        return std::nullopt;
+    }
+    result.floorSeconds = menuPauseSeconds() + *toolRuns;
     return result;
 }
 
@@ -149,30 +260,40 @@ int main(int argc, char** argv)
     setup.extraDevices = argument(argc, argv, 3, 0);
     setup.monitoring = std::chrono::seconds(argument(argc, argv, 4, 10));
 
+    // The simulated tools the application runs: the build tree's.
+    const QString tools = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
     std::vector<double> appearances;
     std::vector<double> starts;
+    std::vector<double> floors;
+    std::vector<double> ratios;
     std::vector<double> stalls;
+    std::vector<double> idleStalls;
     std::vector<double> monitorStalls;
     for (int run = 0; run < runs; ++run) {
-        const std::optional<RunResult> result = runOnce(setup);
+        const std::optional<RunResult> result = runOnce(setup, tools);
         if (!result)
             return 1;
-        std::printf("run %d: first_appearance_ms=%.1f start_s=%.3f stall_ms=%.2f monitor_stall_ms=%.2f\n", run + 1,
-                    result->firstAppearanceMs, result->startSeconds, result->stallMs, result->monitorStallMs);
+        std::printf("run %d: first_appearance_ms=%.1f start_s=%.3f floor_s=%.3f stall_ms=%.2f idle_ms=%.2f "
+                    "monitor_stall_ms=%.2f\n",
+                    run + 1, result->firstAppearanceMs, result->startSeconds, result->floorSeconds, result->stallMs,
+                    result->idleStallMs, result->monitorStallMs);
         std::fflush(stdout);
         appearances.push_back(result->firstAppearanceMs);
         starts.push_back(result->startSeconds);
+        floors.push_back(result->floorSeconds);
+        ratios.push_back(result->startSeconds / result->floorSeconds);
         stalls.push_back(result->stallMs);
+        idleStalls.push_back(result->idleStallMs);
         monitorStalls.push_back(result->monitorStallMs);
     }
-    std::printf("pages=%d extra_devices=%d monitoring_s=%lld runs=%d\n", setup.pages, setup.extraDevices,
-                static_cast<long long>(setup.monitoring.count() / 1000), runs);
+    std::printf("pages=%d extra_devices=%d monitoring_s=%lld runs=%d menu_pauses=%s\n", setup.pages, setup.extraDevices,
+                static_cast<long long>(setup.monitoring.count() / 1000), runs, fixedMenuPauses() ? "fixed" : "early");
     std::printf("first_appearance_ms median=%.1f worst=%.1f (target at most 150)\n", median(appearances),
                 worst(appearances));
-    std::printf("start_s median=%.3f worst=%.3f floor_s=%.2f ratio median=%.3f worst=%.3f (target at most 1.10)\n",
-                median(starts), worst(starts), floorSeconds, median(starts) / floorSeconds,
-                worst(starts) / floorSeconds);
-    std::printf("stall_ms median=%.2f worst=%.2f (target at most 16)\n", median(stalls), worst(stalls));
+    std::printf("start_s median=%.3f worst=%.3f floor_s=%.3f ratio median=%.3f worst=%.3f (target at most 1.10)\n",
+                median(starts), worst(starts), median(floors), median(ratios), worst(ratios));
+    std::printf("stall_ms median=%.2f worst=%.2f idle_ms median=%.2f worst=%.2f (target at most 16)\n", median(stalls),
+                worst(stalls), median(idleStalls), worst(idleStalls));
     std::printf("monitor_stall_ms median=%.2f worst=%.2f\n", median(monitorStalls), worst(monitorStalls));
     return 0;
 }

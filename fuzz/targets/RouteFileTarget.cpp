@@ -9,11 +9,11 @@ namespace sandlark::fuzz {
 
 namespace {
 
-void check(Route (*reader)(const QByteArray&), const QByteArray& input)
+void check(Route (*reader)(const QByteArray&, WorkControl*), const QByteArray& input)
 {
     Route route;
     try {
-        route = reader(input);
+        route = reader(input, nullptr);
     } catch (const RouteFileError&) {
         return;
     }

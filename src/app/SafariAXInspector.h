@@ -5,10 +5,10 @@
 #include "core/Scheduler.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -29,6 +29,12 @@ enum class MenuPauses {
 // runs on the inspector's own worker thread (one at a time), and its results come back to the UI thread.
 class SafariAXInspector final : public SafariInspecting {
 public:
+    // How long a menu gets to show what was pressed open. With the early end the pause stops once the menu
+    // shows it; the bound stays the whole pause, so that a slow Safari gets no less time than with fixed pauses.
+    static constexpr std::chrono::milliseconds menuPauseLength{120};
+    // With the early end, the menu is read again after this long: two reads that agree end the pause.
+    static constexpr std::chrono::milliseconds menuSettleInterval{20};
+
     SafariAXInspector(AccessibilityApi& accessibility, ApplicationServices& applications, ScreenList& screens,
                       Scheduler& scheduler, MenuPauses menuPauses = MenuPauses::endEarly);
 
@@ -55,7 +61,7 @@ private:
     };
 
     // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
-    using MenuLook = std::function<std::optional<QList<quint64>>()>;
+    using MenuLook = std::function<std::optional<QList<AccessibilityElement>>()>;
 
     // UI thread.
     std::optional<qint64> safariProcess() const;
@@ -65,7 +71,7 @@ private:
     // Presses the page's item in the open menu and waits for its inspector window.
     Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -75,17 +81,16 @@ private:
                                                      const QString& deviceName) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceItemShown(const AccessibilityElement& developItem,
+    std::optional<QList<AccessibilityElement>> deviceItemShown(const AccessibilityElement& developItem,
                                                   const QString& deviceName) const;
-    std::optional<QList<quint64>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
+    std::optional<QList<AccessibilityElement>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                   QList<quint64>& ancestors) const;
+                                   QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
     // The item that a snapshot named `id`: found along the id's path from the device item, reading nothing
     // else, when it still carries the id's label.
     std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
-    quint64 hashOf(const AccessibilityElement& element) const;
     void closeMenu(const AccessibilityElement& developItem) const;
 
     AXSupport m_ax;

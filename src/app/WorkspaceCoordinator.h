@@ -260,6 +260,8 @@ public:
     Task<void> startRouteFromFile(QString path, double metresPerSecond);
     // Ends the route on the device it was sent to (the selected device when none runs).
     Task<void> clearRouteOnSimulator();
+    // The location actions on a device other than the workspace's: the workspace does not change.
+    WorkspaceLocation& location() { return m_location; }
 
 public Q_SLOTS:
     // Fire-and-forget forms of the asynchronous operations.

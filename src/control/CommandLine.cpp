@@ -1,6 +1,8 @@
 #include "control/CommandLine.h"
 
+#include "control/CommandHelp.h"
 #include "control/WorkspaceLink.h"
+#include "core/Route.h"
 
 #include <QFileInfo>
 
@@ -124,16 +126,26 @@ void readLocation(const QStringList& rest, const Words& words, ControlRequest& r
             errors.append(QStringLiteral("location clear takes no arguments"));
     } else if (subcommand == QLatin1String("route")) {
         request.command = ControlCommand::locationRoute;
-        if (arguments.size() != 1)
+        if (arguments.size() != 1) {
             errors.append(QStringLiteral("location route needs one FILE"));
-        else
+        } else {
             // The instance runs elsewhere: it gets the whole path.
-            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+            const QFileInfo file(arguments[0]);
+            request.file = file.absoluteFilePath();
+            if (!file.exists())
+                errors.append(QStringLiteral("no such route file: %1").arg(arguments[0]));
+            else if (!file.isFile() || !file.isReadable())
+                errors.append(QStringLiteral("not a readable route file: %1").arg(arguments[0]));
+        }
         if (words.speed) {
             bool ok = false;
             const double speed = words.speed->toDouble(&ok);
             if (!ok || !(speed > 0) || !std::isfinite(speed))
                 errors.append(QStringLiteral("--speed needs a positive number of metres per second"));
+            else if (speed < RouteLimits::minSpeed || speed > RouteLimits::maxSpeed)
+                errors.append(QStringLiteral("--speed must be from %1 to %2 metres per second")
+                                  .arg(RouteLimits::minSpeed)
+                                  .arg(RouteLimits::maxSpeed));
             else
                 request.speed = speed;
         }
@@ -195,7 +207,8 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         takesAtMost(0, QStringLiteral("no arguments"));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
-                         *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
+                         *plain == ControlCommand::devices || *plain == ControlCommand::check ||
+                         *plain == ControlCommand::quit)) {
         request.command = *plain;
         takesAtMost(0, QStringLiteral("no arguments"));
     } else {
@@ -225,8 +238,11 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 {
     const Words words = collect(arguments);
     CommandLine line;
+    line.json = words.json;
     if (words.help) {
         line.action = Action::help;
+        if (!words.positionals.isEmpty() && CommandHelp::find(words.positionals.first()))
+            line.helpTopic = words.positionals.first();
         return line;
     }
     if (words.version) {
@@ -265,52 +281,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
 QString CommandLine::synopsis()
 {
-    const QString usageText = usage();
-    return usageText.left(usageText.indexOf(QStringLiteral("\n\n")) + 1) +
-           QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+    return CommandHelp::synopsisLines();
 }
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
-        "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
-        "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n"
-        "\n"
-        "Without a command, opens the workspace window. Commands drive the running window (one per user):\n"
-        "  start [--device NAME|UDID] [--wait|--no-wait] [URL]\n"
-        "                                     start (or restart) the workspace and wait until it runs or fails;\n"
-        "                                     opens the window first when none is running. A page on this\n"
-        "                                     machine (localhost, 127.0.0.1, [::1], .test, .local) opens once its\n"
-        "                                     server answers (--wait, the default setting) or at once (--no-wait)\n"
-        "  reload [URL]                       open the page again (or another one) in the running workspace\n"
-        "  stop                               stop the workspace (the simulator and Safari keep running)\n"
-        "  status                             phase, device, address, status and recovery lines\n"
-        "  devices                            the simulator devices as the device picker shows them\n"
-        "  check                              the setup checks; exit status 0 only when all are satisfied\n"
-        "  location set LAT,LON [--device D]  set the simulated position of the device\n"
-        "  location clear [--device D]        clear it\n"
-        "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
-        "  certificate add FILE [--device D]  trust a development certificate authority (PEM or DER) on the\n"
-        "                                     device now and at every start\n"
-        "  certificate list                   the certificates the workspace trusts, and mkcert's authority\n"
-        "  certificate remove FINGERPRINT|SUBJECT\n"
-        "                                     stop trusting it on devices from now on\n"
-        "  reset-permissions [--device D]     make Safari ask for the location permission again\n"
-        "\n"
-        "devices, check, certificate and reset-permissions work without a running window. Progress goes to\n"
-        "standard error, the outcome to standard output; --json prints the outcome as one JSON object. Exit\n"
-        "status: 0 success, 1 failure, 2 usage error.\n"
-        "\n"
-        "Options:\n"
-        "  --host                      use this machine's own platform\n"
-        "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the per-user application\n"
-        "                              data folder)\n"
-        "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
-        "                              device refresh, then exit\n"
-        "  --json                      print the outcome of a command as JSON\n"
-        "  -h, --help                  show this help\n"
-        "  -V, --version               show the version\n");
+    return CommandHelp::overview();
+}
+
+QString CommandLine::help() const
+{
+    if (helpTopic)
+        return CommandHelp::find(*helpTopic)->page();
+    return usage();
 }
 
 QStringList CommandLine::windowArguments() const

@@ -35,6 +35,8 @@ public:
         std::function<void(const WorkspaceLink& link)> confirmLink;
         // Brings the window forward.
         std::function<void()> show;
+        // Closes the window as the menu's Quit does.
+        std::function<void()> quit;
     };
 
     // The coordinator must outlive the handler.
@@ -42,6 +44,9 @@ public:
                           QObject* parent = nullptr);
 
     Task<ControlReply> execute(ControlRequest request, Progress progress);
+
+    // The simulated Mac's state file, which `check` names.
+    void setSimulatedMacState(QString path) { m_simulatedMacState = std::move(path); }
 
 Q_SIGNALS:
     // The command whose turn it was has finished.
@@ -52,10 +57,9 @@ private:
     Task<ControlReply> runInTurn(ControlRequest request, Progress progress, std::shared_ptr<bool> ownLines);
     Task<ControlReply> start(ControlRequest request);
     Task<ControlReply> reload(ControlRequest request);
-    Task<ControlReply> setLocation(ControlRequest request);
-    Task<ControlReply> clearLocation(ControlRequest request);
-    // Reads the route file and sends it to the device at the request's speed (walking pace without one).
-    Task<ControlReply> startRoute(ControlRequest request);
+    // location set, clear and route (the file read and sent at the request's speed, walking pace without
+    // one). On the workspace's device they go through the workspace; on another they leave it as it is.
+    Task<ControlReply> runLocation(ControlRequest request);
     // Says what the file holds (progress), then trusts it on the device the request names or the selected one.
     Task<ControlReply> addCertificate(ControlRequest request, Progress progress);
     Task<ControlReply> resetPermissions(ControlRequest request);
@@ -65,6 +69,7 @@ private:
     // Why the window will not offer to start as the link says (its address or device), if it will not.
     std::optional<ControlReply> linkRefusal(const WorkspaceLink& link) const;
     ControlReply show();
+    ControlReply quit();
 
     // Waits for a device refresh in flight, and refreshes when no device is known yet or none is named
     // `wanted` (by UDID or name).
@@ -75,15 +80,14 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
-    // Selects the device a location command names; a refusal when it names none that exists, or none exists.
-    Task<std::optional<ControlReply>> selectDeviceForLocation(ControlRequest request);
-    // The reply to a location command, with the workspace's status either way.
-    ControlReply locationOutcome(bool succeeded) const;
+    // Knows the devices and selects the one the request names; a refusal when it names none or none exists.
+    Task<std::optional<ControlReply>> selectDevice(ControlRequest request);
     void endTurn(quint64 turn);
 
     WorkspaceCoordinator& m_coordinator;
     Scheduler& m_scheduler;
     WindowActions m_window;
+    std::optional<QString> m_simulatedMacState;
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;
     std::set<quint64> m_abandonedTurns;

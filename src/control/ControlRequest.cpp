@@ -13,7 +13,7 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 15> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 17> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
@@ -29,6 +29,8 @@ const std::array<std::pair<ControlCommand, const char*>, 15> commandNames{{
     {ControlCommand::resetPermissions, "reset-permissions"},
     {ControlCommand::link, "link"},
     {ControlCommand::show, "show"},
+    {ControlCommand::quit, "quit"},
+    {ControlCommand::cancelRun, "cancel-run"},
 }};
 
 // Texts are short; a longer one is not a device name, an address or a path.

@@ -29,6 +29,10 @@ enum class ControlCommand {
     link,
     // A second launch without a command: bring the window forward.
     show,
+    // Close the window as the menu's Quit does.
+    quit,
+    // Stop the run under way at once, as the Stop button does (a command's Ctrl-C).
+    cancelRun,
 };
 
 // "start", "location-set", ... as the messages name them.

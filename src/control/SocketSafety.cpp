@@ -26,7 +26,8 @@ std::optional<QString> SocketSafety::problem(const QString& path)
     // lstat: a link is judged by its own owner, not by what it points to.
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != ::geteuid())
-        return QStringLiteral("%1 belongs to another user.").arg(QDir::toNativeSeparators(path));
+        return QStringLiteral("%1 is owned by another user: remove it or set XDG_RUNTIME_DIR.")
+            .arg(QDir::toNativeSeparators(path));
 #else
     Q_UNUSED(path);
 #endif

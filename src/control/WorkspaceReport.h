@@ -16,9 +16,10 @@ class WorkspaceCoordinator;
 // - status: "phase" (raw value), "phaseName", "device" (or null), "address" (or null), "status",
 //   "recovery" (or null), "location" (or null: "latitude", "longitude", "name");
 // - devices: "devices", each "udid", "name", "state", "runtime", "runtimeIdentifier", "booted",
-//   "displayName", "selected";
+//   "displayName", "selector" (NAME@RUNTIME), "selected";
 // - checks: "ready", "checks", each "id", "title", "detail", "state" (passed, failed, blocked),
-//   "action" and "actionTitle" (or null);
+//   "action" and "actionTitle" (or null: the window's button), "step" (or null: what to do outside the
+//   window); "simulatedMacState" (the state file) on the simulated Mac;
 // - failures before the workspace was touched: "error" (a code), "status", "recovery", and for a
 //   device that cannot be matched "candidates" (devices).
 namespace WorkspaceReport {
@@ -32,6 +33,8 @@ QJsonObject certificate(const WantedCertificate& certificate);
 // "ok", "certificates" (each as certificate()), "mkcertAuthority" (a file, or null), "status".
 QJsonObject certificates(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const Error& error);
+// "Setup incomplete: 2 of 7 checks not passed".
+QString setupSummary(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const QString& status, const std::optional<QString>& recovery);
 
 } // namespace WorkspaceReport

@@ -45,16 +45,21 @@ Coordinate readPoint(const QXmlStreamReader& xml)
 
 } // namespace
 
-Route readGpx(const QByteArray& bytes)
+Route readGpx(const QByteArray& bytes, WorkControl* control)
 {
     QXmlStreamReader xml(bytes);
     QList<Coordinate> trackPoints;
     QList<Coordinate> routePoints;
     QList<Coordinate> waypoints;
     bool sawRoot = false;
+    qint64 elements = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        if (control && ++elements % 65536 == 0) {
+            control->checkpoint();
+            control->setPercent(int(100 * xml.characterOffset() / std::max<qint64>(1, bytes.size())));
+        }
         const QStringView name = xml.name();
         if (!sawRoot) {
             if (name != "gpx"_L1)
@@ -70,13 +75,17 @@ Route readGpx(const QByteArray& bytes)
     }
     if (xml.hasError())
         throw RouteFileError::malformed(xml.errorString(), positionOf(xml));
-    const QList<Coordinate>& chosen =
-        !trackPoints.isEmpty() ? trackPoints : (!routePoints.isEmpty() ? routePoints : waypoints);
-    if (chosen.isEmpty())
-        throw RouteFileError::noUsablePoint(u"no track, route or waypoint"_s);
-    if (chosen.size() < 2)
-        throw RouteFileError::tooFewWaypoints(chosen.size());
-    return Route{chosen};
+    // The first part with enough points for a route; else the first with any tells how few it has.
+    const QList<Coordinate>* const parts[] = {&trackPoints, &routePoints, &waypoints};
+    for (const QList<Coordinate>* part : parts) {
+        if (part->size() >= 2)
+            return Route{*part};
+    }
+    for (const QList<Coordinate>* part : parts) {
+        if (!part->isEmpty())
+            throw RouteFileError::tooFewWaypoints(part->size());
+    }
+    throw RouteFileError::noUsablePoint(u"no track, route or waypoint"_s);
 }
 
 } // namespace sandlark::RouteFileReader

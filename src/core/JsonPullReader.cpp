@@ -1,6 +1,5 @@
 #include "core/JsonPullReader.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace sandlark {
@@ -95,7 +94,8 @@ void appendUtf8(std::string& out, char32_t codePoint)
 } // namespace
 
 JsonPullReader::JsonPullReader(QByteArrayView text)
-    : m_at(text.data())
+    : m_start(text.data())
+    , m_at(text.data())
     , m_end(text.data() + text.size())
 {
 }
@@ -293,7 +293,7 @@ bool JsonPullReader::readString(QString& value)
     return true;
 }
 
-bool JsonPullReader::scanNumber()
+bool JsonPullReader::scanNumber(double* read)
 {
     const char* const start = m_at;
     const char* at = m_at;
@@ -323,16 +323,26 @@ bool JsonPullReader::scanNumber()
         if (digits() == 0)
             return fail();
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(start, at, value);
-    if (error != std::errc() || end != at || !std::isfinite(value))
+    // Qt's reader is exact and ignores the locale; not every C++ library reads floating point with from_chars.
+    bool converted = false;
+    const double value = QByteArrayView(start, at - start).toDouble(&converted);
+    if (!converted || !std::isfinite(value))
         return fail();
     // A non-zero that rounds to zero is no number either.
     if (value == 0 && std::string_view(mantissa, std::size_t(mantissaEnd - mantissa)).find_first_of("123456789") !=
                           std::string_view::npos)
         return fail();
     m_at = at;
+    if (read)
+        *read = value;
     return true;
+}
+
+bool JsonPullReader::readDouble(double& value)
+{
+    if (peek() != Kind::Number)
+        return fail();
+    return scanNumber(&value);
 }
 
 bool JsonPullReader::scanLiteral(QByteArrayView word)
@@ -371,7 +381,7 @@ bool JsonPullReader::skipOne()
         return scanString(ignored);
     }
     case Kind::Number:
-        return scanNumber();
+        return scanNumber(nullptr);
     case Kind::Bool: {
         bool ignored = false;
         return readBool(ignored);

@@ -41,6 +41,8 @@ public:
     // The next string as decoded UTF-8, valid until the next call.
     bool readUtf8(QByteArrayView& value);
     bool readBool(bool& value);
+    // A number, as the nearest double.
+    bool readDouble(double& value);
     bool readNull();
     // Reads past the next value of any kind, checking it as strictly as the reads do.
     bool skipValue();
@@ -49,6 +51,8 @@ public:
     bool finish();
 
     bool failed() const { return m_failed; }
+    // How far into the text the reader is: after a failure, where the text went wrong.
+    qsizetype offset() const { return m_at - m_start; }
 
 private:
     bool fail();
@@ -59,10 +63,11 @@ private:
     // m_decoded. Checks its UTF-8.
     bool scanString(QByteArrayView& value);
     bool decodeEscape(const char*& at);
-    bool scanNumber();
+    bool scanNumber(double* read);
     bool scanLiteral(QByteArrayView word);
     bool skipOne();
 
+    const char* m_start;
     const char* m_at;
     const char* m_end;
     std::string m_open; // the containers being read, innermost last: '{' or '['

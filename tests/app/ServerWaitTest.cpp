@@ -41,6 +41,7 @@ TEST(ServerWait, GivesUpAtTheLimitWithShorterRequestsNearIt)
 {
     ManualScheduler scheduler;
     FakeServerProbe probe(scheduler);
+    probe.neverAnswer();
     ServerWait wait(probe, scheduler);
     EXPECT_FALSE(runSync(scheduler, wait.untilAnswered(devServer, 1200ms)));
     EXPECT_GE(scheduler.elapsed(), 1200ms);

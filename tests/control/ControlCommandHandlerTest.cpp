@@ -67,7 +67,7 @@ TEST_F(ControlCommandHandlerTest, ADeviceMadeSinceTheLastRefreshIsFoundByListing
     const ControlReply reply = execute(handler, located);
 
     EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
-    EXPECT_EQ(coordinator.selectedDeviceID(), made.udid);
+    EXPECT_TRUE(simulator.calls().contains("setLocation " + made.udid + " 48.8584,2.2945"));
     EXPECT_EQ(coordinator.devices().size(), 3);
 }
 
@@ -252,25 +252,40 @@ TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
     EXPECT_EQ(listed[1].toObject().value("selected"), false);
 }
 
-TEST_F(ControlCommandHandlerTest, SetsAndClearsTheLocationOfTheNamedDevice)
+TEST_F(ControlCommandHandlerTest, ANamedDeviceGetsTheLocationAndTheWorkspaceStaysAsItIs)
 {
     WorkspaceCoordinator& coordinator = prepare();
     ControlCommandHandler handler(coordinator, scheduler);
+    const std::optional<QString> device = coordinator.selectedDeviceID();
+    const QString status = coordinator.statusMessage();
     ControlRequest set = request(ControlCommand::locationSet, "iPad Air");
     set.coordinate = Coordinate{48.8584, 2.2945};
 
     const ControlReply reply = execute(handler, set);
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Set location on iPad Air");
+    EXPECT_EQ(reply.result.value("device").toObject().value("udid"), tablet.udid);
     EXPECT_TRUE(simulator.calls().contains("setLocation UDID-TABLET 48.8584,2.2945"))
         << simulator.calls().join(" | ").toStdString();
-    EXPECT_EQ(reply.result.value("location").toObject().value("latitude"), 48.8584);
+    // Nothing of the workspace moved: its device, its place, its recents, its status line.
+    EXPECT_EQ(coordinator.selectedDeviceID(), device);
+    EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
+    EXPECT_TRUE(coordinator.recents().isEmpty());
+    EXPECT_EQ(coordinator.statusMessage(), status);
 
     simulator.fail(FakeSimulator::Operation::clearLocation, TestError("No such device."));
-    const ControlReply failed = execute(handler, request(ControlCommand::locationClear));
+    const ControlReply failed = execute(handler, request(ControlCommand::locationClear, "iPad Air"));
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.result.value("status"), "No such device.");
+    EXPECT_EQ(failed.result.value("error"), "locationFailed");
+    EXPECT_EQ(failed.result.value("message"), "No such device.");
+    EXPECT_EQ(coordinator.statusMessage(), status);
     simulator.succeed(FakeSimulator::Operation::clearLocation);
+
+    // Without --device: the workspace's device, through the workspace.
+    set.device.reset();
+    const ControlReply own = execute(handler, set);
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_EQ(own.result.value("location").toObject().value("latitude"), 48.8584);
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
     EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
 }
@@ -298,20 +313,33 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
-    const QJsonObject reported = reply.result.value("route").toObject();
-    EXPECT_EQ(reported.value("udid"), tablet.udid);
-    EXPECT_EQ(reported.value("speed"), 6);
-    EXPECT_EQ(reported.value("waypoints"), 2);
-    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
+    // The workspace's route and draft are its own.
+    EXPECT_EQ(coordinator.activeRoute(), std::nullopt);
+    EXPECT_TRUE(coordinator.routeDraft().waypoints.isEmpty());
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "locationFailed");
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("broken.gpx: The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
-
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+
+    // On the workspace's device the route is the workspace's, and walking pace unless the command says
+    // otherwise, whatever speed was used last.
+    route.device.reset();
+    route.file = good;
+    ASSERT_EQ(execute(handler, route).exitCode, 0);
+    const QJsonObject reported = execute(handler, request(ControlCommand::status)).result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), phone.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
     EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
+    route.speed.reset();
+    ASSERT_EQ(execute(handler, route).exitCode, 0);
+    EXPECT_EQ(simulator.calls().last(), "startRoute UDID-PHONE 1.4 41.38,2.17 41.39,2.18");
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
@@ -319,7 +347,7 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     WorkspaceCoordinator& coordinator = prepare();
     std::optional<WorkspaceLink> asked;
     ControlCommandHandler handler(coordinator, scheduler,
-                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}});
+                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}, [] {}});
     ControlRequest link = request(ControlCommand::link);
     link.url = QStringLiteral("sandlark://start?url=example.org&device=iPad%20Air");
 

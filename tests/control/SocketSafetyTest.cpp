@@ -49,7 +49,7 @@ TEST(SocketSafetyTest, RefusesAPathThatBelongsToAnotherUser)
         GTEST_SKIP() << "handing a file to another user needs root";
     // 65534: "nobody" on most systems; any other user will do.
     ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-    EXPECT_EQ(SocketSafety::problem(path), QStringLiteral("%1 belongs to another user.").arg(path));
+    EXPECT_EQ(SocketSafety::problem(path), QStringLiteral("%1 is owned by another user: remove it or set XDG_RUNTIME_DIR.").arg(path));
 }
 #endif
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace sandlark;
 using Kind = RouteFileError::Kind;
@@ -18,6 +22,18 @@ QByteArray gpx(const QByteArray& body)
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
 )" + body + "\n</gpx>\n";
+}
+
+// The text in UTF-16, with or without a byte order mark.
+QByteArray utf16(const QByteArray& text, QStringConverter::Encoding encoding, bool withMark)
+{
+    QStringEncoder encoder(encoding, withMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder(QString::fromUtf8(text));
+}
+
+QByteArray utf16Gpx(const QByteArray& body)
+{
+    return gpx(body).replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
 }
 
 struct GoodFile {
@@ -76,6 +92,31 @@ TEST(RouteFileReader, ReadsTheWaypointsOfGoodFiles)
          "download", twoPoints},
         {"detected by content: GeoJSON",
          "\n  {\"type\":\"LineString\",\"coordinates\":[[2.1686,41.3874],[2.17,41.39]]}", "track.txt", twoPoints},
+        {"GPX a one-point track gives way to a route",
+         gpx(R"(<trk><trkseg><trkpt lat="9" lon="9"/></trkseg></trk>
+                <rte><rtept lat="41.3874" lon="2.1686"/><rtept lat="41.39" lon="2.17"/></rte>)"),
+         "mixed.gpx", twoPoints},
+        {"GPX one-point track and route give way to the waypoints",
+         gpx(R"(<wpt lat="41.3874" lon="2.1686"/><wpt lat="41.39" lon="2.17"/><rte><rtept lat="8" lon="8"/></rte>
+                <trk><trkseg><trkpt lat="9" lon="9"/></trkseg></trk>)"),
+         "mixed.gpx", twoPoints},
+        {"detected by content: UTF-16 GPX with a byte order mark",
+         utf16(utf16Gpx(R"(<rte><rtept lat="41.3874" lon="2.1686"/><rtept lat="41.39" lon="2.17"/></rte>)"),
+               QStringConverter::Utf16LE, true),
+         "export", twoPoints},
+        {"detected by content: UTF-16 GeoJSON without a byte order mark",
+         utf16(R"({"type":"LineString","coordinates":[[2.1686,41.3874],[2.17,41.39]]})", QStringConverter::Utf16BE,
+               false),
+         "export", twoPoints},
+        {"UTF-16 GeoJSON by its name",
+         utf16(R"({"type":"LineString","coordinates":[[2.1686,41.3874],[2.17,41.39]]})", QStringConverter::Utf16LE,
+               true),
+         "line.geojson", twoPoints},
+        {"GeoJSON members in any order, other geometries skipped",
+         R"({"features":[{"geometry":{"coordinates":[[1,2],[3,"x"]],"type":"MultiPoint"},"type":"Feature"},
+              {"geometry":{"coordinates":[[2.1686,41.3874],[2.17,41.39]],"type":"LineString"},"type":"Feature"}],
+             "type":"FeatureCollection"})",
+         "collection.geojson", twoPoints},
     };
     for (const auto& c : cases) {
         try {
@@ -109,7 +150,7 @@ TEST(RouteFileReader, RefusesBrokenFilesNamingTheProblemAndWhereItIs)
         {"GPX with one point", gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>"), "a.gpx",
          Kind::tooFewWaypoints, "", "the file holds 1."},
         {"JSON syntax error", "{\"type\":\"LineString\",\n \"coordinates\": [[1,2],,]}", "a.geojson", Kind::malformed,
-         "line 2, column 25", ""},
+         "line 2, column 24", ""},
         {"JSON that is not an object", "[[1,2],[3,4]]", "a.geojson", Kind::malformed, "$", "expected an object"},
         {"GeoJSON without type", "{\"coordinates\":[[1,2],[3,4]]}", "a.geojson", Kind::malformed, "type", "\"type\""},
         {"GeoJSON position with a text", R"({"type":"LineString","coordinates":[[1,2],[3,"4"]]})", "a.geojson",
@@ -175,4 +216,38 @@ TEST(RouteFileReader, ReadFileRefusesMissingAndOversizedFiles)
     good.write(R"({"type":"LineString","coordinates":[[2.1686,41.3874],[2.17,41.39]]})");
     good.close();
     EXPECT_EQ(RouteFileReader::readFile(good.fileName()).waypoints, twoPoints);
+}
+
+namespace {
+
+// The most memory this process has held so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
+}
+
+} // namespace
+
+// A document of a few million positions would take many times its size as a tree of values.
+TEST(RouteFileReader, ALargeGeoJsonLineTakesAFewTimesTheFileInMemory)
+{
+    const qsizetype positions = 2'000'000;
+    QByteArray text = R"({"type":"Feature","properties":{"name":"long"},"geometry":{"type":"LineString","coordinates":[)";
+    text.reserve(positions * 24);
+    for (qsizetype i = 0; i < positions; ++i) {
+        if (i > 0)
+            text += ',';
+        text += '[' + QByteArray::number(2 + double(i % 1000) / 1000, 'f', 5) + ',' +
+                QByteArray::number(41 + double(i % 777) / 1000, 'f', 5) + ']';
+    }
+    text += "]}}";
+    const qint64 before = peakMemory();
+
+    const Route route = RouteFileReader::read(text, QStringLiteral("long.geojson"));
+
+    EXPECT_EQ(route.waypoints.size(), positions);
+    EXPECT_EQ(route.waypoints.last(), (Coordinate{41 + double((positions - 1) % 777) / 1000, 2 + double((positions - 1) % 1000) / 1000}));
+    EXPECT_LT(peakMemory() - before, 4 * text.size()) << "file of " << text.size() << " bytes";
 }

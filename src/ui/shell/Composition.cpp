@@ -6,8 +6,8 @@
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
 #include "app/MkcertAuthority.h"
-#include "app/CaptureSubjects.h"
 #include "app/WorkspaceCapture.h"
+#include "app/WorkspaceCaptureLink.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
 #include "app/UpdateChecker.h"
@@ -209,12 +209,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         [coordinator = m_coordinator.get()](std::optional<QString> deviceID) {
             return workspaceCaptureSubjects(*coordinator, deviceID);
         });
-    // A workspace stop ends a recording too, its file finished.
-    QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::phaseChanged, m_capture.get(),
-                     [coordinator = m_coordinator.get(), capture = m_capture.get()] {
-                         if (coordinator->phase() == WorkspacePhase::idle)
-                             capture->requestStopRecording();
-                     });
+    stopRecordingWhenWorkspaceStops(*m_coordinator, *m_capture);
     m_quitGuard = std::make_unique<RecordingQuitGuard>(*m_capture);
 
     m_window = std::make_unique<WorkspaceWindow>(

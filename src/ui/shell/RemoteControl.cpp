@@ -5,6 +5,7 @@
 #include "core/URLNormalizer.h"
 #include "ui/shell/Composition.h"
 #include "ui/workspace/LinkConfirmation.h"
+#include "ui/workspace/MenuBarContentView.h"
 #include "ui/workspace/WorkspaceWindow.h"
 
 #include <QAbstractButton>
@@ -24,9 +25,12 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
     : QObject(parent), m_composition(composition),
       m_handler(composition.coordinator(), composition.scheduler(),
                 ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
-                                                     [this] { m_composition.window().open(); }}),
+                                                     [this] { m_composition.window().open(); },
+                                                     [this] { m_composition.menuBarContent().quit(); }}),
       m_server(m_handler, composition.scheduler())
 {
+    if (m_composition.isSimulatedMac())
+        m_handler.setSimulatedMacState(m_composition.simulatedMacStatePath());
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
     qApp->installEventFilter(this);
 }
@@ -125,7 +129,7 @@ Task<void> RemoteControl::startFromLink(RemoteControl* control, ControlRequest r
 {
     const ControlReply reply = co_await control->m_handler.execute(std::move(request), {});
     // A refusal before the start began (the device list changed meanwhile) is not on the status line.
-    if (reply.result.contains(QLatin1String("error"))) {
+    if (reply.result.contains(QLatin1String("error")) && !reply.result.contains(QLatin1String("phase"))) {
         const QJsonValue recovery = reply.result.value(QLatin1String("recovery"));
         control->refuse(reply.result.value(QLatin1String("status")).toString(),
                         recovery.isString() ? std::optional<QString>(recovery.toString()) : std::nullopt);

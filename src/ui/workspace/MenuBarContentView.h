@@ -25,6 +25,8 @@ public:
     ~MenuBarContentView() override;
 
     QMenu* menu() const { return m_menu.get(); }
+    // What its Quit item does (also for `sandlark quit`): the workspace stops, then the application ends.
+    void quit();
 
     // Offers the window's capture commands (screenshot, recording) after the workspace commands.
     void addCaptureActions(const QList<QAction*>& actions);
@@ -32,7 +34,6 @@ public:
 private:
     QAction* addAction(const QString& text, const QString& objectName);
     void render();
-    void quit();
 
     WorkspaceCoordinator& m_coordinator;
     UpdateChecker& m_updateChecker;

@@ -1,8 +1,11 @@
+#include "control/CommandHelp.h"
 #include "control/CommandLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -41,9 +44,7 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
          {ControlCommand::locationSet, "X", {}, Coordinate{-33.8568, 151.2153}, {}, {}},
          false},
         {"location clear", {ControlCommand::locationClear, {}, {}, {}, {}, {}}, false},
-        {"location route /routes/walk.gpx --speed 1.5",
-         {ControlCommand::locationRoute, {}, {}, {}, "/routes/walk.gpx", 1.5},
-         false},
+        {"quit", {ControlCommand::quit, {}, {}, {}, {}, {}}, false},
     };
     for (const Case& testCase : cases) {
         const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
@@ -87,6 +88,53 @@ TEST(CommandLineTest, ReadsTheLocalDevelopmentCommandsAndTheServerWait)
     EXPECT_EQ(controlRequestFromJson(toJson(request)), request);
     const ControlRequest removal = *parse(QStringLiteral("certificate remove Dev")).request;
     EXPECT_EQ(controlRequestFromJson(toJson(removal)), removal);
+}
+
+TEST(CommandLineTest, EveryArgumentOfARouteIsCheckedBeforeAnythingIsReadOrSent)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("walk.gpx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const CommandLine good = CommandLine::parse({"location", "route", file, "--speed", "1.5"});
+    EXPECT_TRUE(good.errors.isEmpty()) << good.errors.join("; ").toStdString();
+    ASSERT_TRUE(good.request.has_value());
+    EXPECT_EQ(*good.request, (ControlRequest{ControlCommand::locationRoute, {}, {}, {}, file, 1.5}));
+    // Without --speed the request carries none: the window takes walking pace.
+    EXPECT_EQ(CommandLine::parse({"location", "route", file}).request->speed, std::nullopt);
+
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"location", "route", file, "--speed", "500"}, "--speed must be from 0.1 to 300 metres per second"},
+        {{"location", "route", file, "--speed", "0.05"}, "--speed must be from 0.1 to 300 metres per second"},
+        {{"location", "route", file, "--speed", "fast"}, "--speed needs a positive number of metres per second"},
+        {{"location", "route", folder.filePath("none.gpx")}, "no such route file: " + folder.filePath("none.gpx")},
+        {{"location", "route", folder.path()}, "not a readable route file: " + folder.path()},
+    };
+    for (const auto& testCase : cases) {
+        const CommandLine line = CommandLine::parse(testCase.arguments);
+        EXPECT_EQ(line.errors, QStringList{testCase.error}) << testCase.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLineTest, EachCommandHasAHelpPageOfItsOwn)
+{
+    EXPECT_EQ(parse(QStringLiteral("--help")).help(), CommandLine::usage());
+    for (const CommandHelp& command : CommandHelp::all()) {
+        const CommandLine line = parse(command.name + QStringLiteral(" --help"));
+        EXPECT_EQ(line.action, CommandLine::Action::help);
+        const QString page = line.help();
+        EXPECT_TRUE(page.startsWith("Usage: sandlark " + command.name)) << page.toStdString();
+        EXPECT_TRUE(page.contains("--json")) << page.toStdString();
+        EXPECT_NE(page, CommandLine::usage());
+        // Every command is in the overview.
+        EXPECT_TRUE(CommandLine::usage().contains("  " + command.name)) << command.name.toStdString();
+    }
+    const QString route = parse(QStringLiteral("location route --help")).help();
+    EXPECT_TRUE(route.contains("from 0.1 to 300 (default 1.4,")) << route.toStdString();
+    EXPECT_TRUE(route.contains("NAME@RUNTIME"));
+    EXPECT_TRUE(parse(QStringLiteral("start -h")).help().contains("--device D"));
 }
 
 TEST(CommandLineTest, ARouteFileIsPassedAsAWholePath)
