@@ -159,9 +159,10 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request, Prog
     }
     case ControlCommand::certificateRemove: {
         const bool removed = m_coordinator.removeCertificate(request.name.value_or(QString()));
-        QJsonObject report = WorkspaceReport::certificates(m_coordinator);
-        report.insert(QStringLiteral("ok"), removed);
-        co_return ControlReply{ControlReply::Kind::result, {}, {}, removed ? 0 : 1, report};
+        const QJsonObject report = WorkspaceReport::certificates(m_coordinator);
+        if (!removed)
+            co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("certificateUnknown")));
+        co_return ControlReply::success(report);
     }
     case ControlCommand::resetPermissions: {
         ControlReply reply = co_await resetPermissions(std::move(request));
@@ -331,7 +332,8 @@ Task<ControlReply> ControlCommandHandler::addCertificate(ControlRequest request,
     // What is about to be trusted is said first.
     const std::optional<CertificateDetails> details = co_await m_coordinator.inspectCertificate(file);
     if (!details)
-        co_return ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+        co_return ControlReply::failure(
+            ReplyContract::failed(WorkspaceReport::status(m_coordinator, false), QStringLiteral("certificateRefused")));
     if (progress)
         progress(QStringLiteral("%1, SHA-256 %2, expires %3")
                      .arg(details->subject, details->fingerprint,
@@ -339,7 +341,9 @@ Task<ControlReply> ControlCommandHandler::addCertificate(ControlRequest request,
     const bool wanted = co_await m_coordinator.addCertificate(file);
     QJsonObject report = WorkspaceReport::status(m_coordinator, wanted);
     report.insert(QStringLiteral("certificate"), WorkspaceReport::certificate(details->wanted()));
-    co_return ControlReply{ControlReply::Kind::result, {}, {}, wanted ? 0 : 1, report};
+    if (!wanted)
+        co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("certificateRefused")));
+    co_return ControlReply::success(report);
 }
 
 Task<ControlReply> ControlCommandHandler::resetPermissions(ControlRequest request)
@@ -348,7 +352,10 @@ Task<ControlReply> ControlCommandHandler::resetPermissions(ControlRequest reques
     if (refused)
         co_return *refused;
     const bool reset = co_await m_coordinator.resetLocationPermission();
-    co_return ControlReply{ControlReply::Kind::result, {}, {}, reset ? 0 : 1, WorkspaceReport::status(m_coordinator, reset)};
+    if (!reset)
+        co_return ControlReply::failure(ReplyContract::failed(WorkspaceReport::status(m_coordinator, false),
+                                                              QStringLiteral("permissionResetFailed")));
+    co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
 }
 
 Task<ControlReply> ControlCommandHandler::devices()

@@ -32,6 +32,9 @@ const QStringList& ReplyContract::errorCodes()
         QStringLiteral("reloadFailed"),
         QStringLiteral("devicesUnavailable"),
         QStringLiteral("locationFailed"),
+        QStringLiteral("certificateRefused"),
+        QStringLiteral("certificateUnknown"),
+        QStringLiteral("permissionResetFailed"),
     };
     return codes;
 }

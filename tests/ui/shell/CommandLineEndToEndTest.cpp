@@ -747,6 +747,13 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
         mac.device(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"))->state = QStringLiteral("Booted");
     });
 
+    EXPECT_TRUE(conformingReply({"certificate", "list"}, 0).value("certificates").toArray().isEmpty());
+    EXPECT_EQ(conformingReply({"certificate", "remove", "Nobody"}, 1).value("error"), "certificateUnknown");
+    EXPECT_EQ(conformingReply({"certificate", "add", broken}, 1).value("error"), "certificateRefused");
+    EXPECT_EQ(conformingReply({"reset-permissions", "--device", "A1B2C3D4-0001-4000-8000-000000000001"}, 0)
+                  .value("phase"),
+              "idle");
+
     // With one.
     openWindow();
     EXPECT_EQ(conformingReply({"status"}, 0).value("phase"), "idle");
