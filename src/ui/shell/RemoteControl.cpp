@@ -33,6 +33,14 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
         m_handler.setSimulatedMacState(m_composition.simulatedMacStatePath());
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
     qApp->installEventFilter(this);
+    // The socket's troubles are the window's to tell: the terminal cannot hear them.
+    connect(&m_server, &ControlServer::listeningChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            m_composition.coordinator().tellOnStatusLine(QStringLiteral("Commands from the terminal reach this window again"), false);
+        else
+            m_composition.coordinator().tellOnStatusLine(
+                QStringLiteral("Commands from the terminal cannot reach this window (%1); trying again").arg(problem), true);
+    });
 }
 
 RemoteControl::~RemoteControl()
