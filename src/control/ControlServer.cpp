@@ -60,6 +60,8 @@ void ControlConnection::send(const ControlReply& reply)
     m_socket->write(ControlProtocol::frame(toJson(reply)));
     if (reply.kind != ControlReply::Kind::progress) {
         m_answered = true;
+        // Out now: a reply that ends the application (quit) must not wait for a later turn of its loop.
+        m_socket->flush();
         // Closes once everything written has gone out.
         m_socket->disconnectFromServer();
     }
