@@ -6,19 +6,19 @@ namespace sandlark {
 
 namespace {
 
-const QString usageLines = QStringLiteral(
-    "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
-    "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
-    "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n");
+const QString usageLines =
+    QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+                   "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
+                   "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n");
 
-const QString deviceOption = QStringLiteral(
-    "  --device D       the simulator: its UDID, its name, or NAME@RUNTIME when several share the name\n"
-    "                   (\"iPhone 16 Pro@18.2\"; the runtime matches by version from the start, so @18\n"
-    "                   takes 18.2). List them with: sandlark devices\n");
+const QString deviceOption =
+    QStringLiteral("  --device D       the simulator: its UDID, its name, or NAME@RUNTIME when several share the name\n"
+                   "                   (\"iPhone 16 Pro@18.2\"; the runtime matches by version from the start, so @18\n"
+                   "                   takes 18.2). List them with: sandlark devices\n");
 
-const QString commonOptions = QStringLiteral(
-    "  --json           print the outcome as one JSON object (docs/command-replies.schema.json)\n"
-    "  -h, --help       show this page\n");
+const QString commonOptions =
+    QStringLiteral("  --json           print the outcome as one JSON object (docs/command-replies.schema.json)\n"
+                   "  -h, --help       show this page\n");
 
 QString exitStatus(const QString& success)
 {

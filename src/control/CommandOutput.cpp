@@ -107,6 +107,9 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
         << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
     const QJsonValue address = report.value(QLatin1String("address"));
     lines << QStringLiteral("Address: %1").arg(address.isString() ? address.toString() : QStringLiteral("none"));
+    const QJsonValue inspected = report.value(QLatin1String("inspectedPage"));
+    if (inspected.isString())
+        lines << QStringLiteral("Inspecting: %1").arg(inspected.toString());
     const QJsonValue location = report.value(QLatin1String("location"));
     if (location.isObject())
         lines << QStringLiteral("Location: %1").arg(location.toObject().value(QLatin1String("name")).toString());

@@ -52,8 +52,7 @@ QJsonObject ReplyContract::failed(QJsonObject report, const QString& code, const
 {
     report.insert(QStringLiteral("ok"), false);
     report.insert(QStringLiteral("error"), code);
-    report.insert(QStringLiteral("message"),
-                  message.value_or(report.value(QLatin1String("status")).toString()));
+    report.insert(QStringLiteral("message"), message.value_or(report.value(QLatin1String("status")).toString()));
     return report;
 }
 

@@ -1,13 +1,13 @@
-#include "control/CommandHelp.h"
 #include "control/CommandLine.h"
+#include "control/CommandHelp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace sandlark {
 namespace {
@@ -230,17 +230,17 @@ protected:
         QString err;
     };
 
-    static Outcome run(const QStringList& arguments)
+    static Outcome run(const QStringList& arguments, const QString& program = QStringLiteral(SANDLARK_EXECUTABLE))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SANDLARK_EXECUTABLE), arguments);
-        EXPECT_TRUE(program.waitForFinished(30000));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 };
 
@@ -268,6 +268,28 @@ TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
         << outcome.err.toStdString();
     EXPECT_FALSE(outcome.err.contains("location route FILE"));
     EXPECT_EQ(outcome.out, "");
+}
+
+TEST_F(ProgramWithoutDisplayTest, TheCommandAndTheWindowProgramAnswerAlike)
+{
+    const QStringList cases[] = {{"--help"}, {"location", "--help"}, {"start", "-h"},        {"--version"},
+                                 {"launch"}, {"launch", "--json"},   {"--version", "--json"}};
+    for (const QStringList& arguments : cases) {
+        const Outcome window = run(arguments);
+        const Outcome command = run(arguments, QStringLiteral(SANDLARK_CLIENT));
+        EXPECT_EQ(command.exitCode, window.exitCode) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.out, window.out) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.err, window.err) << arguments.join(' ').toStdString();
+    }
+    const Outcome page = run({"location", "--help"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_TRUE(page.out.startsWith("Usage: sandlark location set LAT,LON [--device D]\n"
+                                    "       sandlark location clear [--device D]\n"))
+        << page.out.toStdString();
+    const Outcome usage = run({"launch", "--json"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_TRUE(usage.out.contains("\"error\": \"usage\"")) << usage.out.toStdString();
+    EXPECT_EQ(usage.err, "");
 }
 
 } // namespace
