@@ -81,6 +81,27 @@ const QList<CommandHelp>& CommandHelp::all()
              QStringLiteral("  --speed M/S      route speed in metres per second, from 0.1 to 300 (default 1.4,\n"
                             "                   walking pace)\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("capture"), QStringLiteral("capture [--device D] [--output DIR]"),
+         QStringLiteral("a screenshot of each workspace device, with its facts, also on the clipboard"),
+         QStringLiteral("Saves a screenshot of each workspace device (or of D) in the capture folder (or DIR),\n"
+                        "named by the time and the device, with a facts file of the same name beside it: the\n"
+                        "address, the inspected page, the device, the location, the time. The picture goes on\n"
+                        "the clipboard too. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when every screenshot is saved"))},
+        {QStringLiteral("record"),
+         QStringLiteral("record start [--device D] [--output DIR]\n"
+                        "record stop"),
+         QStringLiteral("record the device's screen until record stop, a workspace stop or the limit"),
+         QStringLiteral("  record start             start recording each workspace device (or D)\n"
+                        "  record stop              stop, and wait until the recording's file is finished\n\n"
+                        "A recording also stops by itself at the recording limit (5 minutes unless set in the\n"
+                        "Capture menu), when the workspace stops and when the window quits; each time its file\n"
+                        "is finished and saved with its facts beside it. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
         {QStringLiteral("certificate"),
          QStringLiteral("certificate add FILE [--device D]\n"
                         "certificate list\n"
@@ -145,6 +166,7 @@ QString CommandHelp::overview()
                "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
                "                              device refresh, then exit\n"
                "  --json                      print the outcome of a command as JSON\n"
+               "  --output DIR                where capture and record start save, instead of the capture folder\n"
                "  -h, --help                  show this help\n"
                "  -V, --version               show the version\n");
 }

@@ -34,6 +34,7 @@ struct Words {
     std::optional<QString> device;
     std::optional<QString> speed;
     std::optional<bool> wait;
+    std::optional<QString> output;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -81,7 +82,8 @@ Words collect(const QStringList& arguments)
         } else if (isPlatformOrScreenshotOption(argument)) {
             words.launchArguments << argument;
         } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors)) {
+                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors)) {
         } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
                    argument != QLatin1String("-")) {
             words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
@@ -200,6 +202,18 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             request.url = rest[0];
     } else if (word == QLatin1String("location")) {
         readLocation(rest, words, request, errors);
+    } else if (word == QLatin1String("capture")) {
+        request.command = ControlCommand::capture;
+        takesAtMost(0, QStringLiteral("no arguments"));
+    } else if (word == QLatin1String("record")) {
+        const QString subcommand = rest.value(0);
+        if (subcommand == QLatin1String("start") || subcommand == QLatin1String("stop"))
+            request.command = subcommand == QLatin1String("start") ? ControlCommand::recordStart : ControlCommand::recordStop;
+        else
+            errors.append(subcommand.isEmpty() ? QStringLiteral("record needs start or stop")
+                                               : QStringLiteral("unknown record command: %1").arg(subcommand));
+        if (rest.size() > 1)
+            errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
     } else if (word == QLatin1String("certificate")) {
         readCertificate(rest, request, errors);
     } else if (word == QLatin1String("reset-permissions")) {
@@ -215,14 +229,20 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         errors.append(QStringLiteral("unknown command: %1").arg(word));
         return request;
     }
+    const bool capture = request.command == ControlCommand::capture || request.command == ControlCommand::recordStart;
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute ||
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture ||
         request.command == ControlCommand::certificateAdd || request.command == ControlCommand::resetPermissions;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start, location, certificate add and reset-permissions"));
+        errors.append(QStringLiteral("--device goes with start, location, capture, record start, certificate add and reset-permissions"));
     else
         request.device = words.device;
+    if (words.output && !capture)
+        errors.append(QStringLiteral("--output goes with capture and record start"));
+    else if (words.output)
+        // The instance runs elsewhere: it gets the whole path.
+        request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
     if (words.wait && request.command != ControlCommand::start)
@@ -256,8 +276,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed || words.wait)
-            line.errors.append(QStringLiteral("--device, --speed, --wait and --no-wait go with a command"));
+        if (words.device || words.speed || words.output || words.wait)
+            line.errors.append(QStringLiteral("--device, --speed, --output, --wait and --no-wait go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -265,7 +285,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.wait || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.wait || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
         line.request = ControlRequest{};
         line.request->command = ControlCommand::link;

@@ -119,6 +119,13 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
         lines << QStringLiteral("Recovery: %1").arg(recovery.toString());
 }
 
+void appendCaptures(const QJsonObject& report, QStringList& lines)
+{
+    lines << report.value(QLatin1String("status")).toString();
+    for (const QJsonValue value : report.value(QLatin1String("captures")).toArray())
+        lines << QStringLiteral("  ") + value.toObject().value(QLatin1String("path")).toString();
+}
+
 } // namespace
 
 QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
@@ -134,6 +141,9 @@ QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
         appendDevices(report, lines);
     else if (command == ControlCommand::status)
         appendStatus(report, lines);
+    else if (command == ControlCommand::capture || command == ControlCommand::recordStart ||
+             command == ControlCommand::recordStop)
+        appendCaptures(report, lines);
     else if (command == ControlCommand::certificateList)
         appendCertificates(report, lines);
     else

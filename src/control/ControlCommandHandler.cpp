@@ -71,8 +71,9 @@ double walkingPace()
 } // namespace
 
 ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler,
-                                             WindowActions window, QObject* parent)
-    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window))
+                                             WindowActions window, WorkspaceCapture* capture, QObject* parent)
+    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window)),
+      m_captures(coordinator, capture)
 {
 }
 
@@ -106,6 +107,12 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         co_return link(request);
     case ControlCommand::show:
         co_return show();
+    case ControlCommand::capture:
+    case ControlCommand::recordStart:
+    case ControlCommand::recordStop: {
+        ControlReply reply = co_await m_captures.execute(std::move(request));
+        co_return reply;
+    }
     case ControlCommand::quit:
         co_return quit();
     case ControlCommand::cancelRun:
