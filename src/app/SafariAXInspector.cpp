@@ -129,12 +129,12 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
 {
     const std::optional<AccessibilityElement> menuBar = menuBarOf(safari);
     if (!menuBar)
-        return {DevelopMenuState::noMenuBar, {}};
+        return {DevelopMenuState::noMenuBar, {}, std::nullopt};
     const std::optional<AccessibilityElement> developItem = developItemIn(*menuBar);
     if (!developItem)
-        return {DevelopMenuState::noDevelopItem, {}};
+        return {DevelopMenuState::noDevelopItem, {}, std::nullopt};
     m_ax.perform(*developItem, QStringLiteral("AXPress"));
-    return {DevelopMenuState::opened, *developItem};
+    return {DevelopMenuState::opened, *developItem, std::nullopt};
 }
 
 std::optional<AccessibilityElement> SafariAXInspector::deviceItemIn(const AccessibilityElement& developItem,
@@ -169,7 +169,7 @@ std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const Acc
     return deviceItem;
 }
 
-std::optional<QList<quint64>> SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
+SafariAXInspector::MenuShown SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
                                                                  const QString& deviceName) const
 {
     const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
@@ -178,7 +178,7 @@ std::optional<QList<quint64>> SafariAXInspector::deviceItemShown(const Accessibi
     return QList<quint64>{hashOf(*deviceItem)};
 }
 
-std::optional<QList<quint64>> SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
+SafariAXInspector::MenuShown SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
 {
     // The submenu and its items: what the snapshot and the press read next.
     QList<quint64> seen;
@@ -195,25 +195,25 @@ std::optional<QList<quint64>> SafariAXInspector::deviceMenuShown(const Accessibi
     return seen;
 }
 
-Task<void> SafariAXInspector::menuPause(MenuLook look)
+Task<void> SafariAXInspector::menuPause(MenuLook look, MenuShown shownAtPress)
 {
     if (m_menuPauses == MenuPauses::fixed) {
         co_await sleepIgnoringCancellation(m_scheduler, menuPauseLength);
         co_return;
     }
     const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
-    std::optional<QList<quint64>> last;
+    MenuShown last = std::move(shownAtPress);
     for (;;) {
-        const std::optional<QList<quint64>> seen = co_await runInBackground(m_scheduler, look, &m_worker);
-        if (seen && last && *seen == *last)
-            co_return;
-        last = seen;
         const Scheduler::Duration left = end - m_scheduler.now();
         if (left <= Scheduler::Duration::zero())
             co_return;
         co_await sleepIgnoringCancellation(
             m_scheduler,
             std::min<Scheduler::Duration>(left, std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval)));
+        const MenuShown seen = co_await runInBackground(m_scheduler, look, &m_worker);
+        if (seen && last && *seen == *last)
+            co_return;
+        last = seen;
     }
 }
 
@@ -222,8 +222,15 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
 
-    auto openDevelop = [this, safari = safariProcess()] { return pressDevelopItem(safari); };
-    const DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
+    // With the early end each press takes the pause's first look in the same trip to the worker.
+    const bool look = m_menuPauses == MenuPauses::endEarly;
+    auto openDevelop = [this, safari = safariProcess(), deviceName, look] {
+        DevelopItem develop = pressDevelopItem(safari);
+        if (look && develop.state == DevelopMenuState::opened)
+            develop.shown = deviceItemShown(develop.item, deviceName);
+        return develop;
+    };
+    DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
     if (develop.state == DevelopMenuState::noMenuBar)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::developMenuUnavailable());
     if (develop.state == DevelopMenuState::noDevelopItem)
@@ -231,18 +238,20 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     MenuLook developShown = [this, developItem = develop.item, deviceName] {
         return deviceItemShown(developItem, deviceName);
     };
-    co_await menuPause(std::move(developShown));
+    co_await menuPause(std::move(developShown), std::move(develop.shown));
 
-    auto openDevice = [this, developItem = develop.item, deviceName] {
-        return pressDeviceItem(developItem, deviceName);
+    auto openDevice = [this, developItem = develop.item, deviceName, look] {
+        DeviceItem device{pressDeviceItem(developItem, deviceName), std::nullopt};
+        if (look && device.item)
+            device.shown = deviceMenuShown(*device.item);
+        return device;
     };
-    const std::optional<AccessibilityElement> deviceItem =
-        co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
-    if (!deviceItem)
+    DeviceItem device = co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
+    if (!device.item)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::simulatorMenuUnavailable(deviceName));
-    MenuLook deviceShown = [this, deviceItem = *deviceItem] { return deviceMenuShown(deviceItem); };
-    co_await menuPause(std::move(deviceShown));
-    co_return DeviceMenu{develop.item, *deviceItem};
+    MenuLook deviceShown = [this, deviceItem = *device.item] { return deviceMenuShown(deviceItem); };
+    co_await menuPause(std::move(deviceShown), std::move(device.shown));
+    co_return DeviceMenu{develop.item, *device.item};
 }
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
