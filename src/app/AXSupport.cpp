@@ -106,8 +106,12 @@ bool AXSupport::setFrame(const Rect& frame, const AccessibilityElement& element)
 {
     const Point position{frame.minX(), flipHeight() - frame.maxY()};
     const Size size{frame.width, frame.height};
+    // The window system holds a window to the screen it is on at each step: a smaller size first lets the move
+    // land where asked, and the size again after the move takes what the old screen had no room for.
+    const QString sizeAttribute = QStringLiteral("AXSize");
+    m_accessibility.setAttributeValue(element, sizeAttribute, size);
     const bool positionSet = m_accessibility.setAttributeValue(element, QStringLiteral("AXPosition"), position);
-    const bool sizeSet = m_accessibility.setAttributeValue(element, QStringLiteral("AXSize"), size);
+    const bool sizeSet = m_accessibility.setAttributeValue(element, sizeAttribute, size);
     return positionSet && sizeSet;
 }
 

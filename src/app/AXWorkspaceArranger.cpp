@@ -130,9 +130,8 @@ void AXWorkspaceArranger::moveWindows(const AXSupport& ax, const AccessibilityEl
 
 void AXWorkspaceArranger::saveFrameIfNeeded(const AXSupport& ax, const AccessibilityElement& element)
 {
-    const quint64 hash = m_accessibility.elementHash(element);
     for (const SavedAXFrame& saved : m_savedAXFrames)
-        if (m_accessibility.elementHash(saved.element) == hash)
+        if (saved.element == element)
             return;
     if (const std::optional<Rect> frame = ax.frame(element))
         m_savedAXFrames.append({element, *frame});

@@ -4,6 +4,7 @@
 #include "core/DeviceLabelMatch.h"
 #include "core/TextComparison.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,12 +13,16 @@
 
 namespace sandlark {
 
+// Two steps of driving the Develop menu follow the design but have not been seen on a Mac yet: the press
+// that opens it while Safari stays in the background, and the cancel that closes it, whose result nothing
+// else reads. Their results go to this category (off by default: QT_LOGGING_RULES="sandlark.safari.menu=true").
+Q_LOGGING_CATEGORY(safariMenuLog, "sandlark.safari.menu", QtWarningMsg)
+
 namespace {
 
 using namespace std::chrono_literals;
 
 const QString safariBundleIdentifier = QStringLiteral("com.apple.Safari");
-const QString safariApplicationPath = QStringLiteral("/Applications/Safari.app");
 const QString developMenuTitle = QStringLiteral("Develop");
 constexpr int deviceItemDepthLimit = 5;
 constexpr auto inspectorPollInterval = 200ms;
@@ -50,11 +55,6 @@ SafariAXInspector::SafariAXInspector(AccessibilityApi& accessibility, Applicatio
     m_worker.setMaxThreadCount(1);
 }
 
-quint64 SafariAXInspector::hashOf(const AccessibilityElement& element) const
-{
-    return m_ax.accessibility().elementHash(element);
-}
-
 std::optional<qint64> SafariAXInspector::safariProcess() const
 {
     const QList<RunningApplication> running = m_applications.runningApplications(safariBundleIdentifier);
@@ -67,19 +67,23 @@ Task<bool> SafariAXInspector::managedInspectorIsPresent()
 {
     if (!m_managedInspectorWindow)
         co_return false;
-    const quint64 managed = hashOf(*m_managedInspectorWindow);
+    const AccessibilityElement managed = *m_managedInspectorWindow;
     const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
-    co_return std::any_of(windows.begin(), windows.end(),
-                          [this, managed](const AccessibilityElement& window) { return hashOf(window) == managed; });
+    co_return windows.contains(managed);
 }
 
 Task<bool> SafariAXInspector::ensureSafariRunning()
 {
     if (safariProcess())
         co_return false;
+    // Where Safari is installed is the system's to say: it has moved before.
+    const std::optional<QString> path = m_applications.applicationPath(safariBundleIdentifier);
+    if (!path)
+        throw WorkspaceAutomationError::safariCouldNotLaunch(
+            QStringLiteral("No application with the identifier %1 is installed.").arg(safariBundleIdentifier));
     std::optional<QString> failure;
     try {
-        co_await m_applications.openApplication(safariApplicationPath, false);
+        co_await m_applications.openApplication(*path, false);
     } catch (const Error& error) {
         failure = error.description();
     } catch (const std::exception& error) {
@@ -133,7 +137,16 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
     const std::optional<AccessibilityElement> developItem = developItemIn(*menuBar);
     if (!developItem)
         return {DevelopMenuState::noDevelopItem, {}, std::nullopt};
-    m_ax.perform(*developItem, QStringLiteral("AXPress"));
+    const bool pressed = m_ax.perform(*developItem, QStringLiteral("AXPress"));
+    if (safariMenuLog().isInfoEnabled()) {
+        const AccessibilityElement application = m_ax.accessibility().applicationElement(*safari);
+        const std::optional<double> frontmost = m_ax.number(application, QStringLiteral("AXFrontmost"));
+        const QList<AccessibilityElement> menus = m_ax.children(*developItem);
+        qCInfo(safariMenuLog).nospace() << "Develop pressed: " << (pressed ? "done" : "failed") << "; Safari "
+                                        << (!frontmost ? "frontmost unknown" : *frontmost != 0 ? "frontmost" : "in the background")
+                                        << "; the menu lists "
+                                        << (menus.isEmpty() ? 0 : m_ax.children(menus.first()).size()) << " items";
+    }
     return {DevelopMenuState::opened, *developItem, std::nullopt};
 }
 
@@ -175,18 +188,18 @@ SafariAXInspector::MenuShown SafariAXInspector::deviceItemShown(const Accessibil
     const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
     if (!deviceItem)
         return std::nullopt;
-    return QList<quint64>{hashOf(*deviceItem)};
+    return QList<AccessibilityElement>{*deviceItem};
 }
 
 SafariAXInspector::MenuShown SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
 {
     // The submenu and its items: what the snapshot and the press read next.
-    QList<quint64> seen;
+    QList<AccessibilityElement> seen;
     bool items = false;
     for (const AccessibilityElement& menu : m_ax.children(deviceItem)) {
-        seen.append(hashOf(menu));
+        seen.append(menu);
         for (const AccessibilityElement& item : m_ax.children(menu)) {
-            seen.append(hashOf(item));
+            seen.append(item);
             items = true;
         }
     }
@@ -256,22 +269,24 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
 {
-    m_ax.perform(developItem, QStringLiteral("AXCancel"));
+    // Whether a cancel on the menu-bar item closes the menu on every macOS is not known: its result is noted.
+    const bool cancelled = m_ax.perform(developItem, QStringLiteral("AXCancel"));
+    qCInfo(safariMenuLog) << "Develop menu closed with AXCancel:" << (cancelled ? "done" : "failed");
 }
 
 AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                                  QList<quint64>& ancestors) const
+                                                  QList<AccessibilityElement>& ancestors) const
 {
     const QString label = m_ax.label(element);
     const QString id = nodeId(path, label);
 
     QList<AccessibilityMenuNode> children;
     if (path.size() < snapshotDepthLimit) {
-        ancestors.append(hashOf(element));
+        ancestors.append(element);
         const QList<AccessibilityElement> childElements = m_ax.children(element);
         for (int i = 0; i < childElements.size(); ++i) {
             // An element listed below itself would make the walk endless.
-            if (ancestors.contains(hashOf(childElements[i])))
+            if (ancestors.contains(childElements[i]))
                 continue;
             QList<int> childPath = path;
             childPath.append(i);
@@ -286,7 +301,7 @@ AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& el
 
 AccessibilityMenuNode SafariAXInspector::snapshot(const AccessibilityElement& deviceItem) const
 {
-    QList<quint64> ancestors;
+    QList<AccessibilityElement> ancestors;
     return makeNode(deviceItem, {}, ancestors);
 }
 
@@ -301,14 +316,14 @@ std::optional<AccessibilityElement> SafariAXInspector::itemAt(const Accessibilit
     if (steps.size() > snapshotDepthLimit)
         return std::nullopt;
     AccessibilityElement element = deviceItem;
-    QList<quint64> ancestors;
+    QList<AccessibilityElement> ancestors;
     for (const QStringView step : steps) {
         bool isNumber = false;
         const int index = step.toInt(&isNumber);
-        ancestors.append(hashOf(element));
+        ancestors.append(element);
         const QList<AccessibilityElement> children = m_ax.children(element);
         // As in the snapshot, an element listed below itself is not followed.
-        if (!isNumber || index < 0 || index >= children.size() || ancestors.contains(hashOf(children[index])))
+        if (!isNumber || index < 0 || index >= children.size() || ancestors.contains(children[index]))
             return std::nullopt;
         element = children[index];
     }
@@ -350,12 +365,12 @@ Task<QList<AccessibilityElement>> SafariAXInspector::inspectorWindowsInBackgroun
     co_return windows;
 }
 
-Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QSet<quint64> excluding)
+Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<AccessibilityElement> excluding)
 {
     for (int round = 0; round < inspectorPollRounds; ++round) {
         const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
         for (const AccessibilityElement& window : windows)
-            if (!excluding.contains(hashOf(window)))
+            if (!excluding.contains(window))
                 co_return window;
         co_await sleepIgnoringCancellation(m_scheduler, inspectorPollInterval);
     }
@@ -402,9 +417,9 @@ Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target
     // Notes the inspector windows open before the press, finds the target's item again and presses it; false
     // when it is gone or refuses the press.
     auto press = [this, menu, id = target.id, safari = safariProcess()] {
-        QSet<quint64> before;
+        QList<AccessibilityElement> before;
         for (const AccessibilityElement& window : inspectorWindows(safari))
-            before.insert(hashOf(window));
+            before.append(window);
         const std::optional<AccessibilityElement> item = itemAt(menu.deviceItem, id);
         // After a successful press Safari closes the menu itself.
         const bool pressed = item && m_ax.perform(*item, QStringLiteral("AXPress"));
@@ -417,7 +432,7 @@ Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 
     const AccessibilityElement window = co_await waitForInspectorWindow(excluded);
-    if (previous && hashOf(*previous) != hashOf(window)) {
+    if (previous && *previous != window) {
         auto close = [this, previous = *previous] {
             if (const std::optional<AccessibilityElement> closeButton =
                     m_ax.element(previous, QStringLiteral("AXCloseButton")))

@@ -5,7 +5,6 @@
 #include "core/Scheduler.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -56,8 +55,8 @@ private:
     };
     // What the first half of opening the device menu found.
     enum class DevelopMenuState { noMenuBar, noDevelopItem, opened };
-    // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
-    using MenuShown = std::optional<QList<quint64>>;
+    // What a look at the menu found, as its elements; none while it does not show what the next step reads.
+    using MenuShown = std::optional<QList<AccessibilityElement>>;
     struct DevelopItem {
         DevelopMenuState state = DevelopMenuState::noMenuBar;
         AccessibilityElement item;
@@ -79,7 +78,7 @@ private:
     // Presses the page's item in the open menu and waits for its inspector window.
     Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    Task<AccessibilityElement> waitForInspectorWindow(QSet<quint64> excluding);
+    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -92,13 +91,12 @@ private:
     MenuShown deviceItemShown(const AccessibilityElement& developItem, const QString& deviceName) const;
     MenuShown deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
-                                   QList<quint64>& ancestors) const;
+                                   QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;
     // The item that a snapshot named `id`: found along the id's path from the device item, reading nothing
     // else, when it still carries the id's label.
     std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
-    quint64 hashOf(const AccessibilityElement& element) const;
     void closeMenu(const AccessibilityElement& developItem) const;
 
     AXSupport m_ax;

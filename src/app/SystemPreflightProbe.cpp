@@ -54,8 +54,8 @@ Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::opt
     const std::optional<int> runtimeCount = found.second.runtimeCount;
 
     SetupFacts facts;
-    // The system is built for Apple silicon only, so this is not probed.
-    facts.isAppleSilicon = true;
+    // Built for Apple silicon only, the real program always finds arm64 here; the simulated Mac can say otherwise.
+    facts.isAppleSilicon = m_systemInfo.processorArchitecture().startsWith(QLatin1String("arm64"));
     facts.macOSMajorVersion = version.majorVersion;
     facts.macOSMinorVersion = version.minorVersion;
     facts.xcodeVersion = xcodeVersion;

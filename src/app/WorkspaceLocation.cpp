@@ -173,6 +173,102 @@ Task<void> WorkspaceLocation::clearLocationOnSimulator()
     setIsLocationWorking(false);
 }
 
+// --- On another device -----------------------------------------------------------------------------
+
+namespace {
+
+WorkspaceLocation::DeviceOutcome failureOf(const std::exception_ptr& error, const QString& lead = {})
+{
+    ErrorTexts texts = textsOf(error);
+    return {false, lead.isEmpty() ? texts.description : lead + QStringLiteral(": ") + texts.description,
+            std::move(texts.recoverySuggestion)};
+}
+
+} // namespace
+
+Task<WorkspaceLocation::DeviceOutcome> WorkspaceLocation::setLocationOn(SimulatorDevice device, Coordinate coordinate)
+{
+    std::exception_ptr error;
+    try {
+        co_await bootQuietly(device);
+        co_await m_simulator.setLocation(device.udid, coordinate);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return failureOf(error);
+    co_return DeviceOutcome{true, QStringLiteral("Set location on ") + device.name, std::nullopt};
+}
+
+Task<WorkspaceLocation::DeviceOutcome> WorkspaceLocation::clearLocationOn(SimulatorDevice device)
+{
+    std::exception_ptr error;
+    try {
+        co_await bootQuietly(device);
+        co_await m_simulator.clearLocation(device.udid);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return failureOf(error);
+    co_return DeviceOutcome{true, QStringLiteral("Cleared location on ") + device.name, std::nullopt};
+}
+
+Task<WorkspaceLocation::DeviceOutcome> WorkspaceLocation::startRouteOn(SimulatorDevice device, QString path,
+                                                                        double metresPerSecond)
+{
+    if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
+        metresPerSecond > RouteLimits::maxSpeed)
+        co_return DeviceOutcome{false,
+                                QStringLiteral("A route's speed must lie between %1 and %2 m/s.")
+                                    .arg(RouteLimits::minSpeed)
+                                    .arg(RouteLimits::maxSpeed),
+                                std::nullopt};
+    std::optional<Route> route;
+    std::exception_ptr error;
+    // Made apart from the co_await: g++ 12 mishandles a capturing lambda in the awaited expression.
+    auto work = [path] {
+        return Route{RouteSimplifier::fitWithin(RouteFileReader::readFile(path).waypoints,
+                                                RouteLimits::maxCommandLineWaypoints)
+                         .waypoints};
+    };
+    try {
+        Route read = co_await runInBackground(m_scheduler, std::move(work), &m_routeFileReader);
+        route = std::move(read);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return failureOf(error, QFileInfo(path).fileName());
+    if (route->waypoints.size() < 2)
+        co_return DeviceOutcome{
+            false, QStringLiteral("A route needs at least two waypoints; this one has %1.").arg(route->waypoints.size()),
+            std::nullopt};
+    try {
+        co_await bootQuietly(device);
+        co_await m_simulator.startRoute(device.udid, *route, metresPerSecond);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return failureOf(error);
+    co_return DeviceOutcome{true,
+                            QStringLiteral("Route running on %1: %2 at %3")
+                                .arg(device.name, RouteFormatter::lengthText(RouteGeometry::length(route->waypoints)),
+                                     RouteFormatter::speedText(metresPerSecond)),
+                            std::nullopt};
+}
+
+// bootFirst without the status line: for a device other than the workspace's.
+Task<void> WorkspaceLocation::bootQuietly(SimulatorDevice device)
+{
+    if (device.isBooted())
+        co_return;
+    co_await m_simulator.boot(device);
+    co_await m_simulator.waitUntilBooted(device.udid);
+    m_host.deviceBooted();
+}
+
 // A device that is not booted cannot take a location: it is booted first, and the status line says so.
 Task<void> WorkspaceLocation::bootFirst(SimulatorDevice device, QString purpose)
 {

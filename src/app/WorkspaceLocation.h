@@ -105,6 +105,19 @@ public:
     Task<void> startRouteFromFile(QString path, double metresPerSecond);
     Task<void> clearRouteOnSimulator();
 
+    // --- On a device other than the workspace's (a command's --device) ---
+    // Nothing of the workspace changes: neither its place, its recents, its route nor its status line. The
+    // outcome says what happened, for the command to report.
+    struct DeviceOutcome {
+        bool succeeded = false;
+        QString status;
+        std::optional<QString> recovery;
+    };
+    Task<DeviceOutcome> setLocationOn(SimulatorDevice device, Coordinate coordinate);
+    Task<DeviceOutcome> clearLocationOn(SimulatorDevice device);
+    // Reads the route file (off the UI thread) and sends the route to the device.
+    Task<DeviceOutcome> startRouteOn(SimulatorDevice device, QString path, double metresPerSecond);
+
     // --- Synchronous operations ---
     void selectLocation(const Coordinate& coordinate, const QString& name, bool recenter);
     void saveFavorite();
@@ -161,6 +174,7 @@ private:
     // The two lines of the failure.
     void showError(std::exception_ptr error);
     Task<void> bootFirst(SimulatorDevice device, QString purpose);
+    Task<void> bootQuietly(SimulatorDevice device);
     // showError, the message led by the name of the route file it is about.
     void showRouteFileError(std::exception_ptr error, const QString& fileName);
 

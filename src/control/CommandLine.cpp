@@ -1,6 +1,8 @@
 #include "control/CommandLine.h"
 
+#include "control/CommandHelp.h"
 #include "control/WorkspaceLink.h"
+#include "core/Route.h"
 
 #include <QFileInfo>
 
@@ -31,6 +33,7 @@ struct Words {
     QStringList positionals;
     std::optional<QString> device;
     std::optional<QString> speed;
+    std::optional<QString> output;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -74,7 +77,8 @@ Words collect(const QStringList& arguments)
         } else if (isPlatformOrScreenshotOption(argument)) {
             words.launchArguments << argument;
         } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors)) {
+                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors)) {
         } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
                    argument != QLatin1String("-")) {
             words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
@@ -119,16 +123,26 @@ void readLocation(const QStringList& rest, const Words& words, ControlRequest& r
             errors.append(QStringLiteral("location clear takes no arguments"));
     } else if (subcommand == QLatin1String("route")) {
         request.command = ControlCommand::locationRoute;
-        if (arguments.size() != 1)
+        if (arguments.size() != 1) {
             errors.append(QStringLiteral("location route needs one FILE"));
-        else
+        } else {
             // The instance runs elsewhere: it gets the whole path.
-            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+            const QFileInfo file(arguments[0]);
+            request.file = file.absoluteFilePath();
+            if (!file.exists())
+                errors.append(QStringLiteral("no such route file: %1").arg(arguments[0]));
+            else if (!file.isFile() || !file.isReadable())
+                errors.append(QStringLiteral("not a readable route file: %1").arg(arguments[0]));
+        }
         if (words.speed) {
             bool ok = false;
             const double speed = words.speed->toDouble(&ok);
             if (!ok || !(speed > 0) || !std::isfinite(speed))
                 errors.append(QStringLiteral("--speed needs a positive number of metres per second"));
+            else if (speed < RouteLimits::minSpeed || speed > RouteLimits::maxSpeed)
+                errors.append(QStringLiteral("--speed must be from %1 to %2 metres per second")
+                                  .arg(RouteLimits::minSpeed)
+                                  .arg(RouteLimits::maxSpeed));
             else
                 request.speed = speed;
         }
@@ -155,22 +169,41 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             request.url = rest[0];
     } else if (word == QLatin1String("location")) {
         readLocation(rest, words, request, errors);
+    } else if (word == QLatin1String("capture")) {
+        request.command = ControlCommand::capture;
+        takesAtMost(0, QStringLiteral("no arguments"));
+    } else if (word == QLatin1String("record")) {
+        const QString subcommand = rest.value(0);
+        if (subcommand == QLatin1String("start") || subcommand == QLatin1String("stop"))
+            request.command = subcommand == QLatin1String("start") ? ControlCommand::recordStart : ControlCommand::recordStop;
+        else
+            errors.append(subcommand.isEmpty() ? QStringLiteral("record needs start or stop")
+                                               : QStringLiteral("unknown record command: %1").arg(subcommand));
+        if (rest.size() > 1)
+            errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
-                         *plain == ControlCommand::devices || *plain == ControlCommand::check)) {
+                         *plain == ControlCommand::devices || *plain == ControlCommand::check ||
+                         *plain == ControlCommand::quit)) {
         request.command = *plain;
         takesAtMost(0, QStringLiteral("no arguments"));
     } else {
         errors.append(QStringLiteral("unknown command: %1").arg(word));
         return request;
     }
+    const bool capture = request.command == ControlCommand::capture || request.command == ControlCommand::recordStart;
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute;
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start and location"));
+        errors.append(QStringLiteral("--device goes with start, location, capture and record start"));
     else
         request.device = words.device;
+    if (words.output && !capture)
+        errors.append(QStringLiteral("--output goes with capture and record start"));
+    else if (words.output)
+        // The instance runs elsewhere: it gets the whole path.
+        request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
     return request;
@@ -182,8 +215,11 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 {
     const Words words = collect(arguments);
     CommandLine line;
+    line.json = words.json;
     if (words.help) {
         line.action = Action::help;
+        if (!words.positionals.isEmpty() && CommandHelp::find(words.positionals.first()))
+            line.helpTopic = words.positionals.first();
         return line;
     }
     if (words.version) {
@@ -197,8 +233,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed)
-            line.errors.append(QStringLiteral("--device and --speed go with a command"));
+        if (words.device || words.speed || words.output)
+            line.errors.append(QStringLiteral("--device, --speed and --output go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -206,7 +242,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
         line.request =
             ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
@@ -221,43 +257,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
 QString CommandLine::synopsis()
 {
-    const QString usageText = usage();
-    return usageText.left(usageText.indexOf(QStringLiteral("\n\n")) + 1) +
-           QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+    return CommandHelp::synopsisLines();
 }
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
-        "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
-        "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n"
-        "\n"
-        "Without a command, opens the workspace window. Commands drive the running window (one per user):\n"
-        "  start [--device NAME|UDID] [URL]   start (or restart) the workspace and wait until it runs or fails;\n"
-        "                                     opens the window first when none is running\n"
-        "  reload [URL]                       open the page again (or another one) in the running workspace\n"
-        "  stop                               stop the workspace (the simulator and Safari keep running)\n"
-        "  status                             phase, device, address, status and recovery lines\n"
-        "  devices                            the simulator devices as the device picker shows them\n"
-        "  check                              the setup checks; exit status 0 only when all are satisfied\n"
-        "  location set LAT,LON [--device D]  set the simulated position of the device\n"
-        "  location clear [--device D]        clear it\n"
-        "  location route FILE [--speed M/S]  move the device along a GPX or GeoJSON route\n"
-        "\n"
-        "devices and check work without a running window. Progress goes to standard error, the outcome to\n"
-        "standard output; --json prints the outcome as one JSON object. Exit status: 0 success, 1 failure,\n"
-        "2 usage error.\n"
-        "\n"
-        "Options:\n"
-        "  --host                      use this machine's own platform\n"
-        "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the per-user application\n"
-        "                              data folder)\n"
-        "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
-        "                              device refresh, then exit\n"
-        "  --json                      print the outcome of a command as JSON\n"
-        "  -h, --help                  show this help\n"
-        "  -V, --version               show the version\n");
+    return CommandHelp::overview();
+}
+
+QString CommandLine::help() const
+{
+    if (helpTopic)
+        return CommandHelp::find(*helpTopic)->page();
+    return usage();
 }
 
 QStringList CommandLine::windowArguments() const

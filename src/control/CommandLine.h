@@ -28,11 +28,15 @@ struct CommandLine {
     bool json = false;
     // Usage errors: the program prints them with the synopsis and exits 2.
     QStringList errors;
+    // help: the command whose page to show (none: the whole help).
+    std::optional<QString> helpTopic;
 
     static CommandLine parse(const QStringList& arguments);
     static QString usage();
     // The first lines of the usage and where the rest is: what follows a usage error, which stays in sight.
     static QString synopsis();
+    // What --help shows: the command's own page, or the whole help.
+    QString help() const;
 
     // The arguments that open a window on the same platform (for `start` when none runs).
     QStringList windowArguments() const;

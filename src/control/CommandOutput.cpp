@@ -10,6 +10,13 @@ namespace sandlark {
 
 namespace {
 
+// A device named on the command line, in the form a team can share.
+QString candidateLine(const QJsonObject& device)
+{
+    return QStringLiteral("  %1  (%2)")
+        .arg(device.value(QLatin1String("selector")).toString(), device.value(QLatin1String("udid")).toString());
+}
+
 QString deviceLine(const QJsonObject& device)
 {
     return QStringLiteral("%1  (%2)")
@@ -22,24 +29,31 @@ QString checkLine(const QJsonObject& check)
         QStringLiteral("%1  %2: %3")
             .arg(check.value(QLatin1String("state")).toString().leftJustified(7),
                  check.value(QLatin1String("title")).toString(), check.value(QLatin1String("detail")).toString());
-    if (check.value(QLatin1String("actionTitle")).isString())
-        line += QStringLiteral(" [%1]").arg(check.value(QLatin1String("actionTitle")).toString());
+    // What to do, as a step here rather than the window's button.
+    if (check.value(QLatin1String("step")).isString())
+        line += QStringLiteral("\n         to do: %1").arg(check.value(QLatin1String("step")).toString());
     return line;
 }
 
 void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
 {
-    // A start refused for the setup: the rows to complete come first, the status line refers to them.
-    for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
-        if (value.toObject().value(QLatin1String("state")) != QLatin1String("passed"))
-            lines << checkLine(value.toObject());
+    // A start refused for the setup: the rows to complete, then one line that sums them up (the window's
+    // status line speaks of its own buttons).
+    if (report.value(QLatin1String("error")) == QLatin1String("setupIncomplete")) {
+        for (const QJsonValue value : report.value(QLatin1String("checks")).toArray()) {
+            if (value.toObject().value(QLatin1String("state")) != QLatin1String("passed"))
+                lines << checkLine(value.toObject());
+        }
+        lines << report.value(QLatin1String("message")).toString() +
+                     QStringLiteral("; do the steps above, then run: sandlark start");
+        return;
     }
     lines << report.value(QLatin1String("status")).toString();
     const QJsonValue recovery = report.value(QLatin1String("recovery"));
     if (recovery.isString())
         lines << recovery.toString();
     for (const QJsonValue candidate : report.value(QLatin1String("candidates")).toArray())
-        lines << QStringLiteral("  ") + deviceLine(candidate.toObject());
+        lines << candidateLine(candidate.toObject());
 }
 
 void appendDevices(const QJsonObject& report, QStringList& lines)
@@ -58,8 +72,13 @@ void appendChecks(const QJsonObject& report, QStringList& lines)
 {
     for (const QJsonValue value : report.value(QLatin1String("checks")).toArray())
         lines << checkLine(value.toObject());
-    lines << (report.value(QLatin1String("ready")).toBool() ? QStringLiteral("Setup ready")
-                                                            : QStringLiteral("Setup incomplete"));
+    lines << (report.value(QLatin1String("ready")).toBool()
+                  ? QStringLiteral("Setup ready")
+                  : report.value(QLatin1String("message")).toString() +
+                        QStringLiteral("; do the steps above, then run: sandlark check"));
+    const QJsonValue state = report.value(QLatin1String("simulatedMacState"));
+    if (state.isString())
+        lines << QStringLiteral("Simulated Mac state file: %1").arg(state.toString());
 }
 
 void appendStatus(const QJsonObject& report, QStringList& lines)
@@ -70,6 +89,9 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
         << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
     const QJsonValue address = report.value(QLatin1String("address"));
     lines << QStringLiteral("Address: %1").arg(address.isString() ? address.toString() : QStringLiteral("none"));
+    const QJsonValue inspected = report.value(QLatin1String("inspectedPage"));
+    if (inspected.isString())
+        lines << QStringLiteral("Inspecting: %1").arg(inspected.toString());
     const QJsonValue location = report.value(QLatin1String("location"));
     if (location.isObject())
         lines << QStringLiteral("Location: %1").arg(location.toObject().value(QLatin1String("name")).toString());
@@ -79,6 +101,13 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
         lines << QStringLiteral("Recovery: %1").arg(recovery.toString());
 }
 
+void appendCaptures(const QJsonObject& report, QStringList& lines)
+{
+    lines << report.value(QLatin1String("status")).toString();
+    for (const QJsonValue value : report.value(QLatin1String("captures")).toArray())
+        lines << QStringLiteral("  ") + value.toObject().value(QLatin1String("path")).toString();
+}
+
 } // namespace
 
 QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
@@ -86,14 +115,17 @@ QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
     // Each member is one line (or one part of a line) of its own.
     const QJsonObject report = TerminalText::plain(outside);
     QStringList lines;
-    if (report.contains(QLatin1String("error")))
+    if (command == ControlCommand::check && report.contains(QLatin1String("checks")))
+        appendChecks(report, lines);
+    else if (report.contains(QLatin1String("error")))
         appendStatusAndRecovery(report, lines);
     else if (command == ControlCommand::devices && report.contains(QLatin1String("devices")))
         appendDevices(report, lines);
-    else if (command == ControlCommand::check && report.contains(QLatin1String("checks")))
-        appendChecks(report, lines);
     else if (command == ControlCommand::status)
         appendStatus(report, lines);
+    else if (command == ControlCommand::capture || command == ControlCommand::recordStart ||
+             command == ControlCommand::recordStop)
+        appendCaptures(report, lines);
     else
         appendStatusAndRecovery(report, lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -1,8 +1,7 @@
 #include "control/CommandSession.h"
 
 #include "control/CommandOutput.h"
-#include "control/TerminalText.h"
-#include "control/WorkspaceReport.h"
+#include "control/ReplyContract.h"
 #include "core/URLNormalizer.h"
 
 namespace sandlark {
@@ -16,12 +15,19 @@ bool runsWithoutWindow(ControlCommand command)
     return command == ControlCommand::check || command == ControlCommand::devices;
 }
 
+bool isRun(ControlCommand command)
+{
+    return command == ControlCommand::start || command == ControlCommand::reload;
+}
+
 } // namespace
 
 CommandSession::CommandSession(CommandLine line, Environment environment, QTextStream& out, QTextStream& err,
                                QObject* parent)
     : QObject(parent), m_line(std::move(line)), m_request(m_line.request.value_or(ControlRequest{})),
-      m_environment(std::move(environment)), m_out(out), m_err(err), m_client(m_environment.socketPath)
+      m_environment(std::move(environment)), m_out(out), m_err(err),
+      m_progress(err, m_environment.progressStyle, m_environment.terminalWidth), m_client(m_environment.socketPath),
+      m_stopClient(m_environment.socketPath)
 {
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryInterval);
@@ -29,12 +35,14 @@ CommandSession::CommandSession(CommandLine line, Environment environment, QTextS
     connect(&m_client, &ControlClient::progress, this, &CommandSession::printProgress);
     connect(&m_client, &ControlClient::finished, this, &CommandSession::printReply);
     connect(&m_client, &ControlClient::unavailable, this, &CommandSession::noInstance);
+    connect(&m_stopClient, &ControlClient::finished, this, &CommandSession::stopped);
+    connect(&m_stopClient, &ControlClient::unavailable, this, [this] { stopped(ControlReply::failure({})); });
 }
 
 void CommandSession::run()
 {
     // A refused address need not wait for a window to say so.
-    if ((m_request.command == ControlCommand::start || m_request.command == ControlCommand::reload) && m_request.url) {
+    if (isRun(m_request.command) && m_request.url) {
         try {
             (void)URLNormalizer::normalize(*m_request.url);
         } catch (const URLNormalizationError& error) {
@@ -42,7 +50,33 @@ void CommandSession::run()
             return;
         }
     }
+    m_sent = true;
     m_client.send(m_request);
+}
+
+void CommandSession::interrupt()
+{
+    if (m_done)
+        return;
+    // Only a run in the window goes on without its command; anything else just ends.
+    if (m_interrupted || !isRun(m_request.command) || !m_sent || m_launchDeadline) {
+        printFailure(QStringLiteral("interrupted"), QStringLiteral("Interrupted."), std::nullopt, interruptedExitCode);
+        return;
+    }
+    m_interrupted = true;
+    printProgress(QStringLiteral("Interrupted: asking the Sandlark window to stop this run"));
+    m_stopClient.send(ControlRequest{ControlCommand::cancelRun, {}, {}, {}, {}, {}});
+}
+
+void CommandSession::stopped(const ControlReply& reply)
+{
+    if (m_done)
+        return;
+    const bool stopped = reply.kind == ControlReply::Kind::result && reply.exitCode == 0;
+    printFailure(QStringLiteral("interrupted"),
+                 stopped ? QStringLiteral("Interrupted: the Sandlark window stopped the run.")
+                         : QStringLiteral("Interrupted: the Sandlark window could not be asked to stop the run."),
+                 std::nullopt, interruptedExitCode);
 }
 
 void CommandSession::noInstance()
@@ -52,6 +86,12 @@ void CommandSession::noInstance()
         return;
     }
     if (runsWithoutWindow(m_request.command)) {
+        if (m_environment.handOver) {
+            const QString cannot = m_environment.handOver();
+            printFailure(QStringLiteral("launchFailed"), QStringLiteral("Sandlark could not be run: %1.").arg(cannot),
+                         std::nullopt);
+            return;
+        }
         m_scope.spawn(runHere(this, m_request));
         return;
     }
@@ -87,34 +127,42 @@ void CommandSession::retryAfterLaunch()
 
 Task<void> CommandSession::runHere(CommandSession* session, ControlRequest request)
 {
-    ControlCommandHandler::Progress progress = [session](const QString& status) { session->printProgress(status); };
+    Progress progress = [session](const QString& status) { session->printProgress(status); };
     const ControlReply reply = co_await session->m_environment.runHeadless(std::move(request), std::move(progress));
     session->printReply(reply);
 }
 
 void CommandSession::printProgress(const QString& status)
 {
-    m_err << TerminalText::plain(status) << '\n';
-    m_err.flush();
+    if (!m_done)
+        m_progress.show(status);
 }
 
 void CommandSession::printReply(const ControlReply& reply)
 {
+    // After Ctrl-C the outcome is the stop's.
+    if (m_done || m_interrupted)
+        return;
     if (reply.kind == ControlReply::Kind::error) {
         printFailure(reply.errorCode, reply.text, std::nullopt);
         return;
     }
-    m_out << (m_line.json ? CommandOutput::json(reply.result) : CommandOutput::text(m_request.command, reply.result));
-    m_out.flush();
-    Q_EMIT finished(reply.exitCode);
+    printReport(reply.result, reply.exitCode);
 }
 
-void CommandSession::printFailure(const QString& code, const QString& status, const std::optional<QString>& recovery)
+void CommandSession::printFailure(const QString& code, const QString& status, const std::optional<QString>& recovery,
+                                  int exitCode)
 {
-    const QJsonObject report = WorkspaceReport::failure(code, status, recovery);
+    printReport(ReplyContract::failure(code, status, recovery), exitCode);
+}
+
+void CommandSession::printReport(const QJsonObject& report, int exitCode)
+{
+    m_done = true;
+    m_progress.clear();
     m_out << (m_line.json ? CommandOutput::json(report) : CommandOutput::text(m_request.command, report));
     m_out.flush();
-    Q_EMIT finished(1);
+    Q_EMIT finished(exitCode);
 }
 
 } // namespace sandlark

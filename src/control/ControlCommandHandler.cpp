@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceCoordinator.h"
 #include "control/DeviceMatch.h"
+#include "control/ReplyContract.h"
 #include "control/SignalWait.h"
 #include "control/WorkspaceReport.h"
 #include "core/URLNormalizer.h"
@@ -53,11 +54,25 @@ ControlReply refusal(const QString& code, const QString& status, const std::opti
     return ControlReply::failure(WorkspaceReport::failure(code, status, recovery));
 }
 
+// The workspace's status as the reply of a command that failed with `code`.
+ControlReply failedWith(const WorkspaceCoordinator& coordinator, const QString& code,
+                        const std::optional<QString>& message = std::nullopt)
+{
+    return ControlReply::failure(ReplyContract::failed(WorkspaceReport::status(coordinator, false), code, message));
+}
+
+// What a route travels at unless the command says otherwise: walking pace.
+double walkingPace()
+{
+    return routeSpeedPresets().first().metresPerSecond;
+}
+
 } // namespace
 
 ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler,
-                                             WindowActions window, QObject* parent)
-    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window))
+                                             WindowActions window, WorkspaceCapture* capture, QObject* parent)
+    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window)),
+      m_captures(coordinator, capture)
 {
 }
 
@@ -89,6 +104,19 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         co_return link(request);
     case ControlCommand::show:
         co_return show();
+    case ControlCommand::capture:
+    case ControlCommand::recordStart:
+    case ControlCommand::recordStop: {
+        ControlReply reply = co_await m_captures.execute(std::move(request));
+        co_return reply;
+    }
+    case ControlCommand::quit:
+        co_return quit();
+    case ControlCommand::cancelRun:
+        // At once, not after the run it is about.
+        if (isWorking(m_coordinator.phase()))
+            m_coordinator.stopWorkspace();
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
     default:
         break;
     }
@@ -123,16 +151,10 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request, Prog
     case ControlCommand::stop:
         m_coordinator.stopWorkspace();
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
-    case ControlCommand::locationSet: {
-        ControlReply reply = co_await setLocation(std::move(request));
-        co_return reply;
-    }
-    case ControlCommand::locationClear: {
-        ControlReply reply = co_await clearLocation(std::move(request));
-        co_return reply;
-    }
+    case ControlCommand::locationSet:
+    case ControlCommand::locationClear:
     case ControlCommand::locationRoute: {
-        ControlReply reply = co_await startRoute(std::move(request));
+        ControlReply reply = co_await runLocation(std::move(request));
         co_return reply;
     }
     default:
@@ -169,6 +191,9 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     } catch (const DeviceMatchError& error) {
         co_return refusal(QStringLiteral("unknownDevice"), error);
     }
+    if (!m_coordinator.selectedDevice())
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
     if (address)
         m_coordinator.setUrlInput(address->text());
     // The start would take the rows of a check still under way (none, just after launch) as they are.
@@ -184,11 +209,16 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     const bool running = began && m_coordinator.phase() == WorkspacePhase::running;
     if (running)
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
-    QJsonObject report = WorkspaceReport::status(m_coordinator, false);
-    // The status line points at the setup rows, which a terminal does not show otherwise.
-    if (!allRequirementsSatisfied(m_coordinator.setupChecks()))
-        report.insert(QStringLiteral("checks"), WorkspaceReport::checks(m_coordinator).value(QLatin1String("checks")));
-    co_return ControlReply::failure(report);
+    if (!allRequirementsSatisfied(m_coordinator.setupChecks())) {
+        // The rows to complete come with it: a terminal does not show them otherwise.
+        const QJsonObject checks = WorkspaceReport::checks(m_coordinator);
+        QJsonObject report =
+            ReplyContract::failed(WorkspaceReport::status(m_coordinator, false), QStringLiteral("setupIncomplete"),
+                                  WorkspaceReport::setupSummary(m_coordinator));
+        report.insert(QStringLiteral("checks"), checks.value(QLatin1String("checks")));
+        co_return ControlReply::failure(report);
+    }
+    co_return failedWith(m_coordinator, QStringLiteral("startFailed"));
 }
 
 Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
@@ -208,66 +238,63 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
         m_coordinator.setUrlInput(address->text());
     co_await m_coordinator.reloadPage();
     co_await settle();
-    const bool running = m_coordinator.phase() == WorkspacePhase::running;
-    co_return running ? ControlReply::success(WorkspaceReport::status(m_coordinator, true))
-                      : ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+    if (m_coordinator.phase() == WorkspacePhase::running)
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    co_return failedWith(m_coordinator, QStringLiteral("reloadFailed"));
 }
 
-Task<std::optional<ControlReply>> ControlCommandHandler::selectDeviceForLocation(ControlRequest request)
+Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
 {
     co_await knowDevices(request.device);
-    try {
-        selectRequestedDevice(request);
-    } catch (const DeviceMatchError& error) {
-        co_return refusal(QStringLiteral("unknownDevice"), error);
+    std::optional<SimulatorDevice> device = m_coordinator.deviceInUse();
+    if (request.device) {
+        try {
+            device = DeviceMatch::find(m_coordinator.devices(), *request.device);
+        } catch (const DeviceMatchError& error) {
+            co_return refusal(QStringLiteral("unknownDevice"), error);
+        }
     }
-    if (!m_coordinator.selectedDevice())
+    if (!device)
         co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
-                          QStringLiteral("Install an iOS Simulator runtime from Xcode > Settings > Components."));
-    co_return std::nullopt;
-}
-
-ControlReply ControlCommandHandler::locationOutcome(bool succeeded) const
-{
-    return ControlReply{ControlReply::Kind::result, {}, {}, succeeded ? 0 : 1,
-                        WorkspaceReport::status(m_coordinator, succeeded)};
-}
-
-Task<ControlReply> ControlCommandHandler::setLocation(ControlRequest request)
-{
-    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
-    if (refused)
-        co_return *refused;
-    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    const Coordinate coordinate = *request.coordinate;
-    m_coordinator.selectLocation(coordinate, CoordinateFormatter::coordinatePair(coordinate), true);
-    co_await m_coordinator.setLocationOnSimulator();
-    const bool set = m_coordinator.statusMessage() == QStringLiteral("Set location on ") + device->name;
-    co_return locationOutcome(set);
-}
-
-Task<ControlReply> ControlCommandHandler::clearLocation(ControlRequest request)
-{
-    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
-    if (refused)
-        co_return *refused;
-    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    co_await m_coordinator.clearLocationOnSimulator();
-    const bool cleared = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
-    co_return locationOutcome(cleared);
-}
-
-Task<ControlReply> ControlCommandHandler::startRoute(ControlRequest request)
-{
-    const std::optional<ControlReply> refused = co_await selectDeviceForLocation(request);
-    if (refused)
-        co_return *refused;
-    const std::optional<SimulatorDevice> device = m_coordinator.selectedDevice();
-    co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()),
-                                              request.speed.value_or(m_coordinator.routeSpeed()));
-    const bool started =
-        m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name + QLatin1Char(':'));
-    co_return locationOutcome(started);
+                          QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
+    const double speed = request.speed.value_or(walkingPace());
+    // Another device than the workspace's: the workspace (its device, place, route, status) stays as it is.
+    const std::optional<SimulatorDevice> inUse = m_coordinator.deviceInUse();
+    if (!inUse || device->udid != inUse->udid) {
+        WorkspaceLocation& location = m_coordinator.location();
+        WorkspaceLocation::DeviceOutcome outcome;
+        if (request.command == ControlCommand::locationSet)
+            outcome = co_await location.setLocationOn(*device, *request.coordinate);
+        else if (request.command == ControlCommand::locationClear)
+            outcome = co_await location.clearLocationOn(*device);
+        else
+            outcome = co_await location.startRouteOn(*device, request.file.value_or(QString()), speed);
+        QJsonObject report{{QStringLiteral("ok"), outcome.succeeded},
+                           {QStringLiteral("device"), WorkspaceReport::device(*device)},
+                           {QStringLiteral("status"), outcome.status},
+                           {QStringLiteral("recovery"),
+                            outcome.recovery ? QJsonValue(*outcome.recovery) : QJsonValue(QJsonValue::Null)}};
+        if (!outcome.succeeded)
+            co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("locationFailed")));
+        co_return ControlReply::success(report);
+    }
+    bool succeeded = false;
+    if (request.command == ControlCommand::locationSet) {
+        const Coordinate coordinate = *request.coordinate;
+        m_coordinator.selectLocation(coordinate, CoordinateFormatter::coordinatePair(coordinate), true);
+        co_await m_coordinator.setLocationOnSimulator();
+        succeeded = m_coordinator.statusMessage() == QStringLiteral("Set location on ") + device->name;
+    } else if (request.command == ControlCommand::locationClear) {
+        co_await m_coordinator.clearLocationOnSimulator();
+        succeeded = m_coordinator.statusMessage() == QStringLiteral("Cleared location on ") + device->name;
+    } else {
+        co_await m_coordinator.startRouteFromFile(request.file.value_or(QString()), speed);
+        succeeded = m_coordinator.statusMessage().startsWith(QStringLiteral("Route running on ") + device->name +
+                                                             QLatin1Char(':'));
+    }
+    if (succeeded)
+        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+    co_return failedWith(m_coordinator, QStringLiteral("locationFailed"));
 }
 
 Task<ControlReply> ControlCommandHandler::devices()
@@ -276,7 +303,7 @@ Task<ControlReply> ControlCommandHandler::devices()
     co_await knowDevices();
     // A failed listing goes to the status line and the failed phase; the list stays as it was.
     if (m_coordinator.devices().isEmpty() && !wasFailed && m_coordinator.phase() == WorkspacePhase::failed)
-        co_return ControlReply::failure(WorkspaceReport::status(m_coordinator, false));
+        co_return failedWith(m_coordinator, QStringLiteral("devicesUnavailable"));
     co_return ControlReply::success(WorkspaceReport::devices(m_coordinator));
 }
 
@@ -294,9 +321,13 @@ Task<ControlReply> ControlCommandHandler::check()
         co_await setupChecked();
     else
         co_await m_coordinator.runSetupChecks();
-    const QJsonObject report = WorkspaceReport::checks(m_coordinator);
-    co_return allRequirementsSatisfied(m_coordinator.setupChecks()) ? ControlReply::success(report)
-                                                                    : ControlReply::failure(report);
+    QJsonObject report = WorkspaceReport::checks(m_coordinator);
+    if (m_simulatedMacState)
+        report.insert(QStringLiteral("simulatedMacState"), *m_simulatedMacState);
+    if (allRequirementsSatisfied(m_coordinator.setupChecks()))
+        co_return ControlReply::success(report);
+    co_return ControlReply::failure(
+        ReplyContract::failed(report, QStringLiteral("setupIncomplete"), WorkspaceReport::setupSummary(m_coordinator)));
 }
 
 ControlReply ControlCommandHandler::link(const ControlRequest& request)
@@ -334,6 +365,17 @@ std::optional<ControlReply> ControlCommandHandler::linkRefusal(const WorkspaceLi
         }
     }
     return std::nullopt;
+}
+
+ControlReply ControlCommandHandler::quit()
+{
+    if (!m_window.quit)
+        return refusal(QStringLiteral("noWindow"), QStringLiteral("There is no window to close."));
+    // After this reply has gone out.
+    QMetaObject::invokeMethod(
+        this, [quit = m_window.quit] { quit(); }, Qt::QueuedConnection);
+    return ControlReply::success(
+        {{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Quitting Sandlark")}});
 }
 
 ControlReply ControlCommandHandler::show()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/CaptureCommandHandler.h"
 #include "control/ControlReply.h"
 #include "control/ControlRequest.h"
 #include "control/WorkspaceLink.h"
@@ -13,6 +14,7 @@
 
 namespace sandlark {
 
+class WorkspaceCapture;
 class WorkspaceCoordinator;
 
 // Carries out the commands of the command line on the workspace coordinator, in the running window or
@@ -35,13 +37,20 @@ public:
         std::function<void(const WorkspaceLink& link)> confirmLink;
         // Brings the window forward.
         std::function<void()> show;
+        // Closes the window as the menu's Quit does.
+        std::function<void()> quit;
     };
 
     // The coordinator must outlive the handler.
+    // `capture` takes the screenshots and recordings; none without a window.
     ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler, WindowActions window = {},
+                          WorkspaceCapture* capture = nullptr,
                           QObject* parent = nullptr);
 
     Task<ControlReply> execute(ControlRequest request, Progress progress);
+
+    // The simulated Mac's state file, which `check` names.
+    void setSimulatedMacState(QString path) { m_simulatedMacState = std::move(path); }
 
 Q_SIGNALS:
     // The command whose turn it was has finished.
@@ -52,16 +61,16 @@ private:
     Task<ControlReply> runInTurn(ControlRequest request, Progress progress, std::shared_ptr<bool> ownLines);
     Task<ControlReply> start(ControlRequest request);
     Task<ControlReply> reload(ControlRequest request);
-    Task<ControlReply> setLocation(ControlRequest request);
-    Task<ControlReply> clearLocation(ControlRequest request);
-    // Reads the route file and sends it to the device at the request's speed (walking pace without one).
-    Task<ControlReply> startRoute(ControlRequest request);
+    // location set, clear and route (the file read and sent at the request's speed, walking pace without
+    // one). On the workspace's device they go through the workspace; on another they leave it as it is.
+    Task<ControlReply> runLocation(ControlRequest request);
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);
     // Why the window will not offer to start as the link says (its address or device), if it will not.
     std::optional<ControlReply> linkRefusal(const WorkspaceLink& link) const;
     ControlReply show();
+    ControlReply quit();
 
     // Waits for a device refresh in flight, and refreshes when no device is known yet or none is named
     // `wanted` (by UDID or name).
@@ -72,15 +81,13 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
-    // Selects the device a location command names; a refusal when it names none that exists, or none exists.
-    Task<std::optional<ControlReply>> selectDeviceForLocation(ControlRequest request);
-    // The reply to a location command, with the workspace's status either way.
-    ControlReply locationOutcome(bool succeeded) const;
     void endTurn(quint64 turn);
 
     WorkspaceCoordinator& m_coordinator;
     Scheduler& m_scheduler;
     WindowActions m_window;
+    CaptureCommandHandler m_captures;
+    std::optional<QString> m_simulatedMacState;
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;
     std::set<quint64> m_abandonedTurns;

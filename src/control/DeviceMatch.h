@@ -32,8 +32,12 @@ private:
 namespace DeviceMatch {
 
 // The device whose UDID is `query` (ignoring case), else the one device whose name is `query` (ignoring
-// case). Throws DeviceMatchError when none has it or several share the name.
+// case), else the one that NAME@RUNTIME names ("iPhone 16 Pro@18.2": the runtime matched by whole version
+// components from the start, so "@18" takes 18.2). Throws DeviceMatchError when none has it or several do.
 SimulatorDevice find(const QList<SimulatorDevice>& devices, const QString& query);
+
+// The NAME@RUNTIME form that a team can share ("iPhone 16 Pro@18.2").
+QString selector(const SimulatorDevice& device);
 
 // Whether any device has `query` as its UDID or its name (one or several).
 bool isListed(const QList<SimulatorDevice>& devices, const QString& query);

@@ -23,4 +23,15 @@ struct WindowLaunch {
     bool operator==(const WindowLaunch&) const = default;
 };
 
+// The window program that the `sandlark` command at `clientExecutable` starts: in a bundle
+// (Name.app/Contents/Helpers/sandlark) the bundle's own executable, elsewhere the `sandlark` beside it.
+QString windowProgramBeside(const QString& clientExecutable);
+
+// Whether a window can be shown here (always on macOS; elsewhere DISPLAY or WAYLAND_DISPLAY is set).
+bool hasDisplay();
+
+// Opens a window of `windowExecutable` on the platform that `windowArguments` choose, without waiting for
+// it (its output is not the command's); why it cannot, if it cannot.
+std::optional<QString> openWindow(const QString& windowExecutable, const QStringList& windowArguments);
+
 } // namespace sandlark

@@ -2,8 +2,11 @@
 
 #include "app/WorkspaceCoordinator.h"
 #include "control/DeviceMatch.h"
+#include "control/ReplyContract.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace sandlark {
 
@@ -44,6 +47,37 @@ QString rawValue(SetupRecoveryAction action)
         return QStringLiteral("openSafari");
     }
     return {};
+}
+
+// What to do about a row, as a step outside the window (the window has a button for it instead).
+QJsonValue step(const SetupCheck& check)
+{
+    if (check.state == SetupCheckState::passed)
+        return QJsonValue::Null;
+    switch (check.id) {
+    case SetupRequirementID::appleSilicon:
+        return QStringLiteral("use a Mac with Apple silicon");
+    case SetupRequirementID::macOS:
+        return QStringLiteral("update macOS in System Settings > General > Software Update");
+    case SetupRequirementID::xcode:
+        return QStringLiteral("install Xcode from the App Store, open it once and let it finish installing");
+    case SetupRequirementID::simctl:
+        if (check.state == SetupCheckState::blocked)
+            break;
+        return QStringLiteral("open Xcode once, then choose its Command Line Tools in Xcode > Settings > Locations");
+    case SetupRequirementID::iosRuntime:
+        if (check.state == SetupCheckState::blocked)
+            break;
+        return QStringLiteral("install an iOS Simulator runtime in Xcode > Settings > Components");
+    case SetupRequirementID::accessibility:
+        return QStringLiteral("allow Sandlark in System Settings > Privacy & Security > Accessibility");
+    case SetupRequirementID::safariDeveloperFeatures:
+        if (check.state == SetupCheckState::blocked)
+            break;
+        return QStringLiteral("turn on Show features for web developers in Safari > Settings > Advanced");
+    }
+    // Blocked: the row above it comes first.
+    return QStringLiteral("complete the rows above first");
 }
 
 std::optional<QString> address(const WorkspaceCoordinator& coordinator)
@@ -87,7 +121,8 @@ QJsonObject WorkspaceReport::device(const SimulatorDevice& device)
             {QStringLiteral("runtime"), device.runtimeDisplayName()},
             {QStringLiteral("runtimeIdentifier"), device.runtimeIdentifier},
             {QStringLiteral("booted"), device.isBooted()},
-            {QStringLiteral("displayName"), device.displayName()}};
+            {QStringLiteral("displayName"), device.displayName()},
+            {QStringLiteral("selector"), DeviceMatch::selector(device)}};
 }
 
 QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, bool ok)
@@ -100,6 +135,9 @@ QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, boo
             {QStringLiteral("address"), optionalText(address(coordinator))},
             {QStringLiteral("status"), coordinator.statusMessage()},
             {QStringLiteral("recovery"), optionalText(coordinator.recoveryMessage())},
+            {QStringLiteral("details"), optionalText(coordinator.statusDetails())},
+            {QStringLiteral("inspectedPage"),
+             coordinator.inspectedPage() ? QJsonValue(coordinator.inspectedPage()->title) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("location"), location(coordinator)},
             {QStringLiteral("route"), route(coordinator)}};
 }
@@ -127,18 +165,24 @@ QJsonObject WorkspaceReport::checks(const WorkspaceCoordinator& coordinator)
             {QStringLiteral("detail"), check.detail},
             {QStringLiteral("state"), rawValue(check.state)},
             {QStringLiteral("action"), action.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(action)},
-            {QStringLiteral("actionTitle"), optionalText(buttonTitle(check.recoveryAction))}});
+            {QStringLiteral("actionTitle"), optionalText(buttonTitle(check.recoveryAction))},
+            {QStringLiteral("step"), step(check)}});
     }
     const bool ready = allRequirementsSatisfied(coordinator.setupChecks());
     return {{QStringLiteral("ok"), ready}, {QStringLiteral("ready"), ready}, {QStringLiteral("checks"), rows}};
 }
 
+QString WorkspaceReport::setupSummary(const WorkspaceCoordinator& coordinator)
+{
+    const QList<SetupCheck>& checks = coordinator.setupChecks();
+    const auto open = std::count_if(checks.begin(), checks.end(),
+                                    [](const SetupCheck& check) { return check.state != SetupCheckState::passed; });
+    return QStringLiteral("Setup incomplete: %1 of %2 checks not passed").arg(open).arg(checks.size());
+}
+
 QJsonObject WorkspaceReport::failure(const QString& code, const QString& status, const std::optional<QString>& recovery)
 {
-    return {{QStringLiteral("ok"), false},
-            {QStringLiteral("error"), code},
-            {QStringLiteral("status"), status},
-            {QStringLiteral("recovery"), optionalText(recovery)}};
+    return ReplyContract::failure(code, status, recovery);
 }
 
 QJsonObject WorkspaceReport::failure(const QString& code, const Error& error)

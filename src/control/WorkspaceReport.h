@@ -13,11 +13,14 @@ class WorkspaceCoordinator;
 // The outcome of a command as one JSON object with named members, the same for every version of the
 // protocol so that scripts can rely on it. Every report has "ok"; the rest by kind:
 // - status: "phase" (raw value), "phaseName", "device" (or null), "address" (or null), "status",
-//   "recovery" (or null), "location" (or null: "latitude", "longitude", "name");
+//   "recovery" (or null), "details" (the whole text behind a failure's short status line, or null),
+//   "inspectedPage" (the title of the page the Web Inspector is attached to, or null), "location" (or null:
+//   "latitude", "longitude", "name");
 // - devices: "devices", each "udid", "name", "state", "runtime", "runtimeIdentifier", "booted",
-//   "displayName", "selected";
+//   "displayName", "selector" (NAME@RUNTIME), "selected";
 // - checks: "ready", "checks", each "id", "title", "detail", "state" (passed, failed, blocked),
-//   "action" and "actionTitle" (or null);
+//   "action" and "actionTitle" (or null: the window's button), "step" (or null: what to do outside the
+//   window); "simulatedMacState" (the state file) on the simulated Mac;
 // - failures before the workspace was touched: "error" (a code), "status", "recovery", and for a
 //   device that cannot be matched "candidates" (devices).
 namespace WorkspaceReport {
@@ -27,6 +30,8 @@ QJsonObject status(const WorkspaceCoordinator& coordinator, bool ok);
 QJsonObject devices(const WorkspaceCoordinator& coordinator);
 QJsonObject checks(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const Error& error);
+// "Setup incomplete: 2 of 7 checks not passed".
+QString setupSummary(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const QString& status, const std::optional<QString>& recovery);
 
 } // namespace WorkspaceReport

@@ -1,6 +1,5 @@
 #include "core/JsonPullReader.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace sandlark {
@@ -324,9 +323,10 @@ bool JsonPullReader::scanNumber(double* read)
         if (digits() == 0)
             return fail();
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(start, at, value);
-    if (error != std::errc() || end != at || !std::isfinite(value))
+    // Qt's reader is exact and ignores the locale; not every C++ library reads floating point with from_chars.
+    bool converted = false;
+    const double value = QByteArrayView(start, at - start).toDouble(&converted);
+    if (!converted || !std::isfinite(value))
         return fail();
     // A non-zero that rounds to zero is no number either.
     if (value == 0 && std::string_view(mantissa, std::size_t(mantissaEnd - mantissa)).find_first_of("123456789") !=

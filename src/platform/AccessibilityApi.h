@@ -12,11 +12,19 @@
 namespace sandlark {
 
 // An opaque, reference-counted handle to a user-interface element of another application.
-// Two handles for the same on-screen element have equal hashes; handles compare by hash.
+// Two handles for the same on-screen element have equal hashes, but equal hashes do not make the same
+// element: handles are equal when their hashes are and the implementation's own comparison of the two
+// objects says so (without one, the hash decides, as for implementations whose hashes are unique).
 class AccessibilityElement {
 public:
+    // Whether two of the implementation's objects stand for the same element.
+    using SameElement = bool (*)(const void* first, const void* second);
+
     AccessibilityElement() = default;
-    AccessibilityElement(std::shared_ptr<const void> object, quint64 hash) : m_object(std::move(object)), m_hash(hash) {}
+    AccessibilityElement(std::shared_ptr<const void> object, quint64 hash, SameElement same = nullptr)
+        : m_object(std::move(object)), m_hash(hash), m_same(same)
+    {
+    }
 
     bool isNull() const { return !m_object; }
     quint64 hash() const { return m_hash; }
@@ -28,11 +36,19 @@ public:
         return std::static_pointer_cast<const T>(m_object);
     }
 
-    bool operator==(const AccessibilityElement& other) const { return m_hash == other.m_hash; }
+    bool operator==(const AccessibilityElement& other) const
+    {
+        if (m_hash != other.m_hash)
+            return false;
+        if (m_object == other.m_object || !m_same)
+            return true;
+        return m_object && other.m_object && m_same(m_object.get(), other.m_object.get());
+    }
 
 private:
     std::shared_ptr<const void> m_object;
     quint64 m_hash = 0;
+    SameElement m_same = nullptr;
 };
 
 // A value read from or written to an attribute. Booleans are numbers (0 or 1), as the platform gives

@@ -131,6 +131,35 @@ TEST_P(AXSupportTest, FramesFlipBetweenTopLeftAndBottomLeftCoordinates)
     }
 }
 
+TEST_P(AXSupportTest, SetFrameLandsWhereAskedThoughTheWindowIsHeldToItsScreenAtEachStep)
+{
+    // Two displays side by side, the second larger; accessibility coordinates, both tops at 0.
+    const Rect first{0, 0, 1000, 800};
+    const Rect second{1000, 0, 2000, 1200};
+    screens.setScreens({Screen{QStringLiteral("First"), Rect{0, 0, 1000, 800}, Rect{0, 0, 1000, 775}},
+                        Screen{QStringLiteral("Second"), Rect{1000, -400, 2000, 1200}, Rect{1000, -400, 2000, 1175}}});
+    struct Case {
+        const char* name;
+        Point position;
+        Size size;
+        Rect target;
+    };
+    // Targets in window-system coordinates, which the first screen's height of 800 flips.
+    const QList<Case> cases{
+        {"a full-width window into the right half of its screen", Point{0, 0}, Size{1000, 800},
+         Rect{500, 0, 500, 800}},
+        {"a small window to the larger display, larger than its old screen", Point{0, 0}, Size{800, 600},
+         Rect{1200, -300, 1600, 1000}},
+        {"a large window back to the smaller display", Point{1000, 0}, Size{2000, 1200}, Rect{100, 100, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        const AccessibilityElement window = accessibility.createWindow(QStringLiteral("Window"), c.position, c.size);
+        accessibility.holdToScreens(window, {first, second});
+        EXPECT_TRUE(support.setFrame(c.target, window)) << c.name;
+        EXPECT_EQ(support.frame(window), c.target) << c.name;
+    }
+}
+
 TEST_P(AXSupportTest, FrameIsAbsentWithoutBothValues)
 {
     const AccessibilityElement noSize = accessibility.createElement();

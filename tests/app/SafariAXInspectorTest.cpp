@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <chrono>
@@ -27,6 +28,8 @@ using testing::runSync;
 using Kind = WorkspaceAutomationError::Kind;
 
 const QString safariBundle = QStringLiteral("com.apple.Safari");
+// Where the system says Safari is, which is not where it used to be.
+const QString safariPath = QStringLiteral("/System/Cryptexes/App/System/Applications/Safari.app");
 const QString press = QStringLiteral("AXPress");
 const QString cancel = QStringLiteral("AXCancel");
 
@@ -39,6 +42,7 @@ protected:
         safari = accessibility.createElement(QStringLiteral("Safari"));
         accessibility.registerApplication(11, safari);
         applications.addRunningApplication({11, safariBundle});
+        applications.setApplicationPath(safariBundle, safariPath);
         menuBar = accessibility.createElement();
         accessibility.setAttribute(safari, QStringLiteral("AXMenuBar"), menuBar);
         accessibility.setAttribute(safari, QStringLiteral("AXWindows"), QList<AccessibilityElement>{});
@@ -164,8 +168,21 @@ TEST_P(SafariAXInspectorTest, EnsureSafariRunningLaunchesSafariInTheBackgroundOn
 
     applications.removeRunningApplications(safariBundle);
     EXPECT_TRUE(runSync(scheduler, inspector.ensureSafariRunning())) << "started";
-    EXPECT_EQ(applications.launches(),
-              (QList<FakeApplicationServices::Launch>{{QStringLiteral("/Applications/Safari.app"), false}}));
+    EXPECT_EQ(applications.launches(), (QList<FakeApplicationServices::Launch>{{safariPath, false}}));
+}
+
+TEST_P(SafariAXInspectorTest, ASafariTheSystemDoesNotKnowFailsTheLaunchUntried)
+{
+    applications.removeRunningApplications(safariBundle);
+    applications.setApplicationPath(safariBundle, std::nullopt);
+    try {
+        runSync(scheduler, inspector.ensureSafariRunning());
+        ADD_FAILURE() << "no failure";
+    } catch (const WorkspaceAutomationError& error) {
+        EXPECT_EQ(error.kind(), Kind::safariCouldNotLaunch);
+        EXPECT_TRUE(error.description().contains(safariBundle)) << error.description().toStdString();
+    }
+    EXPECT_TRUE(applications.launches().isEmpty());
 }
 
 TEST_P(SafariAXInspectorTest, ALaunchFailureCarriesThePlatformsReason)
@@ -225,6 +242,78 @@ TEST_P(SafariAXInspectorTest, SnapshotListsTheDevicesPagesAndClosesTheMenu)
     EXPECT_EQ(accessibility.actionsOn(proItem), QStringList{press});
     // Two pauses of 120 milliseconds: after opening the Develop menu and after opening the device's submenu.
     EXPECT_EQ(scheduler.elapsed(), 240ms);
+}
+
+// What the Develop menu's log category says while it lives (from any thread).
+class MenuLog {
+public:
+    MenuLog()
+    {
+        s_current = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("sandlark.safari.menu.info=true"));
+        m_previous = qInstallMessageHandler(&MenuLog::take);
+    }
+    ~MenuLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules({});
+        s_current = nullptr;
+    }
+    QStringList lines() const
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && qstrcmp(context.category, "sandlark.safari.menu") == 0) {
+            const std::lock_guard guard(s_current->m_mutex);
+            s_current->m_lines.append(message);
+        }
+    }
+
+    static inline MenuLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+TEST_P(SafariAXInspectorTest, TheTwoMenuStepsNotYetSeenOnAMacLogWhatTheyMet)
+{
+    const struct {
+        const char* name;
+        std::optional<double> frontmost;
+        bool cancelWorks;
+        QStringList lines;
+    } cases[] = {
+        {"Safari in the background",
+         0.0,
+         true,
+         {QStringLiteral("Develop pressed: done; Safari in the background; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: done")}},
+        {"Safari in front, the cancel refused",
+         1.0,
+         false,
+         {QStringLiteral("Develop pressed: done; Safari frontmost; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: failed")}},
+        {"nothing said about the front",
+         std::nullopt,
+         true,
+         {QStringLiteral("Develop pressed: done; Safari frontmost unknown; the menu lists 3 items"),
+          QStringLiteral("Develop menu closed with AXCancel: done")}},
+    };
+    for (const auto& c : cases) {
+        if (c.frontmost)
+            accessibility.setAttribute(safari, QStringLiteral("AXFrontmost"), *c.frontmost);
+        else
+            accessibility.removeAttribute(safari, QStringLiteral("AXFrontmost"));
+        accessibility.setActionHandler(develop, cancel, [works = c.cancelWorks] { return works; });
+        const MenuLog log;
+        runSync(scheduler, snapshotOnly(QStringLiteral("iPhone 16 Pro")));
+        EXPECT_EQ(log.lines(), c.lines) << c.name;
+    }
 }
 
 TEST_P(SafariAXInspectorTest, TheDeviceItemIsTheClosestItemHoldingTheName)
@@ -390,7 +479,7 @@ public:
                                                          const QString& attribute) override
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
-        m_read.insert(m_api.elementHash(element));
+        m_read.append(element);
         return m_api.copyAttributeValue(element, attribute);
     }
     bool setAttributeValue(const AccessibilityElement& element, const QString& attribute,
@@ -407,13 +496,13 @@ public:
     bool wasRead(const AccessibilityElement& element) const
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
-        return m_read.contains(m_api.elementHash(element));
+        return m_read.contains(element);
     }
 
 private:
     AccessibilityApi& m_api;
     mutable std::mutex m_mutex;
-    QSet<quint64> m_read;
+    QList<AccessibilityElement> m_read;
 };
 
 TEST_P(SafariAXInspectorTest, AttachFindsTheItemAlongItsPathAndReadsNoOtherPage)

@@ -186,6 +186,18 @@ TEST_F(SystemPreflightProbeTest, ThePassedInFactsComeBackUnchangedWithTheSystemV
     EXPECT_EQ(facts.safariDeveloperFeatures, std::nullopt);
 }
 
+TEST_F(SystemPreflightProbeTest, TheProcessorArchitectureDecidesAppleSilicon)
+{
+    const std::pair<QString, bool> cases[] = {{"arm64", true}, {"arm64e", true}, {"x86_64", false}, {"", false}};
+    for (const auto& [architecture, appleSilicon] : cases) {
+        FakeSystemInfo processor({15, 3, 1}, architecture);
+        ScriptedCommandRunner scripted;
+        scripted.willReturn(1).willReturn(1);
+        SystemPreflightProbe local(scripted, processor);
+        EXPECT_EQ(runSync(scheduler, local.facts(true, true)).isAppleSilicon, appleSilicon) << architecture.toStdString();
+    }
+}
+
 TEST_F(SystemPreflightProbeTest, AGrantIsRememberedSoThatALaterMissingTrustKnowsItWasAllowedBefore)
 {
     MemoryDefaultsStore store;

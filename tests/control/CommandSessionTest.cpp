@@ -7,6 +7,11 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#if defined(Q_OS_LINUX)
+#include <pty.h>
+#include <unistd.h>
+#endif
+
 namespace sandlark {
 namespace {
 
@@ -22,9 +27,10 @@ protected:
         QString err;
     };
 
-    Outcome run(const QStringList& arguments)
+    Outcome run(const QStringList& arguments, ProgressLines::Style style = ProgressLines::Style::lines)
     {
         CommandSession::Environment environment;
+        environment.progressStyle = style;
         environment.socketPath = folder.filePath(QStringLiteral("control"));
         environment.launchTimeout = 0ms;
         environment.launchInstance = [this]() -> std::optional<QString> {
@@ -32,7 +38,7 @@ protected:
             return launchRefusal;
         };
         environment.runHeadless = [this](ControlRequest request,
-                                         ControlCommandHandler::Progress progress) -> Task<ControlReply> {
+                                         CommandSession::Progress progress) -> Task<ControlReply> {
             ranHere.append(request.command);
             progress(QStringLiteral("Checking this Mac"));
             co_return ControlReply::success({{"ok", true}, {"ready", true}, {"checks", QJsonArray()}});
@@ -95,6 +101,56 @@ TEST_F(CommandSessionTest, StartOpensAWindowAndGivesUpWhenItNeverAnswers)
     EXPECT_TRUE(refused.out.contains("\"error\": \"launchFailed\"")) << refused.out.toStdString();
     EXPECT_TRUE(refused.out.contains("Sandlark could not be opened: there is no display."))
         << refused.out.toStdString();
+}
+
+TEST_F(CommandSessionTest, OnOneTerminalTheProgressIsOneLineErasedBeforeTheOutcome)
+{
+    const Outcome lines = run({QStringLiteral("check")});
+    EXPECT_EQ(lines.err, "Checking this Mac\n");
+
+    const Outcome inPlace = run({QStringLiteral("check")}, ProgressLines::Style::inPlace);
+    EXPECT_EQ(inPlace.exitCode, 0);
+    EXPECT_EQ(inPlace.err, "\r\033[KChecking this Mac\r\033[K");
+    EXPECT_EQ(inPlace.out, "Setup ready\n");
+}
+
+#if defined(Q_OS_LINUX)
+TEST(ProgressLinesTest, InPlaceOnlyWhereOutputAndErrorAreOneTerminal)
+{
+    int terminal = -1;
+    int follower = -1;
+    ASSERT_EQ(::openpty(&terminal, &follower, nullptr, nullptr, nullptr), 0);
+    int other = -1;
+    int otherFollower = -1;
+    ASSERT_EQ(::openpty(&other, &otherFollower, nullptr, nullptr, nullptr), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+
+    int width = 0;
+    EXPECT_EQ(ProgressLines::styleFor(follower, follower, &width), ProgressLines::Style::inPlace);
+    EXPECT_EQ(ProgressLines::styleFor(pipeEnds[1], follower), ProgressLines::Style::lines) << "output to a pipe";
+    EXPECT_EQ(ProgressLines::styleFor(follower, pipeEnds[1]), ProgressLines::Style::lines) << "errors to a pipe";
+    EXPECT_EQ(ProgressLines::styleFor(otherFollower, follower), ProgressLines::Style::lines) << "two terminals";
+    for (const int fd : {terminal, follower, other, otherFollower, pipeEnds[0], pipeEnds[1]})
+        ::close(fd);
+}
+#endif
+
+TEST_F(CommandSessionTest, CtrlCEndsACommandThatIsNoRun)
+{
+    CommandSession::Environment environment;
+    environment.socketPath = folder.filePath(QStringLiteral("control"));
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    CommandSession session(CommandLine::parse({QStringLiteral("status"), QStringLiteral("--json")}), environment,
+                           outStream, errStream);
+    int exitCode = -1;
+    QObject::connect(&session, &CommandSession::finished, [&exitCode](int code) { exitCode = code; });
+    session.interrupt();
+    EXPECT_EQ(exitCode, CommandSession::interruptedExitCode);
+    EXPECT_TRUE(out.contains("\"error\": \"interrupted\"")) << out.toStdString();
 }
 
 } // namespace

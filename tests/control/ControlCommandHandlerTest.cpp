@@ -1,4 +1,6 @@
 #include "control/ControlCommandHandler.h"
+#include "control/CommandOutput.h"
+#include "core/SimulatorControlError.h"
 
 #include "app/CoordinatorFixture.h"
 
@@ -67,7 +69,7 @@ TEST_F(ControlCommandHandlerTest, ADeviceMadeSinceTheLastRefreshIsFoundByListing
     const ControlReply reply = execute(handler, located);
 
     EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
-    EXPECT_EQ(coordinator.selectedDeviceID(), made.udid);
+    EXPECT_TRUE(simulator.calls().contains("setLocation " + made.udid + " 48.8584,2.2945"));
     EXPECT_EQ(coordinator.devices().size(), 3);
 }
 
@@ -252,25 +254,40 @@ TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)
     EXPECT_EQ(listed[1].toObject().value("selected"), false);
 }
 
-TEST_F(ControlCommandHandlerTest, SetsAndClearsTheLocationOfTheNamedDevice)
+TEST_F(ControlCommandHandlerTest, ANamedDeviceGetsTheLocationAndTheWorkspaceStaysAsItIs)
 {
     WorkspaceCoordinator& coordinator = prepare();
     ControlCommandHandler handler(coordinator, scheduler);
+    const std::optional<QString> device = coordinator.selectedDeviceID();
+    const QString status = coordinator.statusMessage();
     ControlRequest set = request(ControlCommand::locationSet, "iPad Air");
     set.coordinate = Coordinate{48.8584, 2.2945};
 
     const ControlReply reply = execute(handler, set);
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Set location on iPad Air");
+    EXPECT_EQ(reply.result.value("device").toObject().value("udid"), tablet.udid);
     EXPECT_TRUE(simulator.calls().contains("setLocation UDID-TABLET 48.8584,2.2945"))
         << simulator.calls().join(" | ").toStdString();
-    EXPECT_EQ(reply.result.value("location").toObject().value("latitude"), 48.8584);
+    // Nothing of the workspace moved: its device, its place, its recents, its status line.
+    EXPECT_EQ(coordinator.selectedDeviceID(), device);
+    EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
+    EXPECT_TRUE(coordinator.recents().isEmpty());
+    EXPECT_EQ(coordinator.statusMessage(), status);
 
     simulator.fail(FakeSimulator::Operation::clearLocation, TestError("No such device."));
-    const ControlReply failed = execute(handler, request(ControlCommand::locationClear));
+    const ControlReply failed = execute(handler, request(ControlCommand::locationClear, "iPad Air"));
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.result.value("status"), "No such device.");
+    EXPECT_EQ(failed.result.value("error"), "locationFailed");
+    EXPECT_EQ(failed.result.value("message"), "No such device.");
+    EXPECT_EQ(coordinator.statusMessage(), status);
     simulator.succeed(FakeSimulator::Operation::clearLocation);
+
+    // Without --device: the workspace's device, through the workspace.
+    set.device.reset();
+    const ControlReply own = execute(handler, set);
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_EQ(own.result.value("location").toObject().value("latitude"), 48.8584);
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
     EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
 }
@@ -298,20 +315,33 @@ TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefuse
     EXPECT_EQ(reply.exitCode, 0);
     EXPECT_EQ(reply.result.value("status"), "Route running on iPad Air: 1.4 km at 6 m/s");
     EXPECT_EQ(simulator.calls().last(), "startRoute UDID-TABLET 6.0 41.38,2.17 41.39,2.18");
-    const QJsonObject reported = reply.result.value("route").toObject();
-    EXPECT_EQ(reported.value("udid"), tablet.udid);
-    EXPECT_EQ(reported.value("speed"), 6);
-    EXPECT_EQ(reported.value("waypoints"), 2);
-    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
+    // The workspace's route and draft are its own.
+    EXPECT_EQ(coordinator.activeRoute(), std::nullopt);
+    EXPECT_TRUE(coordinator.routeDraft().waypoints.isEmpty());
 
     route.file = bad;
     const ControlReply refused = execute(handler, route);
     EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "locationFailed");
     EXPECT_TRUE(refused.result.value("status").toString().startsWith("broken.gpx: The route file is malformed at "))
         << refused.result.value("status").toString().toStdString();
-
     EXPECT_EQ(execute(handler, request(ControlCommand::locationClear, "iPad Air")).exitCode, 0);
+
+    // On the workspace's device the route is the workspace's, and walking pace unless the command says
+    // otherwise, whatever speed was used last.
+    route.device.reset();
+    route.file = good;
+    ASSERT_EQ(execute(handler, route).exitCode, 0);
+    const QJsonObject reported = execute(handler, request(ControlCommand::status)).result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), phone.udid);
+    EXPECT_EQ(reported.value("speed"), 6);
+    EXPECT_EQ(reported.value("waypoints"), 2);
+    EXPECT_NEAR(reported.value("lengthMetres").toDouble(), 1389, 5);
+    EXPECT_EQ(execute(handler, request(ControlCommand::locationClear)).exitCode, 0);
     EXPECT_TRUE(execute(handler, request(ControlCommand::status)).result.value("route").isNull());
+    route.speed.reset();
+    ASSERT_EQ(execute(handler, route).exitCode, 0);
+    EXPECT_EQ(simulator.calls().last(), "startRoute UDID-PHONE 1.4 41.38,2.17 41.39,2.18");
 }
 
 TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
@@ -319,7 +349,7 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
     WorkspaceCoordinator& coordinator = prepare();
     std::optional<WorkspaceLink> asked;
     ControlCommandHandler handler(coordinator, scheduler,
-                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}});
+                                  {[&asked](const WorkspaceLink& link) { asked = link; }, [] {}, [] {}});
     ControlRequest link = request(ControlCommand::link);
     link.url = QStringLiteral("sandlark://start?url=example.org&device=iPad%20Air");
 
@@ -347,6 +377,45 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
         EXPECT_EQ(reply.result.value("error"), testCase.error) << testCase.link;
     }
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+}
+
+} // namespace
+} // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+using ControlStatusReportTest = ControlCommandHandlerTest;
+
+TEST_F(ControlStatusReportTest, StatusNamesTheInspectedPageAndAFailureKeepsItsWholeTextInTheDetails)
+{
+    WorkspaceCoordinator& coordinator = startRunning();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    const ControlReply running = execute(handler, request(ControlCommand::status));
+    EXPECT_EQ(running.result.value("inspectedPage"), nextPage.title);
+    EXPECT_EQ(running.result.value("details"), QJsonValue::Null);
+    EXPECT_TRUE(CommandOutput::text(ControlCommand::status, running.result)
+                    .contains(QStringLiteral("Inspecting: ") + nextPage.title + QLatin1Char('\n')));
+
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("boot"), phone.udid};
+    const SimulatorControlError error = SimulatorControlError::commandFailed(
+        QStringLiteral("/usr/bin/xcrun simctl boot ") + phone.udid, 164,
+        QStringLiteral("An error was encountered processing the command (domain=x, code=405):\nUnable to boot device "
+                       "because it cannot be located on disk."),
+        arguments);
+    simulator.fail(FakeSimulator::Operation::boot, error);
+    coordinator.stopWorkspace();
+    const ControlReply failed = execute(handler, request(ControlCommand::start));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.result.value("status"),
+              "Couldn't boot iPhone 16 Pro: Unable to boot device because it cannot be located on disk.");
+    EXPECT_EQ(failed.result.value("details"), error.description());
+    EXPECT_EQ(failed.result.value("inspectedPage"), QJsonValue::Null);
+    // The terminal shows the one clean line, not the tool's line breaks.
+    const QString shown = CommandOutput::text(ControlCommand::start, failed.result);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Couldn't boot iPhone 16 Pro: Unable to boot device"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0xFFFD))) << shown.toStdString();
 }
 
 } // namespace

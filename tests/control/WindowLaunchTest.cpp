@@ -39,3 +39,20 @@ TEST(WindowLaunchTest, OpensABundledWindowThroughLaunchServicesAndAnyOtherDirect
 
 } // namespace
 } // namespace sandlark
+
+namespace sandlark {
+namespace {
+
+TEST(WindowLaunchTest, TheCommandFindsTheWindowProgramBesideItOrInItsBundle)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/dev/sandlark/build/src/ui/sandlark-cli", "/home/dev/sandlark/build/src/ui/sandlark"},
+        {"/Applications/Sandlark.app/Contents/Helpers/sandlark", "/Applications/Sandlark.app/Contents/MacOS/Sandlark"},
+        {"/Users/dev/My Tools.app/Contents/Helpers/sandlark", "/Users/dev/My Tools.app/Contents/MacOS/Sandlark"},
+    };
+    for (const auto& [client, window] : cases)
+        EXPECT_EQ(windowProgramBeside(QString::fromUtf8(client)).toStdString(), window);
+}
+
+} // namespace
+} // namespace sandlark

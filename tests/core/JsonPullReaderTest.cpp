@@ -66,7 +66,8 @@ TEST(JsonPullReader, TakesOnlyFiniteNumbersInTheGrammar)
     } cases[] = {
         {"0", true},          {"-0", true},          {"123", true},         {"1.5", true},     {"1e99", true},
         {"1E-5", true},       {"1e+308", true},      {"0e999999", true},    {"0.000e-999", true},
-        {"18446744073709551616", true},              {"01", false},         {"1.", false},     {".5", false},
+        {"18446744073709551616", true},              {"1.7976931348623157e308", true},         {"4.9e-324", true},
+        {"01", false},         {"1.", false},     {".5", false},
         {"+1", false},        {"-", false},          {"1e", false},         {"1e+", false},    {"0x10", false},
         {"1.8e308", false},   {"-1e999", false},     {"1e-400", false},     {"Infinity", false}, {"NaN", false},
     };

@@ -13,6 +13,7 @@
 #include "platform/simulated/SimulatedMacUser.h"
 #include "platform/simulated/SimulatedScreenList.h"
 #include "platform/simulated/SimulatedSystemInfo.h"
+#include "integration/SimulatedMacEnvironment.h"
 #include "support/FakeHostWindow.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
@@ -39,38 +40,6 @@ using namespace std::chrono_literals;
 const QString simulatedBin = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 const QString phoneName = QStringLiteral("iPhone 16 Pro");
-
-// Processes Qt events until `done` holds or `timeout` passes; whether it holds.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-// The simulated tools are separate programs: they find the state file through the environment, which the
-// runner hands on to every program it starts.
-class SimulatedMacEnvironment {
-public:
-    explicit SimulatedMacEnvironment(const QString& statePath)
-        : m_previous(qEnvironmentVariable("SANDLARK_SIMULATED_MAC_STATE")),
-          m_hadPrevious(qEnvironmentVariableIsSet("SANDLARK_SIMULATED_MAC_STATE"))
-    {
-        qputenv("SANDLARK_SIMULATED_MAC_STATE", statePath.toUtf8());
-    }
-    ~SimulatedMacEnvironment()
-    {
-        if (m_hadPrevious)
-            qputenv("SANDLARK_SIMULATED_MAC_STATE", m_previous.toUtf8());
-        else
-            qunsetenv("SANDLARK_SIMULATED_MAC_STATE");
-    }
-
-private:
-    QString m_previous;
-    bool m_hadPrevious;
-};
 
 // The Safari inspector, counting the attaches that reach it.
 class CountingSafari final : public SafariInspecting {

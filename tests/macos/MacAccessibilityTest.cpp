@@ -18,16 +18,17 @@ using testing::FakeMacRuntime;
 
 const QString press = QStringLiteral("AXPress");
 
-// Elements compare by hash only; a test of the conversions wants the hashes of a list too.
-QList<quint64> hashesOf(const AccessibilityValue& value)
+// The desktop's identifiers of the elements a value holds: a test of the conversions wants to see which
+// elements came back, not only equal ones.
+QList<quint64> identifiersOf(const FakeMacRuntime& runtime, const AccessibilityValue& value)
 {
-    QList<quint64> hashes;
+    QList<quint64> identifiers;
     if (const auto* element = std::get_if<AccessibilityElement>(&value))
-        hashes.append(element->hash());
+        identifiers.append(runtime.identifierOf(*element));
     if (const auto* list = std::get_if<QList<AccessibilityElement>>(&value))
         for (const AccessibilityElement& element : *list)
-            hashes.append(element.hash());
-    return hashes;
+            identifiers.append(runtime.identifierOf(element));
+    return identifiers;
 }
 
 class MacAccessibilityTest : public ::testing::Test {
@@ -54,6 +55,9 @@ TEST_F(MacAccessibilityTest, ReadsConvertEveryKindOfValue)
          QStringLiteral("Café 🦊 — 日本")},
         {"empty text", QStringLiteral("AXTitle"), QString(), QString()},
         {"number", QStringLiteral("AXValue"), 2.5, 2.5},
+        {"whole number, of an integer type", QStringLiteral("AXNumberOfCharacters"), 12.0, 12.0},
+        {"large whole number", QStringLiteral("AXValue"), 1099511627776.0, 1099511627776.0},
+        {"negative whole number", QStringLiteral("AXValue"), -3.0, -3.0},
         {"boolean true as one", QStringLiteral("AXEnabled"), 1.0, 1.0},
         {"boolean false as zero", QStringLiteral("AXEnabled"), 0.0, 0.0},
         {"point", QStringLiteral("AXPosition"), Point{-12.5, 40}, Point{-12.5, 40}},
@@ -70,7 +74,7 @@ TEST_F(MacAccessibilityTest, ReadsConvertEveryKindOfValue)
         ASSERT_TRUE(read.has_value()) << c.name;
         EXPECT_EQ(read->index(), c.read.index()) << c.name;
         EXPECT_TRUE(*read == c.read) << c.name;
-        EXPECT_EQ(hashesOf(*read), hashesOf(c.read)) << c.name;
+        EXPECT_EQ(identifiersOf(runtime(), *read), identifiersOf(runtime(), c.read)) << c.name;
     }
 }
 
@@ -82,13 +86,32 @@ TEST_F(MacAccessibilityTest, AReadElementIsAHandleOfItsOwnThatOutlivesTheRead)
     desktop.registerApplication(42, application);
 
     const AccessibilityElement handle = mac.applicationElement(42);
-    EXPECT_EQ(handle.hash(), application.hash());
+    EXPECT_EQ(runtime().identifierOf(handle), runtime().identifierOf(application));
+    EXPECT_EQ(handle, application);
     EXPECT_NE(handle.object(), application.object());
     std::optional<AccessibilityValue> read = mac.copyAttributeValue(handle, QStringLiteral("AXMenuBar"));
     ASSERT_TRUE(read.has_value());
     const AccessibilityElement kept = std::get<AccessibilityElement>(*read);
     read.reset();
     EXPECT_EQ(mac.copyAttributeValue(kept, QStringLiteral("AXTitle")), AccessibilityValue(QStringLiteral("menu bar")));
+}
+
+TEST_F(MacAccessibilityTest, ElementsAreTheSameWhenCFEqualSaysSoWhateverTheirHashes)
+{
+    const AccessibilityElement first = desktop.createElement(QStringLiteral("first"));
+    desktop.createElement(QStringLiteral("between"));
+    const AccessibilityElement third = desktop.createElement(QStringLiteral("third"));
+    ASSERT_EQ(first.hash(), third.hash()) << "the fake runtime gives elements colliding hashes";
+
+    EXPECT_NE(first, third);
+    EXPECT_EQ(first, desktop.duplicateHandle(first));
+    EXPECT_NE(first.object(), desktop.duplicateHandle(first).object());
+    desktop.setAttribute(first, QStringLiteral("AXChildren"), QList<AccessibilityElement>{third});
+    const std::optional<AccessibilityValue> children = mac.copyAttributeValue(first, QStringLiteral("AXChildren"));
+    ASSERT_TRUE(children.has_value());
+    const QList<AccessibilityElement> read = std::get<QList<AccessibilityElement>>(*children);
+    EXPECT_TRUE(read.contains(third));
+    EXPECT_FALSE(read.contains(first));
 }
 
 TEST_F(MacAccessibilityTest, WritesConvertTheirValuesAndAListIsRefusedUntried)
@@ -133,7 +156,7 @@ TEST_F(MacAccessibilityTest, ThePlatformsErrorsGiveEmptyReadsAndRefusedCalls)
     EXPECT_FALSE(mac.setAttributeValue(element, QStringLiteral("AXSize"), Size{1, 1})) << "refused";
     EXPECT_FALSE(mac.performAction(gone, press)) << "invalid element";
     EXPECT_FALSE(mac.copyAttributeValue(AccessibilityElement(), QStringLiteral("AXTitle")).has_value());
-    runtime().failNext(element.hash(), QStringLiteral("AXTitle"), kAXErrorCannotComplete);
+    runtime().failNext(runtime().identifierOf(element), QStringLiteral("AXTitle"), kAXErrorCannotComplete);
     EXPECT_FALSE(mac.copyAttributeValue(element, QStringLiteral("AXTitle")).has_value()) << "cannot complete";
     EXPECT_TRUE(mac.copyAttributeValue(element, QStringLiteral("AXTitle")).has_value()) << "answers again";
     EXPECT_TRUE(mac.isProcessTrusted()) << "none of these says the permission is gone";
@@ -197,12 +220,30 @@ TEST_F(MacAccessibilityTest, APressThatCannotCompleteCountsWhenAMenuItemAnswersA
     for (const Case& c : cases) {
         const AccessibilityElement item = desktop.createElement(QStringLiteral("Docs"));
         desktop.setAttribute(item, QStringLiteral("AXRole"), c.role);
-        runtime().failNext(item.hash(), c.action, kAXErrorCannotComplete, 1, true);
+        runtime().failNext(runtime().identifierOf(item), c.action, kAXErrorCannotComplete, 1, true);
         if (c.roleReadFails)
-            runtime().failNext(item.hash(), QStringLiteral("AXRole"), kAXErrorCannotComplete);
+            runtime().failNext(runtime().identifierOf(item), QStringLiteral("AXRole"), kAXErrorCannotComplete);
         EXPECT_EQ(mac.performAction(item, c.action), c.succeeds) << c.name;
         EXPECT_EQ(desktop.actionsOn(item), QStringList{c.action}) << c.name;
     }
+}
+
+TEST_F(MacAccessibilityTest, AHungApplicationCostsTheShortTimeoutPerCallAndLeavesThePermissionAlone)
+{
+    const AccessibilityElement item = desktop.createElement(QStringLiteral("Docs"));
+    desktop.setAttribute(item, QStringLiteral("AXRole"), QStringLiteral("AXMenuItem"));
+    runtime().setHung(runtime().identifierOf(item), true);
+
+    EXPECT_FALSE(mac.copyAttributeValue(item, QStringLiteral("AXTitle")).has_value());
+    EXPECT_FALSE(mac.setAttributeValue(item, QStringLiteral("AXSize"), Size{1, 1}));
+    // The press fails, and so does the read of the role that would have excused it.
+    EXPECT_FALSE(mac.performAction(item, press));
+    EXPECT_DOUBLE_EQ(runtime().secondsWaited(), 4 * double(MacAccessibility::messagingTimeout));
+    EXPECT_TRUE(desktop.actionsOn(item).isEmpty());
+    EXPECT_TRUE(mac.isProcessTrusted());
+
+    runtime().setHung(runtime().identifierOf(item), false);
+    EXPECT_EQ(mac.copyAttributeValue(item, QStringLiteral("AXTitle")), AccessibilityValue(QStringLiteral("Docs")));
 }
 
 TEST_F(MacAccessibilityTest, OneShortMessagingTimeoutIsSetOnTheSystemWideElement)
@@ -233,7 +274,7 @@ TEST_F(MacAccessibilityTest, CallsFromSeveralThreadsAtOnceKeepTheCountsRight)
             for (int round = 0; round < 200; ++round) {
                 const auto windows = mac.copyAttributeValue(application, QStringLiteral("AXWindows"));
                 const auto size = mac.copyAttributeValue(window, QStringLiteral("AXSize"));
-                if (!windows || hashesOf(*windows) != QList<quint64>{window.hash()} ||
+                if (!windows || identifiersOf(runtime(), *windows) != identifiersOf(runtime(), window) ||
                     size != AccessibilityValue(Size{3, 4}))
                     ++wrongReads;
             }

@@ -253,3 +253,42 @@ TEST_F(SimulatedMacStoreTest, FramesSetThroughAccessibilityAreKeptWithinTheRange
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimulatedMacStoreTest, AnUnknownMemberMakesTheStateUnreadableAndNamesTheNearestKnownOne)
+{
+    const struct {
+        QByteArray json;
+        QString says;
+    } cases[] = {
+        {R"({"accessibilityTrused": false})",
+         "The simulated Mac's state has an unknown member \u201CaccessibilityTrused\u201D "
+         "(did you mean accessibilityTrusted?)."},
+        {R"({"devices": [{"udid": "X", "stat": "Booted"}]})",
+         "The simulated Mac's state has an unknown member \u201Cdevices.stat\u201D (did you mean state?)."},
+        {R"({"safariWindowPosition": {"x": 1, "z": 2}})",
+         "The simulated Mac's state has an unknown member \u201CsafariWindowPosition.z\u201D (did you mean x?)."},
+        {R"({"colourScheme": "dark"})", "The simulated Mac's state has an unknown member \u201CcolourScheme\u201D."},
+    };
+    for (const auto& testCase : cases) {
+        writeFile(testCase.json);
+        const std::optional<QString> failure = readFailure(SimulatedMacStore(path()));
+        ASSERT_TRUE(failure.has_value()) << testCase.json.toStdString();
+        EXPECT_TRUE(failure->startsWith(testCase.says)) << failure->toStdString();
+    }
+}
+
+TEST_F(SimulatedMacStoreTest, EveryMemberItWritesReadsBack)
+{
+    SimulatedMacState state = SimulatedMacState::defaults();
+    state.devices[0].route = SimulatedRoute{};
+    state.devices[0].location = QStringLiteral("1,2");
+    state.devices[0].pages.append(SimulatedPage{});
+    state.inspectorWindows.append(SimulatedInspectorWindow{});
+    state.faults.append(SimulatedFault{});
+    writeFile(state.toJson());
+    EXPECT_EQ(readFailure(SimulatedMacStore(path())), std::nullopt);
+}
+
+} // namespace

@@ -41,7 +41,8 @@ AccessibilityBackend::AccessibilityBackend(AccessibilityBackendKind kind)
     m_runtime = std::make_unique<FakeMacRuntime>();
     FakeMacRuntime* runtime = m_runtime.get();
     m_desktop = std::make_unique<FakeAccessibility>(
-        [runtime](quint64 identifier) { return runtime->elementHandle(identifier); });
+        [runtime](quint64 identifier) { return runtime->elementHandle(identifier); },
+        [runtime](const AccessibilityElement& element) { return runtime->identifierOf(element); });
     m_runtime->answerFrom(m_desktop.get());
     m_mac = std::make_unique<MacAccessibility>();
 }

@@ -9,15 +9,20 @@ AccessibilityElement FakeAccessibility::handle(quint64 id) const
     return AccessibilityElement(std::make_shared<const quint64>(id), id);
 }
 
+quint64 FakeAccessibility::idOf(const AccessibilityElement& element) const
+{
+    return m_identifierOf ? m_identifierOf(element) : element.hash();
+}
+
 FakeAccessibility::Node* FakeAccessibility::node(const AccessibilityElement& element)
 {
-    const auto found = m_nodes.find(element.hash());
+    const auto found = m_nodes.find(idOf(element));
     return found == m_nodes.end() || element.isNull() ? nullptr : &found->second;
 }
 
 const FakeAccessibility::Node* FakeAccessibility::node(const AccessibilityElement& element) const
 {
-    const auto found = m_nodes.find(element.hash());
+    const auto found = m_nodes.find(idOf(element));
     return found == m_nodes.end() || element.isNull() ? nullptr : &found->second;
 }
 
@@ -42,7 +47,7 @@ AccessibilityElement FakeAccessibility::createWindow(const QString& title, Point
 
 AccessibilityElement FakeAccessibility::duplicateHandle(const AccessibilityElement& element) const
 {
-    return handle(element.hash());
+    return handle(idOf(element));
 }
 
 void FakeAccessibility::setAttribute(const AccessibilityElement& element, const QString& attribute,
@@ -95,9 +100,40 @@ void FakeAccessibility::setActionHandler(const AccessibilityElement& element, co
         target->actions.insert(action, std::move(handler));
 }
 
+void FakeAccessibility::holdToScreens(const AccessibilityElement& window, QList<Rect> screens)
+{
+    if (Node* target = node(window))
+        target->screens = std::move(screens);
+}
+
+AccessibilityValue FakeAccessibility::heldToScreen(const Node& window, const QString& attribute,
+                                                   const AccessibilityValue& value)
+{
+    const auto* point = std::get_if<Point>(&value);
+    const auto* size = std::get_if<Size>(&value);
+    const AccessibilityValue positionValue = window.attributes.value(QStringLiteral("AXPosition"));
+    const AccessibilityValue sizeValue = window.attributes.value(QStringLiteral("AXSize"));
+    const auto* position = std::get_if<Point>(&positionValue);
+    const auto* extent = std::get_if<Size>(&sizeValue);
+    if (window.screens.isEmpty() || !position || !extent)
+        return value;
+    const Point corner = attribute == QLatin1String("AXPosition") && point ? *point : *position;
+    Rect screen = window.screens.first();
+    for (const Rect& candidate : window.screens)
+        if (corner.x >= candidate.minX() && corner.x < candidate.maxX() && corner.y >= candidate.minY() &&
+            corner.y < candidate.maxY())
+            screen = candidate;
+    if (attribute == QLatin1String("AXPosition") && point)
+        return Point{std::max(screen.minX(), std::min(point->x, screen.maxX() - extent->width)),
+                     std::max(screen.minY(), std::min(point->y, screen.maxY() - extent->height))};
+    if (attribute == QLatin1String("AXSize") && size)
+        return Size{std::min(size->width, screen.maxX() - corner.x), std::min(size->height, screen.maxY() - corner.y)};
+    return value;
+}
+
 void FakeAccessibility::destroy(const AccessibilityElement& element)
 {
-    m_nodes.erase(element.hash());
+    m_nodes.erase(idOf(element));
 }
 
 bool FakeAccessibility::exists(const AccessibilityElement& element) const
@@ -114,7 +150,7 @@ QStringList FakeAccessibility::actionsOn(const AccessibilityElement& element) co
 {
     QStringList actions;
     for (const PerformedAction& performed : m_performed)
-        if (performed.element == element.hash())
+        if (performed.element == idOf(element))
             actions.append(performed.action);
     return actions;
 }
@@ -158,13 +194,13 @@ bool FakeAccessibility::setAttributeValue(const AccessibilityElement& element, c
     ++target->setCounts[attribute];
     if (target->refusedWrites.contains(attribute))
         return false;
-    target->attributes.insert(attribute, value);
+    target->attributes.insert(attribute, heldToScreen(*target, attribute, value));
     return true;
 }
 
 bool FakeAccessibility::performAction(const AccessibilityElement& element, const QString& action)
 {
-    m_performed.append({element.hash(), action});
+    m_performed.append({idOf(element), action});
     Node* target = node(element);
     if (!m_trusted || !target)
         return false;

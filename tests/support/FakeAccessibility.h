@@ -23,19 +23,24 @@ public:
     // Makes the handle of the element with that identifier (its hash). By default a plain object; a fake
     // of the system's runtime makes its own element objects instead.
     using HandleFactory = std::function<AccessibilityElement(quint64 identifier)>;
+    // The identifier of a handle that the factory made; by default its hash.
+    using IdentifierOf = std::function<quint64(const AccessibilityElement& element)>;
     struct PerformedAction {
         quint64 element = 0;
         QString action;
         bool operator==(const PerformedAction&) const = default;
     };
 
-    explicit FakeAccessibility(HandleFactory makeHandle = {}) : m_makeHandle(std::move(makeHandle)) {}
+    explicit FakeAccessibility(HandleFactory makeHandle = {}, IdentifierOf identifierOf = {})
+        : m_makeHandle(std::move(makeHandle)), m_identifierOf(std::move(identifierOf))
+    {
+    }
 
     // A new element; the title and description are set only when not empty.
     AccessibilityElement createElement(const QString& title = {}, const QString& description = {});
     // A window element at an accessibility (top-left) position and size.
     AccessibilityElement createWindow(const QString& title, Point position, Size size);
-    // A second handle of the same element (equal hash, different object), as the system hands out.
+    // A second handle of the same element (a different object), as the system hands out.
     AccessibilityElement duplicateHandle(const AccessibilityElement& element) const;
 
     void setAttribute(const AccessibilityElement& element, const QString& attribute, AccessibilityValue value);
@@ -43,6 +48,10 @@ public:
     std::optional<AccessibilityValue> attribute(const AccessibilityElement& element, const QString& attribute) const;
     void setChildren(const AccessibilityElement& element, const QList<AccessibilityElement>& children);
     void appendChild(const AccessibilityElement& parent, const AccessibilityElement& child);
+    // The window system holds the window to the screens (in accessibility coordinates), as it holds real
+    // windows: a new position is pulled back so that the window fits on the screen its top-left corner goes
+    // to, and a new size is cut to what the screen it is on has room for.
+    void holdToScreens(const AccessibilityElement& window, QList<Rect> screens);
     // Writes to the attribute fail from now on (the value stays).
     void refuseWrites(const AccessibilityElement& element, const QString& attribute);
     // Replaces what the action does; the handler says whether it succeeded. Without a handler an
@@ -79,13 +88,18 @@ private:
         QSet<QString> refusedWrites;
         QHash<QString, ActionHandler> actions;
         QHash<QString, int> setCounts;
+        QList<Rect> screens;
     };
 
+    static AccessibilityValue heldToScreen(const Node& window, const QString& attribute, const AccessibilityValue& value);
+
     AccessibilityElement handle(quint64 id) const;
+    quint64 idOf(const AccessibilityElement& element) const;
     Node* node(const AccessibilityElement& element);
     const Node* node(const AccessibilityElement& element) const;
 
     HandleFactory m_makeHandle;
+    IdentifierOf m_identifierOf;
     std::map<quint64, Node> m_nodes;
     QHash<qint64, AccessibilityElement> m_applications;
     QList<PerformedAction> m_performed;

@@ -44,9 +44,13 @@ public:
     void setLaunchFailure(std::optional<QString> reason) { m_launchFailure = std::move(reason); }
     // Runs on every successful launch, with the application's path (to make it run, say).
     void setOnLaunch(std::function<void(const QString&)> onLaunch) { m_onLaunch = std::move(onLaunch); }
-    void setApplicationPath(const QString& bundleIdentifier, const QString& path)
+    // None: no application with that identifier is installed.
+    void setApplicationPath(const QString& bundleIdentifier, const std::optional<QString>& path)
     {
-        m_paths.insert(bundleIdentifier, path);
+        if (path)
+            m_paths.insert(bundleIdentifier, *path);
+        else
+            m_paths.remove(bundleIdentifier);
     }
     void setOpenAddressSucceeds(bool succeeds) { m_openAddressSucceeds = succeeds; }
 

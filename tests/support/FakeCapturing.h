@@ -27,7 +27,7 @@ public:
         if (!file.open(QIODevice::WriteOnly))
             throw SimulatorControlError::commandFailed(QStringLiteral("xcrun simctl io"), 1,
                                                        QStringLiteral("Could not write to ") + path);
-        file.write("\x89PNG picture");
+        file.write(screenshotBytes);
         co_return;
     }
 
@@ -72,6 +72,8 @@ public:
     }
 
     QStringList log;
+    // What a screenshot file holds.
+    QByteArray screenshotBytes = QByteArrayLiteral("\x89PNG picture");
     std::optional<SimulatorControlError> screenshotFailure;
     std::optional<SimulatorControlError> recordingFailure;
     // Thrown after the first second of recording.

@@ -65,8 +65,9 @@ AccessibilityElement adoptElement(AXUIElementRef element)
     if (!element)
         return {};
     const quint64 hash = CFHash(element);
+    // Equal hashes do not make equal elements: CFEqual decides.
     return AccessibilityElement(std::shared_ptr<const void>(element, [](const void* object) { CFRelease(object); }),
-                                hash);
+                                hash, [](const void* first, const void* second) { return CFEqual(first, second) != 0; });
 }
 
 std::optional<AccessibilityValue> toAccessibilityValue(CFTypeRef value)

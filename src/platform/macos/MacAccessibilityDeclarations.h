@@ -3,6 +3,10 @@
 // The CoreFoundation and Accessibility C interface, exactly the part that Sandlark calls. On macOS these
 // come from the system's own headers. Elsewhere this file declares them, written from Apple's public
 // documentation, so that the code over them compiles and can be tested against a fake runtime.
+//
+// The enumerations are declared as the system's headers declare them in C++: an enumeration with a fixed
+// underlying type, which no plain integer converts to, so that code mixing them up fails here as it would on
+// a Mac. (The system's macro also adds a typedef of the same name, which C++ does not need and g++ refuses.)
 
 #if defined(__APPLE__)
 
@@ -37,8 +41,24 @@ typedef struct {
     CFIndex length;
 } CFRange;
 
-typedef CFIndex CFNumberType;
-enum { kCFNumberDoubleType = 13 };
+enum CFNumberType : CFIndex {
+    kCFNumberSInt8Type = 1,
+    kCFNumberSInt16Type = 2,
+    kCFNumberSInt32Type = 3,
+    kCFNumberSInt64Type = 4,
+    kCFNumberFloat32Type = 5,
+    kCFNumberFloat64Type = 6,
+    kCFNumberCharType = 7,
+    kCFNumberShortType = 8,
+    kCFNumberIntType = 9,
+    kCFNumberLongType = 10,
+    kCFNumberLongLongType = 11,
+    kCFNumberFloatType = 12,
+    kCFNumberDoubleType = 13,
+    kCFNumberCFIndexType = 14,
+    kCFNumberNSIntegerType = 15,
+    kCFNumberCGFloatType = 16,
+};
 
 struct CGPoint {
     CGFloat x;
@@ -56,6 +76,7 @@ CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
 CFTypeID CFGetTypeID(CFTypeRef cf);
 CFHashCode CFHash(CFTypeRef cf);
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
 
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef theString);
@@ -83,18 +104,32 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 typedef const struct __AXUIElement* AXUIElementRef;
 typedef const struct __AXValue* AXValueRef;
 
-typedef int32_t AXError;
-enum {
+enum AXError : int32_t {
     kAXErrorSuccess = 0,
+    kAXErrorFailure = -25200,
+    kAXErrorIllegalArgument = -25201,
+    kAXErrorInvalidUIElement = -25202,
+    kAXErrorInvalidUIElementObserver = -25203,
     kAXErrorCannotComplete = -25204,
+    kAXErrorAttributeUnsupported = -25205,
+    kAXErrorActionUnsupported = -25206,
+    kAXErrorNotificationUnsupported = -25207,
+    kAXErrorNotImplemented = -25208,
+    kAXErrorNotificationAlreadyRegistered = -25209,
+    kAXErrorNotificationNotRegistered = -25210,
     kAXErrorAPIDisabled = -25211,
     kAXErrorNoValue = -25212,
+    kAXErrorParameterizedAttributeUnsupported = -25213,
+    kAXErrorNotEnoughPrecision = -25214,
 };
 
-typedef uint32_t AXValueType;
-enum {
+enum AXValueType : uint32_t {
     kAXValueTypeCGPoint = 1,
     kAXValueTypeCGSize = 2,
+    kAXValueTypeCGRect = 3,
+    kAXValueTypeCFRange = 4,
+    kAXValueTypeAXError = 5,
+    kAXValueTypeIllegal = 0,
 };
 
 Boolean AXIsProcessTrusted(void);

@@ -1,15 +1,21 @@
 #include "platform/macos/MacPlaceSearch.h"
 
 #include "platform/PlaceSearchError.h"
+#include "platform/macos/RefinedAnswers.h"
 #include "platform/macos/SchedulerCompletion.h"
 
 #import <MapKit/MapKit.h>
 
 #include <variant>
 
-using CompleterHandler = std::function<void(NSArray<MKLocalSearchCompletion*>*, NSError*)>;
+// One answer of the completer: its results, or the error it failed with.
+struct CompleterAnswer {
+    NSArray<MKLocalSearchCompletion*>* results;
+    NSError* error;
+};
+using CompleterHandler = std::function<void(CompleterAnswer)>;
 
-// The completer's delegate hands each answer to the handler of the query waiting for it.
+// The completer's delegate hands each answer, the first and every refinement, to the handler.
 @interface SandlarkCompleterDelegate : NSObject <MKLocalSearchCompleterDelegate>
 @property(nonatomic) CompleterHandler handler;
 @end
@@ -18,13 +24,13 @@ using CompleterHandler = std::function<void(NSArray<MKLocalSearchCompletion*>*, 
 - (void)completerDidUpdateResults:(MKLocalSearchCompleter*)completer
 {
     if (self.handler)
-        self.handler(completer.results, nil);
+        self.handler(CompleterAnswer{completer.results, nil});
 }
 - (void)completer:(MKLocalSearchCompleter*)completer didFailWithError:(NSError*)error
 {
     (void)completer;
     if (self.handler)
-        self.handler(nil, error);
+        self.handler(CompleterAnswer{nil, error});
 }
 @end
 
@@ -45,6 +51,7 @@ QString reasonOf(NSError* error)
 struct MacPlaceSearch::Completer {
     MKLocalSearchCompleter* completer = [[MKLocalSearchCompleter alloc] init];
     SandlarkCompleterDelegate* delegate = [[SandlarkCompleterDelegate alloc] init];
+    RefinedAnswers<CompleterAnswer> answers;
     // The suggestions last given out; a suggestion's key is its place in this list.
     NSArray<MKLocalSearchCompletion*>* lastResults = @[];
     quint64 generation = 0;
@@ -52,6 +59,10 @@ struct MacPlaceSearch::Completer {
 
 MacPlaceSearch::MacPlaceSearch(Scheduler& scheduler) : m_scheduler(scheduler), m_completer(std::make_unique<Completer>())
 {
+    Completer* completer = m_completer.get();
+    m_completer->delegate.handler = [completer](CompleterAnswer answer) {
+        completer->answers.answer(answer, answer.error != nil);
+    };
     m_completer->completer.delegate = m_completer->delegate;
     m_completer->completer.resultTypes =
         MKLocalSearchCompleterResultTypeAddress | MKLocalSearchCompleterResultTypePointOfInterest;
@@ -68,23 +79,26 @@ Task<QList<PlaceCompletion>> MacPlaceSearch::completions(QString query)
     Completer* completer = m_completer.get();
     const quint64 generation = ++completer->generation;
     auto start = [completer, query](SchedulerCompletion<Suggestions>::Handler done) {
-        // The query waiting before this one ends with no suggestions.
-        if (completer->delegate.handler)
-            completer->delegate.handler(@[], nil);
-        completer->delegate.handler = [completer, done](NSArray<MKLocalSearchCompletion*>* results, NSError* error) {
-            completer->delegate.handler = nullptr;
-            if (error) {
-                done(reasonOf(error));
+        // The query waiting before this one ends with no suggestions; the same text again takes the latest
+        // refinement of its answer, which the completer would not send again.
+        auto answered = [completer, done](std::optional<CompleterAnswer> answer) {
+            if (!answer) {
+                done(QList<PlaceCompletion>());
+                return;
+            }
+            if (answer->error) {
+                done(reasonOf(answer->error));
                 return;
             }
             QList<PlaceCompletion> suggestions;
-            for (MKLocalSearchCompletion* result in results)
+            for (MKLocalSearchCompletion* result in answer->results)
                 suggestions.append(PlaceCompletion{QString::fromNSString(result.title),
                                                    QString::fromNSString(result.subtitle), QVariant()});
-            completer->lastResults = results ?: @[];
+            completer->lastResults = answer->results ?: @[];
             done(suggestions);
         };
-        completer->completer.queryFragment = query.toNSString();
+        if (completer->answers.ask(query, std::move(answered)))
+            completer->completer.queryFragment = query.toNSString();
     };
     const Suggestions answer = co_await SchedulerCompletion<Suggestions>(m_scheduler, std::move(start));
     if (const auto* reason = std::get_if<QString>(&answer))

@@ -38,6 +38,37 @@ Rect clampedToSimulatedRange(Rect rect) {
 
 namespace {
 
+// How many single-character edits turn one word into the other.
+qsizetype editDistance(const QString& from, const QString& to) {
+    QList<qsizetype> previous(to.size() + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j)
+        previous[j] = j;
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        QList<qsizetype> current(to.size() + 1);
+        current[0] = i;
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const qsizetype substitution = previous[j - 1] + (from[i - 1].toLower() == to[j - 1].toLower() ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        previous = std::move(current);
+    }
+    return previous[to.size()];
+}
+
+// The known member closest to `key`, when one is close enough to be what was meant.
+QString nearestKey(const QString& key, const QStringList& known) {
+    QString nearest;
+    qsizetype best = std::max<qsizetype>(3, key.size() / 3) + 1;
+    for (const QString& candidate : known) {
+        const qsizetype distance = editDistance(key, candidate);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
 SimulatedRuntime iosRuntime(const QString& version, const QString& build) {
     QString dashed = version;
     dashed.replace(QLatin1Char('.'), QLatin1Char('-'));
@@ -64,10 +95,25 @@ public:
     explicit Reader(QJsonObject object, QString where = {}) : m_object(std::move(object)), m_where(std::move(where)) {}
 
     template <typename T> void read(const char* key, T& target) const {
+        m_known.append(QLatin1String(key));
         const QJsonValue value = m_object.value(QLatin1String(key));
         if (value.isUndefined())
             return;
         convert(value, key, target);
+    }
+
+    // A misspelt member would otherwise leave its default in place silently (a ready Mac, say).
+    void refuseUnknown() const {
+        for (const QString& key : m_object.keys()) {
+            if (m_known.contains(key))
+                continue;
+            const QString nearest = nearestKey(key, m_known);
+            throw SimulatedStateError(
+                QStringLiteral("The simulated Mac's state has an unknown member \u201C%1%2\u201D%3.")
+                    .arg(m_where, key,
+                         nearest.isEmpty() ? QString()
+                                           : QStringLiteral(" (did you mean %1?)").arg(nearest)));
+        }
     }
 
 private:
@@ -131,6 +177,7 @@ private:
         r.read("interval", route.interval);
         r.read("waypoints", route.waypoints);
         target = std::move(route);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, std::optional<QString>& target) const {
         if (value.isNull()) {
@@ -165,12 +212,14 @@ private:
         r.read("x", target.x);
         r.read("y", target.y);
         target = clampedToSimulatedRange(target);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, Size& target) const {
         const Reader r = child(value, key);
         r.read("width", target.width);
         r.read("height", target.height);
         target = clampedToSimulatedRange(target);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, Rect& target) const {
         const Reader r = child(value, key);
@@ -179,6 +228,7 @@ private:
         r.read("width", target.width);
         r.read("height", target.height);
         target = clampedToSimulatedRange(target);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedScreen& target) const {
         const Reader r = child(value, key);
@@ -186,6 +236,7 @@ private:
         r.read("frame", target.frame);
         target.visibleFrame = target.frame;
         r.read("visibleFrame", target.visibleFrame);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedRuntime& target) const {
         const Reader r = child(value, key);
@@ -195,12 +246,14 @@ private:
         r.read("buildversion", target.buildVersion);
         r.read("platform", target.platform);
         r.read("isAvailable", target.isAvailable);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedPage& target) const {
         const Reader r = child(value, key);
         r.read("id", target.id);
         r.read("url", target.url);
         r.read("title", target.title);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedDevice& target) const {
         const Reader r = child(value, key);
@@ -219,6 +272,7 @@ private:
         r.read("statusBarOverrides", target.statusBarOverrides);
         r.read("windowPosition", target.windowPosition);
         r.read("windowSize", target.windowSize);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedInspectorWindow& target) const {
         const Reader r = child(value, key);
@@ -228,6 +282,7 @@ private:
         r.read("title", target.title);
         r.read("position", target.position);
         r.read("size", target.size);
+        r.refuseUnknown();
     }
     void convert(const QJsonValue& value, const char* key, SimulatedFault& target) const {
         const Reader r = child(value, key);
@@ -236,9 +291,11 @@ private:
         r.read("status", target.status);
         r.read("message", target.message);
         r.read("stdout", target.output);
+        r.refuseUnknown();
     }
 
     QJsonObject m_object;
+    mutable QStringList m_known;
     QString m_where;
 };
 
@@ -393,6 +450,7 @@ SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json) {
     r.read("devices", state.devices);
     r.read("inspectorWindows", state.inspectorWindows);
     r.read("faults", state.faults);
+    r.refuseUnknown();
     return state;
 }
 

@@ -5,8 +5,8 @@
 #include "app/AccessibilityPermission.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
-#include "app/CaptureSubjects.h"
 #include "app/WorkspaceCapture.h"
+#include "app/WorkspaceCaptureLink.h"
 #include "app/SafariAXInspector.h"
 #include "app/SystemPreflightProbe.h"
 #include "app/UpdateChecker.h"
@@ -193,12 +193,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         [coordinator = m_coordinator.get()](std::optional<QString> deviceID) {
             return workspaceCaptureSubjects(*coordinator, deviceID);
         });
-    // A workspace stop ends a recording too, its file finished.
-    QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::phaseChanged, m_capture.get(),
-                     [coordinator = m_coordinator.get(), capture = m_capture.get()] {
-                         if (coordinator->phase() == WorkspacePhase::idle)
-                             capture->requestStopRecording();
-                     });
+    stopRecordingWhenWorkspaceStops(*m_coordinator, *m_capture);
     m_quitGuard = std::make_unique<RecordingQuitGuard>(*m_capture);
 
     m_window = std::make_unique<WorkspaceWindow>(
@@ -216,7 +211,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
-        std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+        std::make_unique<MenuBarContentView>(*m_coordinator, [window] { window->open(); });
     if (CaptureCommands* capture = m_window->captureCommands())
         m_menuBarContent->addCaptureActions({capture->screenshotAction(), capture->recordAction()});
 }

@@ -3,8 +3,11 @@
 #include "app/WorkspaceCoordinator.h"
 #include "control/ControlSocketPath.h"
 #include "control/InstanceLock.h"
+#include "control/OpenFileLimit.h"
 #include "control/CommandLine.h"
 #include "control/CommandSession.h"
+#include "control/EarlyAnswer.h"
+#include "control/InterruptSignal.h"
 #include "ui/shell/Composition.h"
 #include "ui/shell/HeadlessCommands.h"
 #include "ui/workspace/LinkConfirmation.h"
@@ -29,63 +32,10 @@ using namespace sandlark;
 
 namespace {
 
-bool hasDisplay()
-{
-#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
-    return true;
-#else
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#endif
-}
-
-// Help, version and usage errors: printed before any application object exists, so without a display.
-std::optional<int> answerWithoutApplication(const CommandLine& line)
-{
-    if (!line.errors.isEmpty()) {
-        QTextStream err(stderr);
-        for (const QString& error : line.errors)
-            err << "sandlark: " << error << '\n';
-        err << CommandLine::synopsis();
-        return 2;
-    }
-    if (line.action == CommandLine::Action::help) {
-        QTextStream(stdout) << CommandLine::usage();
-        return 0;
-    }
-    if (line.action == CommandLine::Action::version) {
-        const BuildBundleInfo bundle;
-        QTextStream(stdout) << AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation() << '\n';
-        return 0;
-    }
-    return std::nullopt;
-}
-
 void nameApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Sandlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
-}
-
-// Opens a window on the same platform without waiting for it (its output is not this command's); why
-// it cannot, if it cannot.
-std::optional<QString> launchWindow(const CommandLine& line)
-{
-    // A window that cannot reach a display ends at once; say so now rather than after the launch timeout.
-    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return QStringLiteral("there is no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)");
-    const QString chosenSocket = qEnvironmentVariable(ControlSocketPath::variable);
-    const WindowLaunch launch = WindowLaunch::forExecutable(
-        // The program itself, also when it was called through a link on the PATH.
-        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), line.windowArguments(),
-        chosenSocket.isEmpty() ? std::nullopt : std::optional<QString>(ControlSocketPath::resolve()));
-    QProcess process;
-    process.setProgram(launch.program);
-    process.setArguments(launch.arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        return process.errorString();
-    return std::nullopt;
 }
 
 // A command (or a second launch handing its link or its wish for the window to the first one): needs
@@ -98,7 +48,12 @@ int runCommand(int argc, char** argv, const CommandLine& line, const QString& so
     QTextStream err(stderr);
     CommandSession::Environment environment;
     environment.socketPath = socketPath;
-    environment.launchInstance = [&line] { return launchWindow(line); };
+    environment.launchInstance = [&line] {
+        // The program itself, also when it was called through a link on the PATH.
+        return openWindow(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                          line.windowArguments());
+    };
+    environment.progressStyle = ProgressLines::styleFor(fileno(stdout), fileno(stderr), &environment.terminalWidth);
     environment.runHeadless = [options = line.launch](ControlRequest request,
                                                       ControlCommandHandler::Progress progress) {
         return runWithoutWindow(options, std::move(request), std::move(progress));
@@ -106,6 +61,8 @@ int runCommand(int argc, char** argv, const CommandLine& line, const QString& so
     CommandSession session(line, environment, out, err);
     QObject::connect(&session, &CommandSession::finished, &application,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });
+    InterruptSignal interrupt;
+    QObject::connect(&interrupt, &InterruptSignal::interrupted, &session, &CommandSession::interrupt);
     QTimer::singleShot(0, &session, &CommandSession::run);
     return QCoreApplication::exec();
 }
@@ -115,7 +72,9 @@ int runCommand(int argc, char** argv, const CommandLine& line, const QString& so
 int main(int argc, char** argv)
 {
     const CommandLine line = CommandLine::parse(programArguments(argc, argv));
-    if (const std::optional<int> status = answerWithoutApplication(line))
+    const BuildBundleInfo bundle;
+    if (const std::optional<int> status =
+            answerWithoutApplication(line, AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation()))
         return *status;
     const QString socketPath = ControlSocketPath::resolve();
     if (line.action == CommandLine::Action::command)
@@ -143,6 +102,8 @@ int main(int argc, char** argv)
     if (options.screenshotPath && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The window holds a connection per command in flight and a descriptor per tile and program run.
+    OpenFileLimit::raiseToHardLimit();
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Sandlark"));

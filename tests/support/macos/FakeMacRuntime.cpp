@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,12 +26,16 @@ struct FakeMacRuntime::Object {
     int references = 1;
     bool constant = false;
     std::u16string text;
+    // Numbers: a double, or an integer for the integer types.
     double number = 0;
+    qint64 integer = 0;
+    CFNumberType numberType = kCFNumberDoubleType;
     bool boolean = false;
     // Arrays: the items; dictionaries: keys then values. Each holds one reference.
     std::vector<CFTypeRef> items;
-    quint64 hash = 0;
-    AXValueType valueType = 0;
+    // Elements: the desktop's identifier of the element.
+    quint64 identifier = 0;
+    AXValueType valueType = kAXValueTypeIllegal;
     CGPoint point{};
     CGSize size{};
 };
@@ -104,10 +109,10 @@ std::unique_ptr<Object> newObject(Kind kind)
     return created;
 }
 
-std::unique_ptr<Object> elementObject(quint64 hash)
+std::unique_ptr<Object> elementObject(quint64 identifier)
 {
     auto element = newObject(Kind::element);
-    element->hash = hash;
+    element->identifier = identifier;
     return element;
 }
 
@@ -244,14 +249,41 @@ AXError FakeMacRuntime::check(AXUIElementRef element, quint64& hash, const char*
         fault(QStringLiteral("%1: a %2 where an element belongs").arg(QLatin1String(call), kindName(found->kind)));
         return invalidElement;
     }
-    hash = found->hash;
+    hash = found->identifier;
     return kAXErrorSuccess;
 }
 
-AccessibilityElement FakeMacRuntime::lookupHandle(quint64 hash) const
+AccessibilityElement FakeMacRuntime::lookupHandle(quint64 identifier)
 {
-    // The desktop finds its elements by hash alone.
-    return AccessibilityElement(std::make_shared<const quint64>(hash), hash);
+    return elementHandle(identifier);
+}
+
+quint64 FakeMacRuntime::identifierOf(const AccessibilityElement& element) const
+{
+    const auto* found = static_cast<const Object*>(element.object());
+    return found && found->kind == Kind::element ? found->identifier : 0;
+}
+
+CFHashCode FakeMacRuntime::hashOf(const Object& found)
+{
+    // Few hash values for many elements, as a hash allows: only CFEqual tells elements apart.
+    return found.kind == Kind::element ? CFHashCode(found.identifier % 2) : reinterpret_cast<CFHashCode>(&found);
+}
+
+bool FakeMacRuntime::equal(const Object& first, const Object& second)
+{
+    if (&first == &second)
+        return true;
+    if (first.kind != second.kind)
+        return false;
+    switch (first.kind) {
+    case Kind::element:
+        return first.identifier == second.identifier;
+    case Kind::string:
+        return first.text == second.text;
+    default:
+        return false;
+    }
 }
 
 CFTypeRef FakeMacRuntime::cfValue(const AccessibilityValue& value, const QString& attribute)
@@ -268,15 +300,21 @@ CFTypeRef FakeMacRuntime::cfValue(const AccessibilityValue& value, const QString
             return create(std::move(boolean));
         }
         auto numberObject = newObject(Kind::number);
-        numberObject->number = *number;
+        // Whole numbers come as the system gives counts and indices: of an integer type.
+        if (std::trunc(*number) == *number && std::abs(*number) < 0x1p53) {
+            numberObject->numberType = kCFNumberSInt64Type;
+            numberObject->integer = static_cast<qint64>(*number);
+        } else {
+            numberObject->number = *number;
+        }
         return create(std::move(numberObject));
     }
     if (const auto* element = std::get_if<AccessibilityElement>(&value))
-        return element->isNull() ? nullptr : create(elementObject(element->hash()));
+        return element->isNull() ? nullptr : create(elementObject(identifierOf(*element)));
     if (const auto* list = std::get_if<QList<AccessibilityElement>>(&value)) {
         auto array = newObject(Kind::array);
         for (const AccessibilityElement& element : *list)
-            array->items.push_back(create(elementObject(element.hash())));
+            array->items.push_back(create(elementObject(identifierOf(element))));
         return create(std::move(array));
     }
     auto geometry = newObject(Kind::geometry);
@@ -299,11 +337,11 @@ std::optional<AccessibilityValue> FakeMacRuntime::fromCF(CFTypeRef value)
     case Kind::string:
         return QString::fromStdU16String(found->text);
     case Kind::number:
-        return found->number;
+        return found->numberType == kCFNumberDoubleType ? found->number : static_cast<double>(found->integer);
     case Kind::boolean:
         return found->boolean ? 1.0 : 0.0;
     case Kind::element:
-        return elementHandle(found->hash);
+        return elementHandle(found->identifier);
     case Kind::geometry:
         if (found->valueType == kAXValueTypeCGPoint)
             return Point{found->point.x, found->point.y};
@@ -338,6 +376,8 @@ AXError FakeMacRuntime::copyAttribute(AXUIElementRef element, CFStringRef attrib
     const QString attribute = nameOf(*this, attributeName, "AXUIElementCopyAttributeValue");
     if (m_apiDisabled || !m_desktop->isProcessTrusted())
         return kAXErrorAPIDisabled;
+    if (m_hung.contains(hash))
+        return waitOutTimeout();
     if (hash == systemWideHash)
         return kAXErrorNoValue;
     if (const std::optional<Injected> injected = takeInjected(hash, attribute))
@@ -364,6 +404,8 @@ AXError FakeMacRuntime::setAttribute(AXUIElementRef element, CFStringRef attribu
         return attributeUnsupported;
     if (m_apiDisabled || !m_desktop->isProcessTrusted())
         return kAXErrorAPIDisabled;
+    if (m_hung.contains(hash))
+        return waitOutTimeout();
     if (const std::optional<Injected> injected = takeInjected(hash, attribute))
         return injected->error;
     const AccessibilityElement key = lookupHandle(hash);
@@ -387,6 +429,8 @@ AXError FakeMacRuntime::performAction(AXUIElementRef element, CFStringRef action
     }
     if (m_apiDisabled)
         return kAXErrorAPIDisabled;
+    if (m_hung.contains(hash))
+        return waitOutTimeout();
     if (const std::optional<Injected> injected = takeInjected(hash, action)) {
         if (injected->actionStillHappens)
             m_desktop->performAction(key, action);
@@ -395,6 +439,28 @@ AXError FakeMacRuntime::performAction(AXUIElementRef element, CFStringRef action
     if (m_desktop->performAction(key, action))
         return kAXErrorSuccess;
     return m_desktop->exists(key) ? kAXErrorCannotComplete : invalidElement;
+}
+
+void FakeMacRuntime::setHung(quint64 identifier, bool hung)
+{
+    const std::lock_guard lock(m_mutex);
+    if (hung)
+        m_hung.insert(identifier);
+    else
+        m_hung.remove(identifier);
+}
+
+double FakeMacRuntime::secondsWaited() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_secondsWaited;
+}
+
+AXError FakeMacRuntime::waitOutTimeout()
+{
+    // The system waits for the messaging timeout (six seconds unless one was set) and gives up.
+    m_secondsWaited += m_systemWideTimeouts.isEmpty() ? 6.0 : double(m_systemWideTimeouts.last());
+    return kAXErrorCannotComplete;
 }
 
 void FakeMacRuntime::recordTimeout(AXUIElementRef element, float seconds)
@@ -437,7 +503,7 @@ bool FakeMacRuntime::isTrustedWithOptions(CFDictionaryRef options)
 
 quint64 FakeMacRuntime::applicationHash(pid_t processIdentifier)
 {
-    return m_desktop->applicationElement(processIdentifier).hash();
+    return identifierOf(m_desktop->applicationElement(processIdentifier));
 }
 
 } // namespace sandlark::testing
@@ -504,9 +570,14 @@ CFTypeID CFGetTypeID(CFTypeRef cf)
 CFHashCode CFHash(CFTypeRef cf)
 {
     const Object* found = runtime().object(cf, "CFHash");
-    if (!found)
-        return 0;
-    return found->kind == Kind::element ? found->hash : reinterpret_cast<CFHashCode>(cf);
+    return found ? FakeMacRuntime::hashOf(*found) : 0;
+}
+
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2)
+{
+    const Object* first = runtime().object(cf1, "CFEqual");
+    const Object* second = runtime().object(cf2, "CFEqual");
+    return first && second && FakeMacRuntime::equal(*first, *second);
 }
 
 CFTypeID CFStringGetTypeID(void)
@@ -549,10 +620,32 @@ CFTypeID CFNumberGetTypeID(void)
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr)
 {
     const Object* found = typed(number, Kind::number, "CFNumberGetValue");
-    if (!found || theType != kCFNumberDoubleType)
+    if (!found)
         return false;
-    *static_cast<double*>(valuePtr) = found->number;
-    return true;
+    const bool isDouble = found->numberType == kCFNumberDoubleType;
+    // As the system does: the value converted to the type asked for, and false when that loses something.
+    switch (theType) {
+    case kCFNumberDoubleType:
+    case kCFNumberFloat64Type: {
+        const double value = isDouble ? found->number : static_cast<double>(found->integer);
+        *static_cast<double*>(valuePtr) = value;
+        return isDouble || static_cast<qint64>(value) == found->integer;
+    }
+    case kCFNumberSInt64Type:
+    case kCFNumberLongLongType:
+    case kCFNumberCFIndexType:
+    case kCFNumberLongType:
+    case kCFNumberNSIntegerType: {
+        if (isDouble && !(std::abs(found->number) < 0x1p63))
+            return false;
+        const qint64 value = isDouble ? static_cast<qint64>(found->number) : found->integer;
+        *static_cast<qint64*>(valuePtr) = value;
+        return !isDouble || static_cast<double>(value) == found->number;
+    }
+    default:
+        runtime().fault(QStringLiteral("CFNumberGetValue: a number type the fake does not convert to"));
+        return false;
+    }
 }
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* valuePtr)
@@ -631,7 +724,7 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid)
 {
     auto element = std::make_unique<Object>();
     element->kind = Kind::element;
-    element->hash = runtime().applicationHash(pid);
+    element->identifier = runtime().applicationHash(pid);
     return made<AXUIElementRef>(std::move(element));
 }
 
@@ -639,7 +732,7 @@ AXUIElementRef AXUIElementCreateSystemWide(void)
 {
     auto element = std::make_unique<Object>();
     element->kind = Kind::element;
-    element->hash = FakeMacRuntime::systemWideHash;
+    element->identifier = FakeMacRuntime::systemWideHash;
     return made<AXUIElementRef>(std::move(element));
 }
 

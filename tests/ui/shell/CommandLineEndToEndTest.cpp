@@ -1,13 +1,16 @@
-// The sandlark program driving a window on the simulated Mac: the window (composition and control server)
-// runs in this process, the commands are the real program run as a child process.
+// The sandlark command driving a window on the simulated Mac: the window (composition and control server)
+// runs in this process, the commands are the real `sandlark` command (the small client, which hands what
+// needs more to the window program) run as a child process.
 #include "app/WorkspaceCoordinator.h"
 #include "control/ControlProtocol.h"
 #include "control/InstanceLock.h"
+#include "control/ReplyContract.h"
 #include "platform/simulated/SimulatedMacStore.h"
+#include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 #include "ui/shell/Composition.h"
-#include "ui/workspace/LinkConfirmation.h"
 #include "ui/shell/RemoteControl.h"
+#include "ui/workspace/LinkConfirmation.h"
 #include "ui/workspace/WorkspaceView.h"
 #include "ui/workspace/WorkspaceWindow.h"
 
@@ -112,7 +115,7 @@ protected:
     {
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(childEnvironment());
-        program->start(QStringLiteral(SANDLARK_EXECUTABLE),
+        program->start(QStringLiteral(SANDLARK_CLIENT),
                        QStringList{QStringLiteral("--simulated-mac=") + statePath} + arguments);
         return program;
     }
@@ -128,6 +131,32 @@ protected:
     {
         const std::unique_ptr<QProcess> program = begin(arguments);
         return finish(*program);
+    }
+
+    static testing::JsonSchema replySchema()
+    {
+        QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return testing::JsonSchema(QJsonDocument::fromJson(file.readAll()).object());
+    }
+
+    // Runs the command with --json and checks its reply against the documented contract: one JSON object,
+    // its "error" (when not ok) and the exit status agreeing.
+    QJsonObject conformingReply(QStringList arguments, int exitCode) const
+    {
+        arguments << QStringLiteral("--json");
+        const Outcome outcome = sandlark(arguments);
+        const std::string command = arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, exitCode) << command << "\n" << outcome.out.toStdString();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(outcome.out.toUtf8(), &error);
+        EXPECT_TRUE(document.isObject()) << command << ": " << outcome.out.toStdString();
+        const QJsonObject reply = document.object();
+        const QStringList violations = replySchema().violations(reply);
+        EXPECT_TRUE(violations.isEmpty()) << command << ":\n  " << violations.join("\n  ").toStdString() << "\n"
+                                          << outcome.out.toStdString();
+        EXPECT_EQ(reply.value("ok").toBool(), exitCode == 0) << command;
+        return reply;
     }
 
     // Sends raw bytes to the window and collects every message it answers with until it closes.
@@ -220,13 +249,13 @@ TEST_F(CommandLineEndToEndTest, ARefusedAddressAndAnUnknownOrAmbiguousDeviceExit
          "The ftp URL scheme is not supported.\nUse an HTTP or HTTPS address, for example http://localhost:3000.\n"},
         {{"start", "--device", "Pixel 9", "example.com"},
          "No simulator device is named \"Pixel 9\" or has that UDID.\nList the devices with: sandlark devices\n"
-         "  iPad (10th generation) — iOS 17.5  (A1B2C3D4-0005-4000-8000-000000000005)\n"},
+         "  iPad (10th generation)@17.5  (A1B2C3D4-0005-4000-8000-000000000005)\n"},
         {{"start", "--device", "iPhone 16", "example.com"},
          "2 simulator devices are named \"iPhone 16\".\n"
          "Choose one by its UDID: A1B2C3D4-0002-4000-8000-000000000002 (iPhone 16 — iOS 18.2); "
          "A1B2C3D4-0009-4000-8000-000000000009 (iPhone 16 — iOS 18.2)\n"
-         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n"
-         "  iPhone 16 — iOS 18.2  (A1B2C3D4-0009-4000-8000-000000000009)\n"},
+         "  iPhone 16@18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n"
+         "  iPhone 16@18.2  (A1B2C3D4-0009-4000-8000-000000000009)\n"},
     };
     for (const Case& testCase : cases) {
         const Outcome outcome = sandlark(testCase.arguments);
@@ -252,13 +281,22 @@ TEST_F(CommandLineEndToEndTest, AStartRefusedForTheSetupListsTheRowsToComplete)
 
     EXPECT_EQ(outcome.exitCode, 1);
     // Only the rows that are not passed, then the status and recovery lines.
+    // Only the rows that are not passed, each with what to do, then one summary line; nothing of the window.
     const QStringList lines = outcome.out.split('\n');
-    ASSERT_GE(lines.size(), 4) << outcome.out.toStdString();
+    ASSERT_EQ(lines.size(), 6) << outcome.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith("failed   Accessibility permission: ")) << outcome.out.toStdString();
-    EXPECT_TRUE(lines[1].startsWith("blocked  Safari developer features: "));
-    EXPECT_EQ(lines[2], "Complete the setup items above before starting");
-    EXPECT_EQ(lines[3], coordinator().recoveryMessage().value_or(QString()));
+    EXPECT_EQ(lines[1], "         to do: allow Sandlark in System Settings > Privacy & Security > Accessibility");
+    EXPECT_EQ(lines[2], "blocked  Safari developer features: Accessibility access is needed to verify Safari.");
+    EXPECT_EQ(lines[3], "         to do: complete the rows above first");
+    EXPECT_EQ(lines[4], "Setup incomplete: 2 of 7 checks not passed; do the steps above, then run: sandlark start");
+    for (const char* windowWord : {"click", "Check Again", "[", "above before starting"})
+        EXPECT_FALSE(outcome.out.contains(windowWord)) << windowWord;
     EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+
+    const Outcome json = sandlark({QStringLiteral("start"), QStringLiteral("--json")});
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(report.value("error"), "setupIncomplete");
+    EXPECT_EQ(report.value("message"), "Setup incomplete: 2 of 7 checks not passed");
 }
 
 TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
@@ -284,7 +322,9 @@ TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
     editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = true; });
     const Outcome ready = sandlark({QStringLiteral("check")});
     EXPECT_EQ(ready.exitCode, 0) << ready.out.toStdString();
-    EXPECT_TRUE(ready.out.endsWith("Setup ready\n"));
+    // The rows, one summary line, and where the simulated Mac keeps its state.
+    EXPECT_TRUE(ready.out.endsWith("Setup ready\nSimulated Mac state file: " + statePath + "\n"))
+        << ready.out.toStdString();
 
     const Outcome devices = sandlark({QStringLiteral("devices")});
     EXPECT_EQ(devices.exitCode, 0);
@@ -427,6 +467,32 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     EXPECT_EQ(coordinator().urlInput(), "http://example.com/shop");
 }
 
+TEST_F(CommandLineEndToEndTest, ALinkShowsItsHiddenCharactersAndLinksThatComeMeanwhileWaitForOneWordOfThem)
+{
+    openWindow();
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2Ffiles%2F%E2%80%AEgpj.exe")));
+    LinkConfirmation* question = remote->confirmation();
+    ASSERT_NE(question, nullptr);
+    const QString shown = question->informativeText();
+    EXPECT_FALSE(shown.contains(QChar(0x202E))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Address: http://example.com/files/\uFFFDgpj.exe\n"))) << shown.toStdString();
+
+    for (int i = 0; i < 5; ++i)
+        remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2F") + QString::number(i)));
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd")));
+    EXPECT_EQ(remote->confirmation(), question) << "the open question stays as it is";
+    EXPECT_EQ(composition->window().findChild<QMessageBox*>(QStringLiteral("linkRefusal")), nullptr);
+
+    question->cancelButton()->click();
+    QMessageBox* setAside = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        setAside = composition->window().findChild<QMessageBox*>(QStringLiteral("linksSetAside"));
+        return setAside != nullptr;
+    }, 10s));
+    EXPECT_EQ(setAside->text(), "6 more links came while the last one was open; they were not used.");
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
 TEST_F(CommandLineEndToEndTest, ALinkWithARefusedAddressSaysSoAndAsksNothing)
 {
     openWindow();
@@ -482,6 +548,214 @@ TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWi
     EXPECT_FALSE(launchedWindow().has_value());
 }
 #endif
+
+TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspaceAsItIs)
+{
+    // A location goes to a booted simulator.
+    editMac([](SimulatedMacState& mac) {
+        for (SimulatedDevice& device : mac.devices)
+            device.state = QStringLiteral("Booted");
+    });
+    openWindow();
+    const std::optional<QString> device = coordinator().selectedDeviceID();
+    const std::optional<Coordinate> place = coordinator().selectedCoordinate();
+    ASSERT_TRUE(device.has_value());
+    const QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
+    ASSERT_NE(*device, ipad);
+
+    const Outcome set = sandlark({"location", "set", "48.8584,2.2945", "--device", ipad});
+    EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
+    EXPECT_EQ(set.out, "Set location on iPad (10th generation)\n");
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
+
+    // The workspace kept its device and its place; later commands without --device go to its device.
+    EXPECT_EQ(coordinator().selectedDeviceID(), device);
+    EXPECT_EQ(coordinator().selectedCoordinate(), place);
+    const Outcome status = sandlark({"status", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("device").toObject().value("udid"), *device);
+    const Outcome own = sandlark({"location", "set", "1,2"});
+    EXPECT_EQ(own.exitCode, 0) << own.out.toStdString();
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(*device)->location, "1.0,2.0");
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
+}
+
+TEST_F(CommandLineEndToEndTest, ANameWithItsRuntimeTellsTwoDevicesOfOneNameApart)
+{
+    const QString older = QStringLiteral("A1B2C3D4-0017-4000-8000-000000000017");
+    editMac([&older](SimulatedMacState& mac) {
+        SimulatedDevice twin = *mac.device(QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"));
+        twin.udid = older;
+        twin.runtimeIdentifier = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-5");
+        twin.state = QStringLiteral("Booted");
+        mac.devices.append(twin);
+    });
+    openWindow();
+
+    const Outcome ambiguous = sandlark({"location", "clear", "--device", "iPhone 16"});
+    EXPECT_EQ(ambiguous.exitCode, 1);
+    EXPECT_EQ(ambiguous.out, "2 simulator devices are named \"iPhone 16\".\n"
+                             "Choose one with --device NAME@RUNTIME: iPhone 16@17.5; iPhone 16@18.2\n"
+                             "  iPhone 16@17.5  (A1B2C3D4-0017-4000-8000-000000000017)\n"
+                             "  iPhone 16@18.2  (A1B2C3D4-0002-4000-8000-000000000002)\n");
+
+    const Outcome chosen = sandlark({"location", "set", "1,2", "--device", "iPhone 16@17"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.out.toStdString();
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(older)->location, "1.0,2.0");
+
+    const Outcome started = sandlark({"start", "--device", "iPhone 16@17.5", "example.com"});
+    EXPECT_EQ(started.exitCode, 0) << started.out.toStdString();
+    EXPECT_EQ(coordinator().selectedDeviceID(), older);
+}
+
+TEST_F(CommandLineEndToEndTest, CtrlCDuringAStartAsksTheWindowToStopThatRun)
+{
+    // A boot that takes long enough to be interrupted.
+    editMac([](SimulatedMacState& mac) { mac.bootDelayMilliseconds = 60000; });
+    openWindow();
+    const std::unique_ptr<QProcess> start = begin({"start", "--device", "iPhone 16", "example.com"});
+    ASSERT_TRUE(waitFor([this] { return isWorking(coordinator().phase()); }));
+
+    ::kill(static_cast<pid_t>(start->processId()), SIGINT);
+    const Outcome outcome = finish(*start);
+
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.out.toStdString() << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains("Interrupted: asking the Sandlark window to stop this run\n"))
+        << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, "Interrupted: the Sandlark window stopped the run.\n");
+    ASSERT_TRUE(waitFor([this] { return !isWorking(coordinator().phase()); }));
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
+TEST_F(CommandLineEndToEndTest, QuitClosesAWindowThatACommandOpened)
+{
+    const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
+    ASSERT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
+    const std::optional<qint64> window = launchedWindow();
+    ASSERT_TRUE(window.has_value());
+
+    EXPECT_EQ(conformingReply({QStringLiteral("quit")}, 0).value("status"), "Quitting Sandlark");
+    // The window ends (and lets go of its lock) as after the menu's Quit.
+    EXPECT_TRUE(waitFor([&window] { return ::kill(static_cast<pid_t>(*window), 0) != 0; }, 30s));
+    EXPECT_FALSE(launchedWindow().has_value());
+    EXPECT_EQ(sandlark({QStringLiteral("status")}).exitCode, 1);
+}
+
+#if defined(Q_OS_LINUX)
+TEST_F(CommandLineEndToEndTest, TheCommandLinksQtCoreAndQtNetworkOnly)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(SANDLARK_CLIENT)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Core.so")) << libraries.toStdString();
+    EXPECT_TRUE(libraries.contains("libQt6Network.so"));
+    for (const char* heavy : {"libQt6Gui", "libQt6Widgets", "libgeonames", "libGL"})
+        EXPECT_FALSE(libraries.contains(heavy)) << heavy;
+}
+#endif
+
+TEST(CommandReplySchemaTest, TheSchemaListsTheCodesTheCommandsUseAndRefusesRepliesThatBreakTheContract)
+{
+    QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList documented;
+    for (const QJsonValue code : root.value("$defs").toObject().value("errorCode").toObject().value("enum").toArray())
+        documented << code.toString();
+    EXPECT_EQ(documented, ReplyContract::errorCodes());
+
+    const testing::JsonSchema schema(root);
+    // Every code as a failure of its own.
+    for (const QString& code : ReplyContract::errorCodes())
+        EXPECT_EQ(schema.violations(ReplyContract::failure(code, "Why.", std::nullopt)), QStringList())
+            << code.toStdString();
+    const struct {
+        const char* reply;
+        const char* violation;
+    } broken[] = {
+        {R"({"status": "Ready"})", "reply: has no member \"ok\""},
+        {R"({"ok": false, "status": "Failed"})", "reply: has no member \"error\""},
+        {R"({"ok": false, "error": "gone", "message": "Gone.", "status": "Gone.", "recovery": null})",
+         "reply.error: \"gone\" is none of the listed values"},
+        {R"({"ok": true, "error": "usage", "message": "x", "status": "x", "recovery": null})",
+         "reply: matches what \"not\" forbids"},
+        {R"({"ok": true, "devices": [{"udid": "U"}]})", "reply: matches none of the forms of anyOf"},
+    };
+    for (const auto& testCase : broken) {
+        const QStringList violations = schema.violations(QJsonDocument::fromJson(testCase.reply).object());
+        EXPECT_TRUE(violations.contains(QString::fromUtf8(testCase.violation)))
+            << testCase.reply << ":\n  " << violations.join("\n  ").toStdString();
+    }
+}
+
+TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
+{
+    QTemporaryDir routes;
+    const QString walk = routes.filePath(QStringLiteral("walk.geojson"));
+    const QString broken = routes.filePath(QStringLiteral("broken.gpx"));
+    QFile walkFile(walk);
+    ASSERT_TRUE(walkFile.open(QIODevice::WriteOnly));
+    walkFile.write(R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39]]})");
+    walkFile.close();
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"2\"/></trkseg></trk></gpx>");
+    brokenFile.close();
+
+    // Without a window.
+    EXPECT_EQ(conformingReply({"status"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"stop"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"quit"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"reload"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"location", "clear"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"start", "ftp://example.com"}, 1).value("error"), "invalidAddress");
+    EXPECT_EQ(conformingReply({"launch"}, 2).value("error"), "usage");
+    EXPECT_EQ(conformingReply({"location", "route", broken, "--speed", "500"}, 2).value("error"), "usage");
+    EXPECT_EQ(conformingReply({"--version"}, 0).value("version").toString().left(9), "Sandlark ");
+    EXPECT_EQ(conformingReply({"check"}, 0).value("ready"), true);
+    EXPECT_FALSE(conformingReply({"devices"}, 0).value("devices").toArray().isEmpty());
+    editMac([](SimulatedMacState& mac) { mac.xcodeInstalled = false; });
+    EXPECT_EQ(conformingReply({"check"}, 1).value("error"), "setupIncomplete");
+    editMac([](SimulatedMacState& mac) {
+        mac.xcodeInstalled = true;
+        mac.device(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"))->state = QStringLiteral("Booted");
+    });
+
+    // With one.
+    openWindow();
+    EXPECT_EQ(conformingReply({"status"}, 0).value("phase"), "idle");
+    EXPECT_EQ(conformingReply({"check"}, 0).value("simulatedMacState"), statePath);
+    EXPECT_FALSE(conformingReply({"devices"}, 0).value("devices").toArray().isEmpty());
+    EXPECT_EQ(conformingReply({"start", "--device", "Pixel 9"}, 1).value("error"), "unknownDevice");
+    EXPECT_EQ(conformingReply({"reload"}, 1).value("error"), "notRunning");
+    EXPECT_EQ(conformingReply({"start", "--device", "iPhone 16", "example.com"}, 0).value("phase"), "running");
+    EXPECT_EQ(conformingReply({"reload", "example.org"}, 0).value("phase"), "running");
+    EXPECT_EQ(conformingReply({"location", "set", "48.85,2.29"}, 0).value("location").toObject().value("latitude"),
+              48.85);
+    EXPECT_EQ(conformingReply({"location", "route", walk}, 0).value("route").toObject().value("speed"), 1.4);
+    EXPECT_EQ(conformingReply({"location", "route", broken}, 1).value("error"), "locationFailed");
+    EXPECT_EQ(conformingReply({"location", "clear"}, 0).value("phase"), "running");
+    // Another device: the booted iPhone 16 Pro, and one whose location the tools refuse.
+    EXPECT_EQ(conformingReply({"location", "set", "1,2", "--device", "iPhone 16 Pro"}, 0).value("status"),
+              "Set location on iPhone 16 Pro");
+    EXPECT_EQ(
+        conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0).value("status"),
+        "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
+    editMac([](SimulatedMacState& mac) {
+        SimulatedFault refusal;
+        refusal.command = QStringLiteral("location");
+        refusal.remaining = 1;
+        refusal.status = 1;
+        refusal.message = QStringLiteral("No location for you.");
+        mac.faults.append(refusal);
+    });
+    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPhone 16 Pro"}, 1).value("error"), "locationFailed");
+    EXPECT_EQ(conformingReply({"stop"}, 0).value("phase"), "idle");
+    editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
+    const QJsonObject refused = conformingReply({"start"}, 1);
+    EXPECT_EQ(refused.value("error"), "setupIncomplete");
+    EXPECT_EQ(refused.value("checks").toArray().size(), 7);
+}
 
 } // namespace
 } // namespace sandlark

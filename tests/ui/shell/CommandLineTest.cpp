@@ -1,10 +1,13 @@
 #include "control/CommandLine.h"
+#include "control/CommandHelp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace sandlark {
 namespace {
@@ -41,9 +44,13 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
          {ControlCommand::locationSet, "X", {}, Coordinate{-33.8568, 151.2153}, {}, {}},
          false},
         {"location clear", {ControlCommand::locationClear, {}, {}, {}, {}, {}}, false},
-        {"location route /routes/walk.gpx --speed 1.5",
-         {ControlCommand::locationRoute, {}, {}, {}, "/routes/walk.gpx", 1.5},
-         false},
+        {"capture", {ControlCommand::capture, {}, {}, {}, {}, {}}, false},
+        {"capture --device iPad --output /tmp/bug-12 --json",
+         {ControlCommand::capture, "iPad", {}, {}, "/tmp/bug-12", {}},
+         true},
+        {"record start --output=/tmp/shots", {ControlCommand::recordStart, {}, {}, {}, "/tmp/shots", {}}, false},
+        {"record stop", {ControlCommand::recordStop, {}, {}, {}, {}, {}}, false},
+        {"quit", {ControlCommand::quit, {}, {}, {}, {}, {}}, false},
     };
     for (const Case& testCase : cases) {
         const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
@@ -53,6 +60,53 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
         EXPECT_EQ(*line.request, testCase.request) << testCase.arguments;
         EXPECT_EQ(line.json, testCase.json) << testCase.arguments;
     }
+}
+
+TEST(CommandLineTest, EveryArgumentOfARouteIsCheckedBeforeAnythingIsReadOrSent)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("walk.gpx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const CommandLine good = CommandLine::parse({"location", "route", file, "--speed", "1.5"});
+    EXPECT_TRUE(good.errors.isEmpty()) << good.errors.join("; ").toStdString();
+    ASSERT_TRUE(good.request.has_value());
+    EXPECT_EQ(*good.request, (ControlRequest{ControlCommand::locationRoute, {}, {}, {}, file, 1.5}));
+    // Without --speed the request carries none: the window takes walking pace.
+    EXPECT_EQ(CommandLine::parse({"location", "route", file}).request->speed, std::nullopt);
+
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"location", "route", file, "--speed", "500"}, "--speed must be from 0.1 to 300 metres per second"},
+        {{"location", "route", file, "--speed", "0.05"}, "--speed must be from 0.1 to 300 metres per second"},
+        {{"location", "route", file, "--speed", "fast"}, "--speed needs a positive number of metres per second"},
+        {{"location", "route", folder.filePath("none.gpx")}, "no such route file: " + folder.filePath("none.gpx")},
+        {{"location", "route", folder.path()}, "not a readable route file: " + folder.path()},
+    };
+    for (const auto& testCase : cases) {
+        const CommandLine line = CommandLine::parse(testCase.arguments);
+        EXPECT_EQ(line.errors, QStringList{testCase.error}) << testCase.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLineTest, EachCommandHasAHelpPageOfItsOwn)
+{
+    EXPECT_EQ(parse(QStringLiteral("--help")).help(), CommandLine::usage());
+    for (const CommandHelp& command : CommandHelp::all()) {
+        const CommandLine line = parse(command.name + QStringLiteral(" --help"));
+        EXPECT_EQ(line.action, CommandLine::Action::help);
+        const QString page = line.help();
+        EXPECT_TRUE(page.startsWith("Usage: sandlark " + command.name)) << page.toStdString();
+        EXPECT_TRUE(page.contains("--json")) << page.toStdString();
+        EXPECT_NE(page, CommandLine::usage());
+        // Every command is in the overview.
+        EXPECT_TRUE(CommandLine::usage().contains("  " + command.name)) << command.name.toStdString();
+    }
+    const QString route = parse(QStringLiteral("location route --help")).help();
+    EXPECT_TRUE(route.contains("from 0.1 to 300 (default 1.4,")) << route.toStdString();
+    EXPECT_TRUE(route.contains("NAME@RUNTIME"));
+    EXPECT_TRUE(parse(QStringLiteral("start -h")).help().contains("--device D"));
 }
 
 TEST(CommandLineTest, ARouteFileIsPassedAsAWholePath)
@@ -105,7 +159,14 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"launch", "unknown command: launch"},
         {"start a.com b.com", "start takes at most one URL"},
         {"stop now", "stop takes no arguments"},
-        {"status --device X", "--device goes with start and location"},
+        {"status --device X", "--device goes with start, location, capture and record start"},
+        {"record", "record needs start or stop"},
+        {"record pause", "unknown record command: pause"},
+        {"record stop now", "record stop takes no arguments"},
+        {"record stop --device X", "--device goes with start, location, capture and record start"},
+        {"record stop --output /tmp", "--output goes with capture and record start"},
+        {"capture now", "capture takes no arguments"},
+        {"capture --output", "--output needs a value"},
         {"start --device", "--device needs a value"},
         {"start --colour blue", "unknown option: --colour"},
         {"location", "location needs set, clear or route"},
@@ -139,17 +200,17 @@ protected:
         QString err;
     };
 
-    static Outcome run(const QStringList& arguments)
+    static Outcome run(const QStringList& arguments, const QString& program = QStringLiteral(SANDLARK_EXECUTABLE))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SANDLARK_EXECUTABLE), arguments);
-        EXPECT_TRUE(program.waitForFinished(30000));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 };
 
@@ -177,6 +238,28 @@ TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
         << outcome.err.toStdString();
     EXPECT_FALSE(outcome.err.contains("location route FILE"));
     EXPECT_EQ(outcome.out, "");
+}
+
+TEST_F(ProgramWithoutDisplayTest, TheCommandAndTheWindowProgramAnswerAlike)
+{
+    const QStringList cases[] = {{"--help"}, {"location", "--help"}, {"start", "-h"},        {"--version"},
+                                 {"launch"}, {"launch", "--json"},   {"--version", "--json"}};
+    for (const QStringList& arguments : cases) {
+        const Outcome window = run(arguments);
+        const Outcome command = run(arguments, QStringLiteral(SANDLARK_CLIENT));
+        EXPECT_EQ(command.exitCode, window.exitCode) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.out, window.out) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.err, window.err) << arguments.join(' ').toStdString();
+    }
+    const Outcome page = run({"location", "--help"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_TRUE(page.out.startsWith("Usage: sandlark location set LAT,LON [--device D]\n"
+                                    "       sandlark location clear [--device D]\n"))
+        << page.out.toStdString();
+    const Outcome usage = run({"launch", "--json"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_TRUE(usage.out.contains("\"error\": \"usage\"")) << usage.out.toStdString();
+    EXPECT_EQ(usage.err, "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+#include "app/WorkspaceCaptureLink.h"
 #include "map/BaseMap.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ WorkspaceUiFixture::WorkspaceUiFixture()
 WorkspaceUiFixture::~WorkspaceUiFixture()
 {
     window.reset();
+    capture.reset();
     updateChecker.reset();
     coordinator.reset();
 }
@@ -40,9 +42,14 @@ WorkspaceWindow& WorkspaceUiFixture::makeWindow()
     identity = std::make_unique<AppIdentity>(bundle, identitySettings);
     updateChecker = std::make_unique<UpdateChecker>(identity->updateManifestURL(), http, *identity);
     permission = std::make_unique<AccessibilityPermission>(accessibility, applications);
+    capture.reset();
+    if (withCapture)
+        capture = std::make_unique<WorkspaceCapture>(
+            WorkspaceCapture::Services{capturing, scheduler, pasteboard, defaults, QStringLiteral("1.4")},
+            [this](std::optional<QString>) { return workspaceCaptureSubjects(*coordinator, std::nullopt); });
     window = std::make_unique<WorkspaceWindow>(
         WorkspaceWindow::Services{*coordinator, *updateChecker, *permission, *identity, desktop, pasteboard, places,
-                                  scheduler, BaseMap::loadBundled()},
+                                  scheduler, BaseMap::loadBundled(), capture.get()},
         platformNotice);
     return *window;
 }

@@ -3,9 +3,11 @@
 #include "app/AccessibilityPermission.h"
 #include "app/AppIdentity.h"
 #include "app/UpdateChecker.h"
+#include "app/WorkspaceCapture.h"
 #include "app/WorkspaceCoordinator.h"
 #include "platform/Pasteboard.h"
 #include "support/FakeBundleInfo.h"
+#include "support/FakeCapturing.h"
 #include "support/FakeWorkspace.h"
 #include "support/MemoryPasteboard.h"
 #include "support/QtPrinting.h"
@@ -87,6 +89,10 @@ public:
     std::unique_ptr<WorkspaceCoordinator> coordinator;
     std::unique_ptr<UpdateChecker> updateChecker;
     std::unique_ptr<AccessibilityPermission> permission;
+    // With `withCapture` set before the window is made, the window has the capture toolbar and menu.
+    bool withCapture = false;
+    FakeCapturing capturing{scheduler};
+    std::unique_ptr<WorkspaceCapture> capture;
     // Last: destroyed before everything it shows.
     std::unique_ptr<WorkspaceWindow> window;
 };

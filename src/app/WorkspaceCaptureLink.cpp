@@ -1,5 +1,6 @@
-#include "app/CaptureSubjects.h"
+#include "app/WorkspaceCaptureLink.h"
 
+#include "app/WorkspaceCapture.h"
 #include "app/WorkspaceCoordinator.h"
 
 namespace sandlark {
@@ -47,6 +48,13 @@ QList<CaptureSubject> workspaceCaptureSubjects(const WorkspaceCoordinator& coord
             subject.pageTitle = coordinator.inspectedPage()->title;
     }
     return {subject};
+}
+
+void stopRecordingWhenWorkspaceStops(WorkspaceCoordinator& coordinator, WorkspaceCapture& capture) {
+    QObject::connect(&coordinator, &WorkspaceCoordinator::phaseChanged, &capture, [&coordinator, &capture] {
+        if (coordinator.phase() == WorkspacePhase::idle)
+            capture.requestStopRecording();
+    });
 }
 
 } // namespace sandlark

@@ -1,0 +1,162 @@
+#include "control/CommandHelp.h"
+
+#include <QStringList>
+
+namespace sandlark {
+
+namespace {
+
+const QString usageLines =
+    QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+                   "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
+                   "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n");
+
+const QString deviceOption =
+    QStringLiteral("  --device D       the simulator: its UDID, its name, or NAME@RUNTIME when several share the name\n"
+                   "                   (\"iPhone 16 Pro@18.2\"; the runtime matches by version from the start, so @18\n"
+                   "                   takes 18.2). List them with: sandlark devices\n");
+
+const QString commonOptions =
+    QStringLiteral("  --json           print the outcome as one JSON object (docs/command-replies.schema.json)\n"
+                   "  -h, --help       show this page\n");
+
+QString exitStatus(const QString& success)
+{
+    return QStringLiteral("Exit status: 0 %1, 1 failure, 2 usage error.\n").arg(success);
+}
+
+} // namespace
+
+const QList<CommandHelp>& CommandHelp::all()
+{
+    static const QList<CommandHelp> commands{
+        {QStringLiteral("start"), QStringLiteral("start [--device D] [URL]"),
+         QStringLiteral("start (or restart) the workspace and wait until it runs or fails"),
+         QStringLiteral("Starts the workspace on the device (the last one used without --device) with the address\n"
+                        "(the last one used without URL), and waits until it runs or fails. Opens the window\n"
+                        "first when none is running. Ctrl-C asks the window to stop the run.\n\n"
+                        "Options:\n") +
+             deviceOption +
+             QStringLiteral(
+                 "  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when the workspace runs"))},
+        {QStringLiteral("reload"), QStringLiteral("reload [URL]"),
+         QStringLiteral("open the page again (or another one) in the running workspace"),
+         QStringLiteral("Opens the page again, or URL instead, in the running workspace, and waits until it runs\n"
+                        "or fails. Ctrl-C asks the window to stop the run.\n\nOptions:\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when the workspace runs"))},
+        {QStringLiteral("stop"), QStringLiteral("stop"),
+         QStringLiteral("stop the workspace (the simulator and Safari keep running)"),
+         QStringLiteral("Stops the workspace; the simulator and Safari keep running.\n\nOptions:\n") + commonOptions},
+        {QStringLiteral("status"), QStringLiteral("status"),
+         QStringLiteral("phase, device, address, status and recovery lines"),
+         QStringLiteral("Shows the workspace's phase, device, address, location and status.\n\nOptions:\n") +
+             commonOptions},
+        {QStringLiteral("devices"), QStringLiteral("devices"),
+         QStringLiteral("the simulator devices as the device picker shows them"),
+         QStringLiteral("Lists the simulator devices with their UDIDs; * marks the workspace's device. Works\n"
+                        "without a window.\n\nOptions:\n") +
+             commonOptions},
+        {QStringLiteral("check"), QStringLiteral("check"),
+         QStringLiteral("the setup checks; exit status 0 only when all are satisfied"),
+         QStringLiteral("Checks this Mac's setup: one row per requirement with what to do when it is missing,\n"
+                        "then one summary line. Works without a window; on the simulated Mac it also names\n"
+                        "the state file.\n\nOptions:\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when every check passes"))},
+        {QStringLiteral("location"),
+         QStringLiteral("location set LAT,LON [--device D]\n"
+                        "location clear [--device D]\n"
+                        "location route FILE [--speed M/S] [--device D]"),
+         QStringLiteral("set, clear, or move the simulated position along a route"),
+         QStringLiteral("  location set LAT,LON     set the simulated position (degrees: -90 to 90, -180 to 180)\n"
+                        "  location clear           clear it\n"
+                        "  location route FILE      move the device along a GPX or GeoJSON route\n\n"
+                        "Without --device they act on the workspace's device; with it on that device only (the\n"
+                        "workspace keeps its own). Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --speed M/S      route speed in metres per second, from 0.1 to 300 (default 1.4,\n"
+                            "                   walking pace)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("capture"), QStringLiteral("capture [--device D] [--output DIR]"),
+         QStringLiteral("a screenshot of each workspace device, with its facts, also on the clipboard"),
+         QStringLiteral("Saves a screenshot of each workspace device (or of D) in the capture folder (or DIR),\n"
+                        "named by the time and the device, with a facts file of the same name beside it: the\n"
+                        "address, the inspected page, the device, the location, the time. The picture goes on\n"
+                        "the clipboard too. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when every screenshot is saved"))},
+        {QStringLiteral("record"),
+         QStringLiteral("record start [--device D] [--output DIR]\n"
+                        "record stop"),
+         QStringLiteral("record the device's screen until record stop, a workspace stop or the limit"),
+         QStringLiteral("  record start             start recording each workspace device (or D)\n"
+                        "  record stop              stop, and wait until the recording's file is finished\n\n"
+                        "A recording also stops by itself at the recording limit (5 minutes unless set in the\n"
+                        "Capture menu), when the workspace stops and when the window quits; each time its file\n"
+                        "is finished and saved with its facts beside it. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("quit"), QStringLiteral("quit"), QStringLiteral("close the window as its Quit item does"),
+         QStringLiteral("Closes the window as the menu's Quit does: the workspace stops first.\n\nOptions:\n") +
+             commonOptions},
+    };
+    return commands;
+}
+
+std::optional<CommandHelp> CommandHelp::find(const QString& name)
+{
+    for (const CommandHelp& command : all()) {
+        if (command.name == name)
+            return command;
+    }
+    return std::nullopt;
+}
+
+QString CommandHelp::overview()
+{
+    QString text = usageLines + QStringLiteral("\nWithout a command, opens the workspace window. Commands drive the "
+                                               "running window (one per user):\n");
+    for (const CommandHelp& command : all()) {
+        const QStringList forms = command.synopsis.split(QLatin1Char('\n'));
+        for (qsizetype index = 0; index < forms.size(); ++index) {
+            const QString form = QStringLiteral("  ") + forms[index];
+            text += form.leftJustified(48) + (index == 0 ? QStringLiteral(" ") + command.summary : QString()) +
+                    QLatin1Char('\n');
+        }
+    }
+    return text +
+           QStringLiteral(
+               "\n"
+               "devices and check work without a running window. 'sandlark COMMAND --help' shows a command's\n"
+               "options. Progress goes to standard error, the outcome to standard output; --json prints the\n"
+               "outcome as one JSON object. Exit status: 0 success, 1 failure, 2 usage error.\n"
+               "\n"
+               "Options:\n"
+               "  --host                      use this machine's own platform\n"
+               "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the per-user application\n"
+               "                              data folder)\n"
+               "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
+               "                              device refresh, then exit\n"
+               "  --json                      print the outcome of a command as JSON\n"
+               "  --output DIR                where capture and record start save, instead of the capture folder\n"
+               "  -h, --help                  show this help\n"
+               "  -V, --version               show the version\n");
+}
+
+QString CommandHelp::page() const
+{
+    QString forms;
+    for (const QString& form : synopsis.split(QLatin1Char('\n')))
+        forms += (forms.isEmpty() ? QStringLiteral("Usage: sandlark ") : QStringLiteral("       sandlark ")) + form +
+                 QLatin1Char('\n');
+    return forms + QLatin1Char('\n') + details;
+}
+
+QString CommandHelp::synopsisLines()
+{
+    return usageLines + QStringLiteral("Run 'sandlark --help' for the commands and options.\n");
+}
+
+} // namespace sandlark
