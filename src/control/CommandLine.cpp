@@ -33,6 +33,8 @@ struct Words {
     QStringList positionals;
     std::optional<QString> device;
     std::optional<QString> speed;
+    std::optional<QString> output;
+    bool withTitles = false;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -71,12 +73,15 @@ Words collect(const QStringList& arguments)
             words.version = true;
         } else if (argument == QLatin1String("--json")) {
             words.json = true;
+        } else if (argument == QLatin1String("--with-titles")) {
+            words.withTitles = true;
         } else if (argument == QLatin1String("--screenshot") && index + 1 < arguments.size()) {
             words.launchArguments << argument << arguments[++index];
         } else if (isPlatformOrScreenshotOption(argument)) {
             words.launchArguments << argument;
         } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors)) {
+                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors)) {
         } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
                    argument != QLatin1String("-")) {
             words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
@@ -228,6 +233,18 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
         return line;
     }
+    if (first == QLatin1String("diagnose")) {
+        // Runs in this process on the chosen platform: no window is asked.
+        line.action = Action::diagnose;
+        line.diagnose = Diagnose{words.output, words.withTitles};
+        if (words.positionals.size() > 1 || words.device || words.speed)
+            line.errors.append(QStringLiteral("diagnose takes only --output FILE and --with-titles"));
+        if (line.launch.screenshotPath)
+            line.errors.append(QStringLiteral("--screenshot goes without a command"));
+        return line;
+    }
+    if (words.output || words.withTitles)
+        line.errors.append(QStringLiteral("--output and --with-titles go with diagnose"));
     line.action = Action::command;
     line.request = readCommand(first, words, line.errors);
     if (line.launch.screenshotPath)
