@@ -5,7 +5,7 @@
 #    bundle: macdeployqt leaves out one it cannot find, and the application then fails only where that Qt is
 #    not installed (QtGui links QtDBus on macOS, for one).
 # 2. The code is signed inside out, each piece on its own: libraries and plug-ins, then frameworks, then the
-#    bundle. Apple advises against signing with --deep, which seals nested code the way the bundle is sealed.
+#    programs in Helpers/, then the bundle. Apple advises against signing with --deep, which seals nested code the way the bundle is sealed.
 cmake_minimum_required(VERSION 3.25)
 foreach(required BUNDLE IDENTITY)
   if(NOT DEFINED ${required})
@@ -24,7 +24,11 @@ set(contents "${BUNDLE}/Contents")
 file(GLOB_RECURSE libraries "${contents}/PlugIns/*.dylib" "${contents}/Frameworks/*.dylib")
 file(GLOB frameworks LIST_DIRECTORIES true "${contents}/Frameworks/*.framework")
 
-set(binaries "${contents}/MacOS/${name}" ${libraries})
+# Programs of their own inside the bundle (the `sandlark` command in Helpers/): the files there without an
+# extension.
+file(GLOB helpers "${contents}/Helpers/*")
+list(FILTER helpers EXCLUDE REGEX "\\.[^/]*$")
+set(binaries "${contents}/MacOS/${name}" ${libraries} ${helpers})
 foreach(framework IN LISTS frameworks)
   get_filename_component(framework_name "${framework}" NAME_WE)
   list(APPEND binaries "${framework}/${framework_name}")
@@ -47,6 +51,6 @@ if(missing)
     "macdeployqt did not copy them; check that it runs from the Qt the build used.")
 endif()
 
-foreach(code IN LISTS libraries frameworks ITEMS "${BUNDLE}")
+foreach(code IN LISTS libraries frameworks helpers ITEMS "${BUNDLE}")
   execute_process(COMMAND "${CODESIGN}" --force --sign "${IDENTITY}" "${code}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

@@ -61,8 +61,9 @@ UpdateAlertPresentation UpdateAlert::presentation(const QString& versionInformat
             shortened(m_manifest->releaseNotes, maximumReleaseNotesLength, maximumReleaseNotesLines),
             QStringLiteral("Download Update"), QStringLiteral("Not Now"), m_manifest->downloadURL};
     case Kind::failed:
-        return UpdateAlertPresentation{QStringLiteral("Couldn't Check for Updates"), m_message, ok, std::nullopt,
-                                       std::nullopt};
+        return UpdateAlertPresentation{QStringLiteral("Couldn't Check for Updates"),
+                                       QStringLiteral("Couldn't reach the update server. Try again later."), ok,
+                                       std::nullopt, std::nullopt, m_message};
     case Kind::upToDate:
         break;
     }

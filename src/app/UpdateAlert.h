@@ -18,6 +18,8 @@ struct UpdateAlertPresentation {
     QString defaultButton;
     std::optional<QString> cancelButton;
     std::optional<QUrl> defaultButtonOpens;
+    // The whole reason behind a short message (a failure's own words), shown on request.
+    std::optional<QString> details = std::nullopt;
 
     bool operator==(const UpdateAlertPresentation&) const = default;
 };
@@ -46,7 +48,8 @@ public:
     static constexpr qsizetype maximumReleaseNotesLines = 30;
 
     // `versionInformation` is the running build's text ("Sandlark 1.4.0 (27)"), used when up to date.
-    // The failure message and release notes short enough are shown verbatim.
+    // A failure says in plain words that the server could not be reached, its own message kept for the
+    // details; release notes short enough are shown verbatim.
     UpdateAlertPresentation presentation(const QString& versionInformation) const;
 
     bool operator==(const UpdateAlert&) const = default;

@@ -217,6 +217,15 @@ public:
     // The location actions on a device other than the workspace's: the workspace does not change.
     WorkspaceLocation& location() { return m_location; }
 
+    // A line about the window's own machinery (the command line's socket, say) on the status line.
+    void tellOnStatusLine(const QString& text, bool isProblem)
+    {
+        if (isProblem)
+            reportProblem(text);
+        else
+            setStatusMessage(text);
+    }
+
 public Q_SLOTS:
     // Fire-and-forget forms of the asynchronous operations.
     void requestRunSetupChecks();

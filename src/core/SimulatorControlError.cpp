@@ -127,8 +127,8 @@ std::optional<QString> SimulatorControlError::knownRecovery() const {
                               "picker and choose a listed device.");
     if (mentions(said, "cannot be located on disk") || mentions(said, "device not found") ||
         mentions(said, "could not find") || mentions(said, "no such device"))
-        return QStringLiteral("The simulator's files are gone: delete it in Xcode > Window > Devices and Simulators "
-                              "or choose another device, then click Refresh.");
+        return QStringLiteral("Its files are gone from this Mac: choose another device, or delete this one in Xcode's "
+                              "Devices and Simulators.");
     if (mentions(said, "current state: Shutdown") || mentions(said, "not booted") ||
         mentions(said, "No devices are booted"))
         return QStringLiteral("The simulator is shut down: click Start Workspace to boot it, then try again.");

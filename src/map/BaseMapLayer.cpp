@@ -25,7 +25,7 @@ BaseMapLayer::BaseMapLayer(std::shared_ptr<const BaseMap> baseMap) : m_baseMap(s
 void BaseMapLayer::paint(QPainter& painter, const MapViewport& viewport, qreal devicePixelRatio)
 {
     if (!m_baseMap) {
-        MapPainter::drawBaseMap(painter, viewport, nullptr);
+        MapPainter::drawBaseMap(painter, viewport, nullptr, m_style);
         return;
     }
     startOver(viewport, devicePixelRatio);
@@ -51,6 +51,14 @@ bool BaseMapLayer::prepareAround(const MapViewport& viewport, qreal devicePixelR
     return false;
 }
 
+void BaseMapLayer::setStyle(const MapStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_tiles.clear();
+}
+
 void BaseMapLayer::startOver(const MapViewport& viewport, qreal devicePixelRatio)
 {
     if (viewport.zoom() == m_zoom && devicePixelRatio == m_devicePixelRatio)
@@ -73,7 +81,7 @@ const QImage& BaseMapLayer::tile(QPoint key, const MapViewport& viewport)
         const double tileWorld = tilePixels / worldSize;
         const QRectF worldRect(key.x() * tileWorld, key.y() * tileWorld, tileWorld, tileWorld);
         QPainter painter(&image);
-        MapPainter::drawBase(painter, worldRect, worldSize, m_baseMap.get());
+        MapPainter::drawBase(painter, worldRect, worldSize, m_baseMap.get(), m_style);
     }
     ++m_tilesDrawn;
     return *m_tiles.insert(key, std::move(image));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/BaseMap.h"
+#include "map/MapStyle.h"
 #include "map/MapViewport.h"
 
 #include <QHash>
@@ -31,6 +32,9 @@ public:
     bool prepareAround(const MapViewport& viewport, qreal devicePixelRatio, int budget);
 
     bool hasBaseMap() const { return m_baseMap != nullptr; }
+    // A new style draws every tile afresh.
+    void setStyle(const MapStyle& style);
+    const MapStyle& style() const { return m_style; }
     // How many tiles were drawn since creation, and how many are kept now.
     int tilesDrawn() const { return m_tilesDrawn; }
     int keptTiles() const { return int(m_tiles.size()); }
@@ -41,6 +45,7 @@ private:
     void forgetFarTiles(const MapViewport& viewport);
 
     std::shared_ptr<const BaseMap> m_baseMap;
+    MapStyle m_style = MapStyle::light();
     QHash<QPoint, QImage> m_tiles;
     double m_zoom = -1;
     qreal m_devicePixelRatio = 0;

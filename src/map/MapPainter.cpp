@@ -13,33 +13,27 @@ namespace sandlark::MapPainter {
 
 namespace {
 
-const QColor waterColor(0xA9, 0xD3, 0xF0);
-const QColor landColor(0xF1, 0xEE, 0xE4);
-const QColor coastColor(0x8E, 0xA9, 0xBE);
 const QColor systemBlue(0x00, 0x7A, 0xFF);
-const QColor overlayText(0x33, 0x33, 0x33);
 
 } // namespace
 
-void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+void drawTextWithHalo(QPainter& painter, const QRectF& rect, int flags, const QString& text, const MapStyle& style)
 {
     QPainterPath path;
     const QFontMetricsF metrics(painter.font());
     const QRectF bounds = metrics.boundingRect(rect, flags, text);
     path.addText(bounds.left(), bounds.top() + metrics.ascent(), painter.font(), text);
     painter.save();
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(style.halo, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(painter.font().bold() ? QColor(0x1C, 0x1C, 0x1E) : overlayText);
+    painter.setBrush(painter.font().bold() ? style.strongText : style.text);
     painter.drawPath(path);
     painter.restore();
 }
 
 namespace {
-
-const QColor borderColor(0xB4, 0x9E, 0xB8);
 
 // The cells of `level` that `seen` (within one copy of the world) touches, in rows and columns.
 template <typename Visit> void forCellsIn(const BaseMap::Level& level, const QRectF& seen, Visit visit)
@@ -59,25 +53,25 @@ template <typename Visit> void forCellsIn(const BaseMap::Level& level, const QRe
 
 // One copy of the world: the land without antialiasing (cells meet without seams), then the coastlines and
 // the borders antialiased over its edges.
-void drawLevel(QPainter& painter, const BaseMap::Level& level, const QRectF& seen)
+void drawLevel(QPainter& painter, const BaseMap::Level& level, const QRectF& seen, const MapStyle& style)
 {
     if (level.cellsAcross <= 0 || !seen.intersects(QRectF(0, 0, 1, 1)))
         return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(landColor);
+    painter.setBrush(style.land);
     forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) { painter.drawPath(cell.land); });
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    QPen coast(coastColor, 1);
+    QPen coast(style.coast, 1);
     coast.setCosmetic(true);
     painter.setPen(coast);
     forCellsIn(level, seen, [&painter](const BaseMap::Cell& cell) {
         for (const QPolygonF& line : cell.coast)
             painter.drawPolyline(line);
     });
-    QPen border(borderColor, 1);
+    QPen border(style.border, 1);
     border.setCosmetic(true);
     painter.setPen(border);
     for (const BaseMap::Line& line : level.borders) {
@@ -88,9 +82,10 @@ void drawLevel(QPainter& painter, const BaseMap::Level& level, const QRectF& see
 
 } // namespace
 
-void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, const BaseMap* baseMap)
+void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, const BaseMap* baseMap,
+              const MapStyle& style)
 {
-    painter.fillRect(QRectF(QPointF(0, 0), worldRect.size() * worldSize), waterColor);
+    painter.fillRect(QRectF(QPointF(0, 0), worldRect.size() * worldSize), style.water);
     if (!baseMap)
         return;
     const BaseMap::Level& level = baseMap->levelForZoom(std::log2(worldSize / MapViewport::tileSize));
@@ -100,17 +95,17 @@ void drawBase(QPainter& painter, const QRectF& worldRect, double worldSize, cons
         transform.translate(copy - worldRect.left(), -worldRect.top());
         painter.save();
         painter.setTransform(transform);
-        drawLevel(painter, level, worldRect.translated(-copy, 0));
+        drawLevel(painter, level, worldRect.translated(-copy, 0), style);
         painter.restore();
     }
 }
 
-void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap)
+void drawBaseMap(QPainter& painter, const MapViewport& viewport, const BaseMap* baseMap, const MapStyle& style)
 {
-    drawBase(painter, viewport.visibleWorldRect(), viewport.worldSize(), baseMap);
+    drawBase(painter, viewport.visibleWorldRect(), viewport.worldSize(), baseMap, style);
 }
 
-void drawMarker(QPainter& painter, QPointF tip, const QString& title)
+void drawMarker(QPainter& painter, QPointF tip, const QString& title, const MapStyle& style)
 {
     constexpr double radius = 14;
     const QPointF center = tip - QPointF(0, 24);
@@ -144,17 +139,18 @@ void drawMarker(QPainter& painter, QPointF tip, const QString& title)
     font.setBold(true);
     font.setPixelSize(11);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(tip.x() - 100, tip.y() + 2, 200, 16), Qt::AlignHCenter | Qt::AlignTop, title);
+    drawTextWithHalo(painter, QRectF(tip.x() - 100, tip.y() + 2, 200, 16), Qt::AlignHCenter | Qt::AlignTop, title,
+                     style);
     painter.restore();
 }
 
-void drawCompass(QPainter& painter, QPointF center)
+void drawCompass(QPainter& painter, QPointF center, const MapStyle& style)
 {
     constexpr double radius = 17;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.setPen(QPen(style.controlEdge, 1));
+    painter.setBrush(style.controlFill);
     painter.drawEllipse(center, radius, radius);
 
     QPainterPath north;
@@ -177,23 +173,23 @@ void drawCompass(QPainter& painter, QPointF center)
     font.setBold(true);
     font.setPixelSize(9);
     painter.setFont(font);
-    painter.setPen(overlayText);
+    painter.setPen(style.text);
     painter.drawText(QRectF(center.x() - 6, center.y() - 5, 12, 10), Qt::AlignCenter, QStringLiteral("N"));
     painter.restore();
 }
 
-void drawScaleBarLabel(QPainter& painter, QPointF origin, const QString& label)
+void drawScaleBarLabel(QPainter& painter, QPointF origin, const QString& label, const MapStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, label);
+    drawTextWithHalo(painter, QRectF(origin.x(), origin.y(), 160, 14), Qt::AlignLeft | Qt::AlignTop, label, style);
     painter.restore();
 }
 
-void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar)
+void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar, const MapStyle& style)
 {
     if (bar.pixels <= 0)
         return;
@@ -202,41 +198,41 @@ void drawScaleBarLine(QPainter& painter, QPointF origin, const MapScaleBar& bar)
     const double y = origin.y() + 17;
     const QPointF start(origin.x(), y);
     const QPointF end(origin.x() + bar.pixels, y);
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(style.halo, 4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(start, end);
-    painter.setPen(QPen(overlayText, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(style.text, 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(start, end);
     painter.drawLine(start - QPointF(0, 4), start + QPointF(0, 1));
     painter.drawLine(end - QPointF(0, 4), end + QPointF(0, 1));
     painter.restore();
 }
 
-void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport)
+void drawScaleBar(QPainter& painter, QPointF origin, const MapViewport& viewport, const MapStyle& style)
 {
     const MapScaleBar bar = MapScale::barFor(viewport.metersPerPixel(), scaleBarMaximumPixels);
     if (bar.pixels <= 0)
         return;
-    drawScaleBarLabel(painter, origin, bar.label);
-    drawScaleBarLine(painter, origin, bar);
+    drawScaleBarLabel(painter, origin, bar.label, style);
+    drawScaleBarLine(painter, origin, bar, style);
 }
 
-void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, const QFont& font)
+void drawPlaceLabel(QPainter& painter, QPointF anchor, const QString& name, const QFont& font, const MapStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.setBrush(QColor(0x48, 0x48, 0x4A));
+    painter.setPen(QPen(style.halo, 1));
+    painter.setBrush(style.dot);
     painter.drawEllipse(anchor, PlaceLabels::dotRadius, PlaceLabels::dotRadius);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const QPointF baseline(anchor.x() + PlaceLabels::textOffset,
                            anchor.y() + (metrics.ascent() - metrics.descent()) / 2);
-    // The halo: the text in white around its place, far cheaper than stroking its outline.
-    painter.setPen(QColor(255, 255, 255, 235));
+    // The halo: the text in the halo colour around its place, far cheaper than stroking its outline.
+    painter.setPen(style.halo);
     for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
                                  QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
         painter.drawText(baseline + offset, name);
-    painter.setPen(font.bold() ? QColor(0x1C, 0x1C, 0x1E) : overlayText);
+    painter.setPen(font.bold() ? style.strongText : style.text);
     painter.drawText(baseline, name);
     painter.restore();
 }
@@ -247,7 +243,7 @@ QString attributionText(const QString& tileServer)
     return tileServer.isEmpty() ? offline : tileServer + QStringLiteral(" \u00B7 ") + offline;
 }
 
-void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileServer)
+void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileServer, const MapStyle& style)
 {
     painter.save();
     QFont font = painter.font();
@@ -255,11 +251,11 @@ void drawAttribution(QPainter& painter, QPointF bottomLeft, const QString& tileS
     painter.setFont(font);
     const QString text = attributionText(tileServer);
     drawTextWithHalo(painter, QRectF(bottomLeft.x(), bottomLeft.y() - 12, 1000, 12),
-                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text, style);
     painter.restore();
 }
 
-void drawNote(QPainter& painter, QPointF topLeft, const QString& note)
+void drawNote(QPainter& painter, QPointF topLeft, const QString& note, const MapStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -267,7 +263,7 @@ void drawNote(QPainter& painter, QPointF topLeft, const QString& note)
     font.setPixelSize(10);
     painter.setFont(font);
     drawTextWithHalo(painter, QRectF(topLeft.x(), topLeft.y(), 1000, 14),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, note);
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, note, style);
     painter.restore();
 }
 

@@ -25,6 +25,8 @@ public:
     // The picture kept for `key` at this pixel ratio, or null when it has not been drawn yet.
     const QImage* find(const QString& key, qreal devicePixelRatio) const;
     int keptCount() const { return int(m_sprites.size()); }
+    // Forgets every picture (a new style draws them afresh).
+    void clear() { m_sprites.clear(); }
 
 private:
     QHash<QString, QImage> m_sprites;

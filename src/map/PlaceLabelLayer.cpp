@@ -29,6 +29,14 @@ QFont PlaceLabelLayer::labelFont(bool major)
     return font;
 }
 
+void PlaceLabelLayer::setStyle(const MapStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_sprites.clear();
+}
+
 double PlaceLabelLayer::textWidth(const MapPlace& place, bool major)
 {
     const std::size_t index = std::size_t(&place - m_places->all().constData());
@@ -63,7 +71,7 @@ void PlaceLabelLayer::paint(QPainter& painter, const MapViewport& viewport, qrea
         const QImage& sprite = m_sprites.sprite(key, size, devicePixelRatio, [&](QPainter& sprite) {
             MapPainter::drawPlaceLabel(
                 sprite, QPointF(haloRoom + PlaceLabels::dotRadius + 0.5, haloRoom + PlaceLabels::height / 2),
-                place.name, labelFont(label.major));
+                place.name, labelFont(label.major), m_style);
         });
         const QPointF topLeft = label.rect.topLeft() - QPointF(haloRoom, haloRoom);
         painter.drawImage(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), sprite);

@@ -2,6 +2,7 @@
 
 #include "map/MapPlaces.h"
 #include "map/MapSprites.h"
+#include "map/MapStyle.h"
 #include "map/MapViewport.h"
 #include "map/PlaceLabels.h"
 
@@ -37,6 +38,8 @@ public:
     const MapPlaces* places() const { return m_places.get(); }
 
     static QFont labelFont(bool major);
+    // A new style draws every name afresh.
+    void setStyle(const MapStyle& style);
 
 private:
     double textWidth(const MapPlace& place, bool major);
@@ -48,6 +51,7 @@ private:
     // Widths of the names measured so far, by place index (negative: not yet).
     std::vector<float> m_widths;
     MapSprites m_sprites;
+    MapStyle m_style = MapStyle::light();
     bool m_complete = true;
 };
 

@@ -63,10 +63,10 @@ TEST(UpdateAlertTest, LongReleaseNotesAreCutToAReadableLengthWithAnEllipsis) {
     }
 }
 
-TEST(UpdateAlertTest, FailedShowsItsMessageVerbatim) {
+TEST(UpdateAlertTest, FailedSaysTheServerCouldNotBeReachedAndKeepsItsMessageVerbatimForTheDetails) {
     EXPECT_EQ(UpdateAlert::failed("The request timed out.").presentation("Sandlark 1.4.0 (27)"),
-              (UpdateAlertPresentation{"Couldn't Check for Updates", "The request timed out.", "OK", std::nullopt,
-                                       std::nullopt}));
+              (UpdateAlertPresentation{"Couldn't Check for Updates", "Couldn't reach the update server. Try again later.",
+                                       "OK", std::nullopt, std::nullopt, QString("The request timed out.")}));
 }
 
 TEST(UpdateAlertTest, UpToDateNamesTheRunningBuild) {

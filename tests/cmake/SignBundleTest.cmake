@@ -9,7 +9,8 @@ file(WRITE "${WORK}/otool" "#!/bin/sh\ncat \"$2.links\"\n")
 file(WRITE "${WORK}/codesign" "#!/bin/sh\nfor last; do :; done\necho \"$last\" >> \"${signed_log}\"\n")
 file(CHMOD "${WORK}/otool" "${WORK}/codesign" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# A bundle whose executable links QtWidgets and QtCore; QtWidgets links QtGui, which links QtDBus.
+# A bundle whose executable links QtWidgets and QtCore; QtWidgets links QtGui, which links QtDBus. Its
+# command in Helpers/ links QtNetwork and QtCore.
 function(make_bundle bundle frameworks)
   set(contents "${bundle}/Contents")
   file(WRITE "${contents}/MacOS/Sandlark" "")
@@ -19,6 +20,10 @@ function(make_bundle bundle frameworks)
   set(links_QtGui "@rpath/QtDBus.framework/Versions/A/QtDBus\n\t@rpath/QtCore.framework/Versions/A/QtCore")
   set(links_QtDBus "@rpath/QtCore.framework/Versions/A/QtCore")
   set(links_QtCore "/usr/lib/libc++.1.dylib")
+  set(links_QtNetwork "@rpath/QtCore.framework/Versions/A/QtCore")
+  file(WRITE "${contents}/Helpers/sandlark" "")
+  file(WRITE "${contents}/Helpers/sandlark.links"
+    "${contents}/Helpers/sandlark:\n\t@rpath/QtNetwork.framework/Versions/A/QtNetwork\n\t@rpath/QtCore.framework/Versions/A/QtCore\n")
   foreach(framework IN LISTS frameworks)
     set(binary "${contents}/Frameworks/${framework}.framework/${framework}")
     file(WRITE "${binary}" "")
@@ -39,7 +44,7 @@ endfunction()
 
 # Complete: signed inside out, the bundle last, each piece once.
 set(complete "${WORK}/complete/Sandlark.app")
-make_bundle("${complete}" "QtCore;QtDBus;QtGui;QtWidgets")
+make_bundle("${complete}" "QtCore;QtDBus;QtGui;QtNetwork;QtWidgets")
 sign("${complete}" result output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "a complete bundle was refused: ${output}")
@@ -47,19 +52,27 @@ endif()
 file(STRINGS "${signed_log}" signed)
 set(frameworks "${complete}/Contents/Frameworks")
 set(expected "${complete}/Contents/PlugIns/platforms/libqcocoa.dylib" "${frameworks}/QtCore.framework"
-  "${frameworks}/QtDBus.framework" "${frameworks}/QtGui.framework" "${frameworks}/QtWidgets.framework" "${complete}")
+  "${frameworks}/QtDBus.framework" "${frameworks}/QtGui.framework" "${frameworks}/QtNetwork.framework"
+  "${frameworks}/QtWidgets.framework" "${complete}/Contents/Helpers/sandlark" "${complete}")
 if(NOT signed STREQUAL expected)
   message(FATAL_ERROR "signed in the wrong order:\n  ${signed}\nexpected:\n  ${expected}")
 endif()
 
 # QtDBus left out: only QtGui links it, and the check names it; nothing is signed.
 set(partial "${WORK}/partial/Sandlark.app")
-make_bundle("${partial}" "QtCore;QtGui;QtWidgets")
+make_bundle("${partial}" "QtCore;QtGui;QtNetwork;QtWidgets")
 sign("${partial}" result output)
 if(result EQUAL 0 OR NOT output MATCHES "QtDBus\\.framework" OR EXISTS "${signed_log}")
   message(FATAL_ERROR "a bundle without QtDBus passed (result ${result}): ${output}")
 endif()
 if(output MATCHES "QtGui\\.framework")
   message(FATAL_ERROR "a framework that is there was named missing: ${output}")
+endif()
+# QtNetwork left out: only the command in Helpers/ links it, and the check names it.
+set(commandless "${WORK}/commandless/Sandlark.app")
+make_bundle("${commandless}" "QtCore;QtDBus;QtGui;QtWidgets")
+sign("${commandless}" result output)
+if(result EQUAL 0 OR NOT output MATCHES "QtNetwork\\.framework")
+  message(FATAL_ERROR "a bundle whose command lacks QtNetwork passed (result ${result}): ${output}")
 endif()
 message(STATUS "SignBundle: inside-out signing and the Qt check behave")

@@ -37,7 +37,7 @@ TEST(SimulatorControlErrorTest, AFailedCommandSaysWhatFailedAndWhyWithTheActionT
         {"device gone from disk", simctl({"boot", udid}),
          QStringLiteral("Unable to boot device because it cannot be located on disk."),
          QStringLiteral("Couldn't boot iPhone 16: Unable to boot device because it cannot be located on disk."),
-         QStringLiteral("delete it in Xcode")},
+         QStringLiteral("choose another device")},
         {"not booted", simctl({"location", udid, "set", "1,2"}),
          preamble + QStringLiteral("Unable to lookup in current state: Shutdown"),
          QStringLiteral("Couldn't set the location of iPhone 16: Unable to lookup in current state: Shutdown."),
@@ -87,6 +87,8 @@ TEST(SimulatorControlErrorTest, AFailedCommandSaysWhatFailedAndWhyWithTheActionT
             ASSERT_TRUE(known.has_value()) << item.name;
             EXPECT_TRUE(known->contains(item.recoveryMentions)) << item.name << " " << known->toStdString();
             EXPECT_EQ(error.recoverySuggestion(), known) << item.name;
+            // Shown whole on the recovery line.
+            EXPECT_LE(known->size(), 120) << item.name;
         }
         // The whole story stays in the description: the command, its status and the message.
         EXPECT_TRUE(error.description().startsWith(QStringLiteral("/usr/bin/xcrun "))) << item.name;

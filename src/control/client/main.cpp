@@ -64,6 +64,18 @@ int main(int argc, char** argv)
             answerWithoutApplication(line, versionLine(QStringLiteral(SANDLARK_VERSION), QStringLiteral(SANDLARK_BUILD_NUMBER))))
         return *status;
     const QString windowProgram = windowProgramBeside(ownExecutable(argv[0]));
+    // A plain launch of a bundled window goes through Launch Services, so that the window runs as the
+    // application (with its own Accessibility permission), not as a child of the terminal; a running one
+    // comes forward.
+    const bool plainLaunch = line.action == CommandLine::Action::launch && !line.request && !line.launch.screenshotPath;
+    if (plainLaunch && WindowLaunch::forExecutable(windowProgram, {}, std::nullopt).program != windowProgram) {
+        QCoreApplication application(argc, argv);
+        if (const std::optional<QString> cannot = openWindow(windowProgram, line.windowArguments())) {
+            QTextStream(stderr) << "sandlark: Sandlark could not be opened: " << *cannot << '\n';
+            return 1;
+        }
+        return 0;
+    }
     // Opening the window (with or without a link) is the window program's own work.
     if (line.action != CommandLine::Action::command) {
         const QString cannot = becomeWindowProgram(windowProgram, argc, argv);

@@ -2,6 +2,7 @@
 
 #include "map/MapOverlay.h"
 #include "map/MapPainter.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -93,6 +94,7 @@ LocationMapView::LocationMapView(std::shared_ptr<const BaseMap> baseMap, QWidget
         update();
     });
     placeButtons();
+    followPalette();
 
     m_prepareTimer.setSingleShot(true);
     m_prepareTimer.setInterval(0);
@@ -142,7 +144,29 @@ void LocationMapView::setBaseMap(std::shared_ptr<const BaseMap> baseMap)
 {
     m_labelLayer = PlaceLabelLayer(baseMap ? baseMap->places() : nullptr);
     m_baseLayer = BaseMapLayer(std::move(baseMap));
+    m_labelLayer.setStyle(m_style);
+    m_baseLayer.setStyle(m_style);
     update();
+}
+
+void LocationMapView::followPalette()
+{
+    const bool dark = Contrast::relativeLuminance(palette().color(QPalette::Window)) < 0.18;
+    const MapStyle style = dark ? MapStyle::dark() : MapStyle::light();
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_baseLayer.setStyle(style);
+    m_labelLayer.setStyle(style);
+    m_sprites.clear();
+    update();
+}
+
+void LocationMapView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        followPalette();
 }
 
 void LocationMapView::syncAnnotation(std::optional<Coordinate> coordinate, QUuid selectionID, bool recenterOnSelection)
@@ -196,7 +220,14 @@ void LocationMapView::zoomOut()
 void LocationMapView::zoomAroundCenter(double levels)
 {
     userMovedMap();
-    m_viewport.zoomBy(levels, QPointF(width() / 2.0, height() / 2.0));
+    // The selected place stays where it is while it is in view; otherwise the middle of the view does.
+    QPointF anchor(width() / 2.0, height() / 2.0);
+    if (m_marker) {
+        const QPointF marker = m_viewport.pointFor(*m_marker);
+        if (QRectF(rect()).contains(marker))
+            anchor = marker;
+    }
+    m_viewport.zoomBy(levels, anchor);
     update();
 }
 
@@ -226,7 +257,17 @@ void LocationMapView::showPoints(const QList<Coordinate>& points)
 void LocationMapView::recenterAnimated(const Coordinate& center)
 {
     stopAnimation();
-    const MapViewport target = m_viewport.recentredOn(center);
+    MapViewport target = restingViewport().recentredOn(center);
+    // A place is shown at street scale, unless the map shows it closer already: there is no animation then,
+    // a glide across a changing zoom would only blur.
+    if (target.zoom() < streetZoom) {
+        m_fitsInitialRegion = false;
+        target.setZoom(streetZoom);
+        target.setCenter(center);
+        m_viewport = target;
+        update();
+        return;
+    }
     if (!isVisible()) {
         m_viewport = target; // nothing to animate for; the layout may still fit the span around it
         return;
@@ -291,8 +332,8 @@ void LocationMapView::paintOverlays(QPainter& painter)
     if (m_marker) {
         const QPointF tip = m_viewport.pointFor(*m_marker);
         const QImage& marker =
-            m_sprites.sprite(QStringLiteral("marker"), markerSpriteSize, devicePixelRatioF(), [](QPainter& sprite) {
-                MapPainter::drawMarker(sprite, markerSpriteTip, selectedLocationTitle());
+            m_sprites.sprite(QStringLiteral("marker"), markerSpriteSize, devicePixelRatioF(), [this](QPainter& sprite) {
+                MapPainter::drawMarker(sprite, markerSpriteTip, selectedLocationTitle(), m_style);
             });
         painter.drawImage(tip - markerSpriteTip, marker);
     }
@@ -305,13 +346,15 @@ void LocationMapView::paintControls(QPainter& painter)
     const QPointF scaleOrigin(overlayMargin + 2, overlayMargin);
     if (bar.pixels > 0) {
         painter.drawImage(scaleOrigin, m_sprites.sprite(QStringLiteral("scale:") + bar.label, scaleLabelSize, ratio,
-                                                        [&bar](QPainter& sprite) {
-                                                            MapPainter::drawScaleBarLabel(sprite, {}, bar.label);
+                                                        [this, &bar](QPainter& sprite) {
+                                                            MapPainter::drawScaleBarLabel(sprite, {}, bar.label,
+                                                                                          m_style);
                                                         }));
-        MapPainter::drawScaleBarLine(painter, scaleOrigin, bar);
+        MapPainter::drawScaleBarLine(painter, scaleOrigin, bar, m_style);
     }
-    const QImage& compass = m_sprites.sprite(QStringLiteral("compass"), compassSpriteSize, ratio, [](QPainter& sprite) {
-        MapPainter::drawCompass(sprite, QPointF(compassSpriteSize.width() / 2.0, compassSpriteSize.height() / 2.0));
+    const QImage& compass = m_sprites.sprite(QStringLiteral("compass"), compassSpriteSize, ratio, [this](QPainter& sprite) {
+        MapPainter::drawCompass(sprite, QPointF(compassSpriteSize.width() / 2.0, compassSpriteSize.height() / 2.0),
+                                m_style);
     });
     painter.drawImage(QPointF(width() - overlayMargin - compassSpriteSize.width() + 1, overlayMargin), compass);
     const bool streets = m_streetLayer && m_streetLayer->isEnabled();
@@ -321,7 +364,9 @@ void LocationMapView::paintControls(QPainter& painter)
         painter.drawImage(
             QPointF(overlayMargin - 2, height() - overlayMargin - 2 * attributionSize.height()),
             m_sprites.sprite(QStringLiteral("note:") + note, attributionSize, ratio,
-                             [&note](QPainter& sprite) { MapPainter::drawNote(sprite, QPointF(2, 1), note); }));
+                             [this, &note](QPainter& sprite) {
+                                 MapPainter::drawNote(sprite, QPointF(2, 1), note, m_style);
+                             }));
     }
 }
 
@@ -329,8 +374,8 @@ void LocationMapView::paintControls(QPainter& painter)
 void LocationMapView::paintAttribution(QPainter& painter, const QString& extra)
 {
     const QImage& attribution = m_sprites.sprite(
-        QStringLiteral("attribution:") + extra, attributionSize, devicePixelRatioF(), [&extra](QPainter& sprite) {
-            MapPainter::drawAttribution(sprite, QPointF(2, attributionSize.height() - 2), extra);
+        QStringLiteral("attribution:") + extra, attributionSize, devicePixelRatioF(), [this, &extra](QPainter& sprite) {
+            MapPainter::drawAttribution(sprite, QPointF(2, attributionSize.height() - 2), extra, m_style);
         });
     painter.drawImage(QPointF(overlayMargin - 2, height() - overlayMargin - attributionSize.height() + 4), attribution);
 }

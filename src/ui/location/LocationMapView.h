@@ -29,13 +29,16 @@ class MapOverlay;
 // or the + and − buttons to zoom; a click (a press and release without a drag)
 // is reported by coordinateSelected and changes nothing by itself. syncAnnotation is the one way in:
 // it places or removes the marker on every call and, once per new selection identifier, recentres
-// the map (animated, same zoom) when asked to.
+// the map when asked to: animated at the same zoom when that shows the place at street scale or closer, else
+// at once at street scale. The zoom buttons zoom around the marker while it is in view.
 class LocationMapView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr Coordinate initialCenter{41.3874, 2.1686};
     static constexpr MapSpan initialSpan{0.1, 0.1};
+    // The zoom a selected place is shown at (a few streets across), unless the map is closer already.
+    static constexpr double streetZoom = 15;
     static QString selectedLocationTitle() { return QStringLiteral("Selected Location"); }
     static QString selectedLocationDescription() { return QStringLiteral("Selected location"); }
 
@@ -73,6 +76,8 @@ public:
     bool isAnimating() const;
     const BaseMapLayer& baseLayer() const { return m_baseLayer; }
     const PlaceLabelLayer& labelLayer() const { return m_labelLayer; }
+    // The style the map is drawn in: the dark one in a dark palette.
+    const MapStyle& style() const { return m_style; }
 
     QSize sizeHint() const override { return {480, 250}; }
     QSize minimumSizeHint() const override { return {120, 100}; }
@@ -92,6 +97,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A change between a light and a dark palette draws the map in the matching style.
+    void changeEvent(QEvent* event) override;
 
 private:
     void recenterAnimated(const Coordinate& center);
@@ -104,6 +111,7 @@ private:
     QList<QRectF> controlsArea() const;
     void paintAttribution(QPainter& painter, const QString& extra);
     void prepareNearbyTiles();
+    void followPalette();
 
     BaseMapLayer m_baseLayer;
     PlaceLabelLayer m_labelLayer;
@@ -112,6 +120,7 @@ private:
     QTimer m_prepareTimer;
     QList<const MapOverlay*> m_overlays;
     MapSprites m_sprites;
+    MapStyle m_style = MapStyle::light();
     MapViewport m_viewport;
     // The initial span is fitted again on each resize (around the centre of the moment) until the user
     // first moves the map, so that the layout settling the size does not leave a stray zoom.

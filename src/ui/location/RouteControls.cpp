@@ -50,6 +50,8 @@ RouteControls::RouteControls(WorkspaceCoordinator& coordinator, QWidget* parent)
 
     m_summary = ControlStyles::label(QString(), QStringLiteral("routeSummary"));
     m_summary->setTextFormat(Qt::PlainText);
+    // The hint is long: at the tiled width it goes on a second line rather than widening the window.
+    m_summary->setWordWrap(true);
     m_note = secondaryLabel(QStringLiteral("routeNote"));
     m_running = secondaryLabel(QStringLiteral("routeRunningText"));
     layout->addWidget(m_summary);

@@ -225,7 +225,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
-        std::make_unique<MenuBarContentView>(*m_coordinator, *m_updateChecker, [window] { window->open(); });
+        std::make_unique<MenuBarContentView>(*m_coordinator, [window] { window->open(); });
     if (CaptureCommands* capture = m_window->captureCommands())
         m_menuBarContent->addCaptureActions({capture->screenshotAction(), capture->recordAction()});
 }

@@ -33,6 +33,14 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
         m_handler.setSimulatedMacState(m_composition.simulatedMacStatePath());
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");
     qApp->installEventFilter(this);
+    // The socket's troubles are the window's to tell: the terminal cannot hear them.
+    connect(&m_server, &ControlServer::listeningChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            m_composition.coordinator().tellOnStatusLine(QStringLiteral("Commands from the terminal reach this window again"), false);
+        else
+            m_composition.coordinator().tellOnStatusLine(
+                QStringLiteral("Commands from the terminal cannot reach this window (%1); trying again").arg(problem), true);
+    });
 }
 
 RemoteControl::~RemoteControl()
@@ -71,8 +79,42 @@ bool RemoteControl::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool RemoteControl::setAsideWhileOneIsOpen()
+{
+    if (!m_dialog)
+        return false;
+    ++m_setAside;
+    return true;
+}
+
+void RemoteControl::show(QMessageBox* dialog)
+{
+    m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, &RemoteControl::dialogClosed);
+    dialog->open();
+}
+
+void RemoteControl::dialogClosed()
+{
+    m_dialog = nullptr;
+    if (m_setAside == 0)
+        return;
+    const int count = std::exchange(m_setAside, 0);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Start from a Link"),
+                                count == 1 ? QStringLiteral("1 more link came while the last one was open; it was not used.")
+                                           : QStringLiteral("%1 more links came while the last one was open; they were not used.").arg(count),
+                                QMessageBox::Ok, &m_composition.window());
+    box->setObjectName(QStringLiteral("linksSetAside"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("Open again the link you want."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    show(box);
+}
+
 void RemoteControl::confirmLink(const WorkspaceLink& link)
 {
+    if (setAsideWhileOneIsOpen())
+        return;
     const WorkspaceCoordinator& coordinator = m_composition.coordinator();
     QString address = coordinator.urlInput();
     if (link.url) {
@@ -102,17 +144,17 @@ void RemoteControl::confirmLink(const WorkspaceLink& link)
 
     WorkspaceWindow& window = m_composition.window();
     window.open();
-    if (m_confirmation)
-        m_confirmation->close();
     m_confirmation = new LinkConfirmation(address, device, &window);
     const ControlRequest request = link.startRequest();
     connect(m_confirmation->startButton(), &QAbstractButton::clicked, this,
             [this, request] { m_scope.spawn(startFromLink(this, request)); });
-    m_confirmation->open();
+    show(m_confirmation);
 }
 
 void RemoteControl::refuse(const QString& status, const std::optional<QString>& recovery)
 {
+    if (setAsideWhileOneIsOpen())
+        return;
     WorkspaceWindow& window = m_composition.window();
     window.open();
     auto* box =
@@ -122,7 +164,7 @@ void RemoteControl::refuse(const QString& status, const std::optional<QString>& 
     if (recovery)
         box->setInformativeText(*recovery);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    show(box);
 }
 
 Task<void> RemoteControl::startFromLink(RemoteControl* control, ControlRequest request)

@@ -13,6 +13,9 @@ namespace sandlark {
 
 class Composition;
 class LinkConfirmation;
+}
+class QMessageBox;
+namespace sandlark {
 
 // The window's side of the command line and of sandlark:// links: the command handler over the
 // composition's coordinator, the control server, and the question a link raises before it starts.
@@ -46,12 +49,19 @@ protected:
 
 private:
     void refuse(const QString& status, const std::optional<QString>& recovery);
+    // One question or refusal at a time: a link that comes while one is open is set aside and counted,
+    // and once it closes one box tells how many were.
+    bool setAsideWhileOneIsOpen();
+    void show(QMessageBox* dialog);
+    void dialogClosed();
     static Task<void> startFromLink(RemoteControl* control, ControlRequest request);
 
     Composition& m_composition;
     ControlCommandHandler m_handler;
     ControlServer m_server;
     QPointer<LinkConfirmation> m_confirmation;
+    QPointer<QMessageBox> m_dialog;
+    int m_setAside = 0;
     // Last: its frames use the handler.
     TaskScope m_scope;
 };

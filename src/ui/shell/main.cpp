@@ -3,6 +3,7 @@
 #include "app/WorkspaceCoordinator.h"
 #include "control/ControlSocketPath.h"
 #include "control/InstanceLock.h"
+#include "control/OpenFileLimit.h"
 #include "control/CommandLine.h"
 #include "control/CommandSession.h"
 #include "control/EarlyAnswer.h"
@@ -111,6 +112,8 @@ int main(int argc, char** argv)
     if (options.screenshotPath && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The window holds a connection per command in flight and a descriptor per tile and program run.
+    OpenFileLimit::raiseToHardLimit();
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Sandlark"));

@@ -161,7 +161,7 @@ QString prominentStyle()
                           "QPushButton:disabled[working=\"true\"] { background-color: %7; border-color: %7;"
                           " color: %8; }")
         .arg(fill.name(), ink.name(), fill.darker(108).name(), fill.darker(120).name(),
-             SemanticColors::withOpacity(SemanticColors::secondary(), 0.15).name(QColor::HexArgb),
+             Contrast::composite(SemanticColors::withOpacity(SemanticColors::secondary(), 0.15), background).name(),
              SemanticColors::disabledText().name(), workingFill.name(),
              Contrast::readableOn(fill, workingFill, 5.0).name());
 }

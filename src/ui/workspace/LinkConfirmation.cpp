@@ -1,5 +1,7 @@
 #include "ui/workspace/LinkConfirmation.h"
 
+#include "control/TerminalText.h"
+
 #include <QPushButton>
 
 namespace sandlark {
@@ -20,8 +22,13 @@ QString shortened(const QString& text)
 
 } // namespace
 
-LinkConfirmation::LinkConfirmation(const QString& address, const QString& device, QWidget* parent) : QMessageBox(parent)
+LinkConfirmation::LinkConfirmation(const QString& linkAddress, const QString& linkDevice, QWidget* parent)
+    : QMessageBox(parent)
 {
+    // Control and direction characters made visible: an override would make ".../\u202Egpj.exe" read
+    // as ".../exe.jpg".
+    const QString address = TerminalText::plain(linkAddress);
+    const QString device = TerminalText::plain(linkDevice);
     setObjectName(QStringLiteral("linkConfirmation"));
     setWindowTitle(QStringLiteral("Start from a Link"));
     setIcon(QMessageBox::Question);

@@ -7,7 +7,8 @@
 namespace sandlark {
 
 // The question a sandlark:// link raises before anything starts: it names the address and the device
-// the link asks for (as plain text: a link comes from anywhere) and offers "Start Workspace" or "Cancel".
+// the link asks for (as plain text: a link comes from anywhere, with its control and direction
+// characters shown as U+FFFD, as the terminal shows them) and offers "Start Workspace" or "Cancel".
 class LinkConfirmation final : public QMessageBox {
     Q_OBJECT
 

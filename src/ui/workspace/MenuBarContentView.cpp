@@ -1,6 +1,5 @@
 #include "ui/workspace/MenuBarContentView.h"
 
-#include "app/UpdateChecker.h"
 #include "app/WorkspaceCoordinator.h"
 #include "ui/workspace/WorkspaceCommands.h"
 
@@ -10,9 +9,9 @@
 
 namespace sandlark {
 
-MenuBarContentView::MenuBarContentView(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker,
-                                       std::function<void()> openWindow, QObject* parent)
-    : QObject(parent), m_coordinator(coordinator), m_updateChecker(updateChecker), m_openWindow(std::move(openWindow)),
+MenuBarContentView::MenuBarContentView(WorkspaceCoordinator& coordinator, std::function<void()> openWindow,
+                                       QObject* parent)
+    : QObject(parent), m_coordinator(coordinator), m_openWindow(std::move(openWindow)),
       m_menu(std::make_unique<QMenu>(QStringLiteral("Sandlark")))
 {
     setObjectName(QStringLiteral("menuBarContent"));
@@ -35,14 +34,7 @@ MenuBarContentView::MenuBarContentView(WorkspaceCoordinator& coordinator, Update
     connect(m_retile, &QAction::triggered, &m_coordinator, &WorkspaceCoordinator::retile);
     m_stop = addAction(QStringLiteral("Stop Workspace"), QStringLiteral("menuBarStopItem"));
     connect(m_stop, &QAction::triggered, &m_coordinator, &WorkspaceCoordinator::stopWorkspace);
-    m_menu->addSeparator();
-
-    m_checkForUpdates = addAction(checkForUpdatesTitle(false), QStringLiteral("menuBarCheckForUpdatesItem"));
-    connect(m_checkForUpdates, &QAction::triggered, this, [this] {
-        m_openWindow();
-        m_updateChecker.startManualCheck();
-    });
-    m_menu->addSeparator();
+    m_beforeQuit = m_menu->addSeparator();
 
     m_quit = addAction(QStringLiteral("Quit Sandlark"), QStringLiteral("menuBarQuitItem"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -50,7 +42,6 @@ MenuBarContentView::MenuBarContentView(WorkspaceCoordinator& coordinator, Update
     connect(m_quit, &QAction::triggered, this, &MenuBarContentView::quit);
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &MenuBarContentView::render);
-    connect(&m_updateChecker, &UpdateChecker::isCheckingChanged, this, &MenuBarContentView::render);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarContentView::render);
     render();
 }
@@ -59,8 +50,8 @@ MenuBarContentView::~MenuBarContentView() = default;
 
 void MenuBarContentView::addCaptureActions(const QList<QAction*>& actions)
 {
-    m_menu->insertActions(m_checkForUpdates, actions);
-    m_menu->insertSeparator(m_checkForUpdates);
+    m_menu->insertActions(m_beforeQuit, actions);
+    m_menu->insertSeparator(m_beforeQuit);
 }
 
 QAction* MenuBarContentView::addAction(const QString& text, const QString& objectName)
@@ -73,7 +64,7 @@ QAction* MenuBarContentView::addAction(const QString& text, const QString& objec
 void MenuBarContentView::render()
 {
     m_status->setText(QStringLiteral("Status: %1").arg(displayName(m_coordinator.phase())));
-    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop, m_checkForUpdates}, m_coordinator, m_updateChecker);
+    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop}, m_coordinator);
 }
 
 void MenuBarContentView::quit()

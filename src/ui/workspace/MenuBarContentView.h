@@ -13,15 +13,15 @@ namespace sandlark {
 class UpdateChecker;
 class WorkspaceCoordinator;
 
-// The pull-down menu of the menu-bar item: the status line, "Open Sandlark", the four workspace commands,
-// the update check and Quit. Items that need the window (Open, Start, Check for Updates) bring the workspace
-// window up first, through `openWindow`.
+// The pull-down menu of the menu-bar item: the status line, "Open Sandlark", the four workspace commands and
+// Quit. Items that need the window (Open, Start) bring the workspace window up first, through `openWindow`. The
+// update check and About are the window's (in the application menu), offered once.
 class MenuBarContentView final : public QObject {
     Q_OBJECT
 
 public:
-    MenuBarContentView(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker,
-                       std::function<void()> openWindow, QObject* parent = nullptr);
+    MenuBarContentView(WorkspaceCoordinator& coordinator, std::function<void()> openWindow,
+                       QObject* parent = nullptr);
     ~MenuBarContentView() override;
 
     QMenu* menu() const { return m_menu.get(); }
@@ -36,7 +36,6 @@ private:
     void render();
 
     WorkspaceCoordinator& m_coordinator;
-    UpdateChecker& m_updateChecker;
     std::function<void()> m_openWindow;
     std::unique_ptr<QMenu> m_menu;
 
@@ -46,7 +45,8 @@ private:
     QAction* m_reload = nullptr;
     QAction* m_retile = nullptr;
     QAction* m_stop = nullptr;
-    QAction* m_checkForUpdates = nullptr;
+    // The separator above Quit: capture commands go before it.
+    QAction* m_beforeQuit = nullptr;
     QAction* m_quit = nullptr;
 };
 

@@ -6,9 +6,17 @@
 #include "platform/ApplicationServices.h"
 #include "platform/Pasteboard.h"
 
+#include "ui/widgets/ControlStyles.h"
+#include "ui/widgets/SymbolIcons.h"
+
 #include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace sandlark {
 
@@ -17,16 +25,12 @@ QString checkForUpdatesTitle(bool isChecking)
     return isChecking ? QStringLiteral("Checking for Updates…") : QStringLiteral("Check for Updates…");
 }
 
-void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator,
-                            const UpdateChecker& updateChecker)
+void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator)
 {
     actions.start->setEnabled(coordinator.canStart() && coordinator.phase() != WorkspacePhase::running);
     actions.reload->setEnabled(coordinator.canReload());
     actions.retile->setEnabled(coordinator.canRetile());
     actions.stop->setEnabled(coordinator.canStop());
-    const bool checking = updateChecker.isChecking();
-    actions.checkForUpdates->setText(checkForUpdatesTitle(checking));
-    actions.checkForUpdates->setEnabled(!checking);
 }
 
 WorkspaceCommands::WorkspaceCommands(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker,
@@ -52,7 +56,12 @@ WorkspaceCommands::WorkspaceCommands(WorkspaceCoordinator& coordinator, UpdateCh
     m_stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
     connect(m_stop, &QAction::triggered, &m_coordinator, &WorkspaceCoordinator::stopWorkspace);
 
+    m_about = makeAction(QStringLiteral("About Sandlark"), QStringLiteral("aboutAction"));
+    m_about->setMenuRole(QAction::AboutRole);
+    connect(m_about, &QAction::triggered, this, &WorkspaceCommands::showAbout);
+
     m_checkForUpdates = makeAction(checkForUpdatesTitle(false), QStringLiteral("checkForUpdatesAction"));
+    m_checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
     connect(m_checkForUpdates, &QAction::triggered, this, [this] { m_updateChecker.startManualCheck(); });
 
     m_website = makeAction(QStringLiteral("Sandlark Website"), QStringLiteral("websiteAction"));
@@ -91,6 +100,7 @@ void WorkspaceCommands::install(QMenuBar& menuBar)
 
     QMenu* help = menuBar.addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
+    help->addAction(m_about);
     help->addAction(m_checkForUpdates);
     help->addSeparator();
     help->addAction(m_website);
@@ -101,7 +111,52 @@ void WorkspaceCommands::install(QMenuBar& menuBar)
 
 void WorkspaceCommands::render()
 {
-    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop, m_checkForUpdates}, m_coordinator, m_updateChecker);
+    renderWorkspaceActions({m_start, m_reload, m_retile, m_stop}, m_coordinator);
+    const bool checking = m_updateChecker.isChecking();
+    m_checkForUpdates->setText(checkForUpdatesTitle(checking));
+    m_checkForUpdates->setEnabled(!checking);
+}
+
+// A small window of its own (not modal: nothing waits on it) with the version, the build and the links.
+void WorkspaceCommands::showAbout()
+{
+    if (!m_aboutWindow) {
+        auto* parentWindow = qobject_cast<QWidget*>(parent());
+        auto* about = new QDialog(parentWindow);
+        about->setObjectName(QStringLiteral("aboutWindow"));
+        about->setWindowTitle(QStringLiteral("About Sandlark"));
+        auto* layout = new QVBoxLayout(about);
+        layout->setSpacing(8);
+        layout->setContentsMargins(24, 20, 24, 16);
+        auto* icon = new QLabel(about);
+        icon->setPixmap(SymbolIcons::applicationIcon().pixmap(64));
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+        QLabel* name = ControlStyles::label(QStringLiteral("Sandlark"), QStringLiteral("aboutName"), about);
+        name->setFont(ControlStyles::titleTwo(QFont::DemiBold));
+        layout->addWidget(name, 0, Qt::AlignHCenter);
+        QLabel* version = ControlStyles::label(
+            QStringLiteral("Version %1 (build %2)").arg(m_identity.version(), m_identity.buildNumber()),
+            QStringLiteral("aboutVersion"), about);
+        version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(version, 0, Qt::AlignHCenter);
+        QLabel* purpose = ControlStyles::label(QStringLiteral("Web testing workspace for iOS Simulator"),
+                                               QStringLiteral("aboutPurpose"), about);
+        layout->addWidget(purpose, 0, Qt::AlignHCenter);
+        auto* links = new QHBoxLayout;
+        links->addStretch(1);
+        for (QAction* link : {m_website, m_emailSupport}) {
+            QPushButton* button = ControlStyles::borderedButton(link->text(), QString(),
+                                                                QStringLiteral("about") + link->objectName(), about);
+            connect(button, &QPushButton::clicked, link, &QAction::trigger);
+            links->addWidget(button);
+        }
+        links->addStretch(1);
+        layout->addLayout(links);
+        m_aboutWindow = about;
+    }
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
 }
 
 void WorkspaceCommands::copyVersionInformation()

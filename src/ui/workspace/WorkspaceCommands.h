@@ -25,7 +25,8 @@ public:
     WorkspaceCommands(WorkspaceCoordinator& coordinator, UpdateChecker& updateChecker, const AppIdentity& identity,
                       ApplicationServices& opener, Pasteboard& pasteboard, QObject* parent = nullptr);
 
-    // Adds the "Workspace" and Help menus to the bar.
+    // Adds the "Workspace" and Help menus to the bar. "About Sandlark" and "Check for Updates…" lead the Help
+    // menu; on a Mac they go to the application menu, where the platform keeps them.
     void install(QMenuBar& menuBar);
 
     QAction* startAction() const { return m_start; }
@@ -33,6 +34,7 @@ public:
     QAction* retileAction() const { return m_retile; }
     QAction* stopAction() const { return m_stop; }
     QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
+    QAction* aboutAction() const { return m_about; }
     QAction* websiteAction() const { return m_website; }
     QAction* emailSupportAction() const { return m_emailSupport; }
     QAction* copyVersionAction() const { return m_copyVersion; }
@@ -41,6 +43,7 @@ private:
     QAction* makeAction(const QString& text, const QString& objectName);
     void render();
     void copyVersionInformation();
+    void showAbout();
 
     WorkspaceCoordinator& m_coordinator;
     UpdateChecker& m_updateChecker;
@@ -56,22 +59,22 @@ private:
     QAction* m_website = nullptr;
     QAction* m_emailSupport = nullptr;
     QAction* m_copyVersion = nullptr;
+    QAction* m_about = nullptr;
+    QWidget* m_aboutWindow = nullptr;
 };
 
 // "Check for Updates…", or "Checking for Updates…" while a check runs.
 QString checkForUpdatesTitle(bool isChecking);
 
-// The workspace and update actions that both the window's menus and the menu-bar menu offer.
+// The workspace actions that both the window's menus and the menu-bar menu offer.
 struct WorkspaceActions {
     QAction* start;
     QAction* reload;
     QAction* retile;
     QAction* stop;
-    QAction* checkForUpdates;
 };
 
-// Enables and titles the actions from the coordinator's and the update checker's state.
-void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator,
-                            const UpdateChecker& updateChecker);
+// Enables the actions from the coordinator's state.
+void renderWorkspaceActions(const WorkspaceActions& actions, const WorkspaceCoordinator& coordinator);
 
 } // namespace sandlark

@@ -124,6 +124,9 @@ void WorkspaceWindow::presentUpdateAlert()
     // One plain-text body: the informative text of a message box would guess at rich text.
     box->setText(presentation.message.isEmpty() ? presentation.title
                                                 : presentation.title + QStringLiteral("\n\n") + presentation.message);
+    // Behind "Show Details…": the failure's own words, plain and selectable.
+    if (presentation.details)
+        box->setDetailedText(*presentation.details);
     QPushButton* defaultButton = box->addButton(presentation.defaultButton, QMessageBox::AcceptRole);
     defaultButton->setObjectName(QStringLiteral("updateAlertDefaultButton"));
     box->setDefaultButton(defaultButton);

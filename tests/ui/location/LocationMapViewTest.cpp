@@ -1,5 +1,6 @@
 #include "ui/location/LocationMapView.h"
 #include "map/MapOverlay.h"
+#include "ui/widgets/Contrast.h"
 
 #include "support/QtPrinting.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QLineF>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -129,8 +131,16 @@ TEST_F(LocationMapViewTest, TheWheelWithAModifierAndTheButtonsZoom)
     EXPECT_DOUBLE_EQ(map.viewport().zoom(), start - 1.5);
 }
 
+// Zooms the map in to street scale or closer, where a new selection keeps the zoom.
+void zoomToStreets(LocationMapView& map)
+{
+    while (map.viewport().zoom() < LocationMapView::streetZoom)
+        map.zoomIn();
+}
+
 TEST_F(LocationMapViewTest, ANewSelectionPlacesTheMarkerAndRecentresKeepingTheZoom)
 {
+    zoomToStreets(map);
     const double zoom = map.viewport().zoom();
     map.syncAnnotation(paris, QUuid::createUuid(), true);
     ASSERT_TRUE(map.markerCoordinate());
@@ -188,8 +198,51 @@ TEST_F(LocationMapViewTest, ClearingRemovesTheMarkerAndForgetsTheSelection)
     expectNear(map.restingViewport().center(), lisbon, 1e-9);
 }
 
+TEST_F(LocationMapViewTest, APlacePickedFromFarOutIsShownAtStreetScale)
+{
+    for (int i = 0; i < 12; ++i)
+        map.zoomOut();
+    ASSERT_LT(map.viewport().zoom(), 3) << "the world view";
+    map.syncAnnotation(paris, QUuid::createUuid(), true);
+    EXPECT_FALSE(map.isAnimating());
+    expectNear(map.viewport().center(), paris, 1e-9);
+    EXPECT_DOUBLE_EQ(map.viewport().zoom(), LocationMapView::streetZoom);
+    // A click that only places the marker changes neither.
+    map.syncAnnotation(lisbon, QUuid::createUuid(), false);
+    expectNear(map.viewport().center(), paris, 1e-9);
+}
+
+TEST_F(LocationMapViewTest, TheZoomButtonsZoomAroundTheSelectedPlaceWhileItIsInView)
+{
+    for (int i = 0; i < 12; ++i)
+        map.zoomOut();
+    map.syncAnnotation(paris, QUuid::createUuid(), true); // at street scale, at once
+    // The place off the middle but in view.
+    map.setFocus();
+    QTest::mousePress(&map, Qt::LeftButton, Qt::NoModifier, QPoint(240, 125));
+    QTest::mouseMove(&map, QPoint(140, 90));
+    QTest::mouseRelease(&map, Qt::LeftButton, Qt::NoModifier, QPoint(140, 90));
+    const QPointF before = map.viewport().pointFor(paris);
+    ASSERT_TRUE(QRectF(map.rect()).contains(before));
+    ASSERT_GT(QLineF(before, QPointF(map.rect().center())).length(), 50);
+    map.findChild<QToolButton*>(QStringLiteral("zoomInButton"))->click();
+    const QPointF after = map.viewport().pointFor(paris);
+    EXPECT_NEAR(after.x(), before.x(), 0.5);
+    EXPECT_NEAR(after.y(), before.y(), 0.5);
+    map.findChild<QToolButton*>(QStringLiteral("zoomOutButton"))->click();
+    EXPECT_NEAR(map.viewport().pointFor(paris).x(), before.x(), 0.5);
+
+    // Out of view, the middle of the view stays.
+    map.syncAnnotation(lisbon, QUuid::createUuid(), false);
+    ASSERT_FALSE(QRectF(map.rect()).contains(map.viewport().pointFor(lisbon)));
+    const Coordinate middle = map.viewport().center();
+    map.zoomIn();
+    expectNear(map.viewport().center(), middle, 1e-9);
+}
+
 TEST_F(LocationMapViewTest, TheUserStopsARecentreWhereItIs)
 {
+    zoomToStreets(map);
     map.syncAnnotation(paris, QUuid::createUuid(), true);
     ASSERT_TRUE(map.isAnimating());
     map.zoomOut();
@@ -231,7 +284,59 @@ TEST_F(LocationMapViewTest, ADoubleClickZoomsInAtThePointer)
     EXPECT_LE(spy.size(), 1); // at most the first click of the pair
 }
 
-TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInitialSpan)
+TEST_F(LocationMapViewTest, ADarkPaletteDrawsTheDarkStyleAndAChangeRestylesTheMap)
+{
+    const QPalette original = QApplication::palette();
+    for (int i = 0; i < 7; ++i)
+        map.zoomOut();
+    const auto seaAndLand = [this] {
+        const QImage image = map.grab().toImage();
+        return std::pair{image.pixelColor(map.viewport().pointFor({39.5, 5.0}).toPoint()),
+                         image.pixelColor(map.viewport().pointFor({41.0, -3.0}).toPoint())};
+    };
+    EXPECT_EQ(map.style(), MapStyle::light());
+    const auto [lightSea, lightLand] = seaAndLand();
+    EXPECT_EQ(lightSea, MapStyle::light().water);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(map.style(), MapStyle::dark());
+    const auto [darkSea, darkLand] = seaAndLand();
+    EXPECT_EQ(darkSea, MapStyle::dark().water);
+    EXPECT_EQ(darkLand, MapStyle::dark().land);
+    EXPECT_LT(Contrast::relativeLuminance(darkSea), 0.05);
+    EXPECT_LT(Contrast::relativeLuminance(darkLand), 0.05);
+
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(map.style(), MapStyle::light());
+    EXPECT_EQ(seaAndLand().first, lightSea);
+}
+
+TEST(MapStyleTest, TheNamesAndTheScaleReadOnLandAndWaterInBothStyles)
+{
+    struct Case {
+        const char* name;
+        MapStyle style;
+    };
+    for (const Case& item : {Case{"light", MapStyle::light()}, Case{"dark", MapStyle::dark()}}) {
+        for (const QColor& ground : {item.style.land, item.style.water}) {
+            const QColor halo = Contrast::composite(item.style.halo, ground);
+            for (const QColor& text : {item.style.text, item.style.strongText}) {
+                EXPECT_GE(Contrast::ratio(text, halo), Contrast::minimumTextRatio) << item.name;
+                EXPECT_GE(Contrast::ratio(text, ground), 3.0) << item.name << " without its halo";
+            }
+        }
+        // Land and water tell apart, and coastlines show against both.
+        EXPECT_GE(Contrast::ratio(item.style.coast, item.style.land), 1.5) << item.name;
+        EXPECT_NE(item.style.land, item.style.water) << item.name;
+    }
+}
+
+TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownAtStreetScale)
 {
     QWidget window;
     auto* map = new LocationMapView(nullptr, &window); // a child: sized only by the layout
@@ -241,7 +346,7 @@ TEST(LocationMapViewLayoutTest, ASelectionBeforeTheFirstLayoutIsShownWithTheInit
     window.resize(480, 250);
     window.show();
     expectNear(map->viewport().center(), paris, 1e-9);
-    EXPECT_NEAR(map->viewport().span().latitudeDelta, 0.1, 1e-6);
+    EXPECT_DOUBLE_EQ(map->viewport().zoom(), LocationMapView::streetZoom) << "the layout leaves no stray zoom";
 }
 
 namespace {

@@ -492,6 +492,32 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     EXPECT_EQ(coordinator().urlInput(), "http://example.com/shop");
 }
 
+TEST_F(CommandLineEndToEndTest, ALinkShowsItsHiddenCharactersAndLinksThatComeMeanwhileWaitForOneWordOfThem)
+{
+    openWindow();
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2Ffiles%2F%E2%80%AEgpj.exe")));
+    LinkConfirmation* question = remote->confirmation();
+    ASSERT_NE(question, nullptr);
+    const QString shown = question->informativeText();
+    EXPECT_FALSE(shown.contains(QChar(0x202E))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Address: http://example.com/files/\uFFFDgpj.exe\n"))) << shown.toStdString();
+
+    for (int i = 0; i < 5; ++i)
+        remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com%2F") + QString::number(i)));
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=file%3A%2F%2F%2Fetc%2Fpasswd")));
+    EXPECT_EQ(remote->confirmation(), question) << "the open question stays as it is";
+    EXPECT_EQ(composition->window().findChild<QMessageBox*>(QStringLiteral("linkRefusal")), nullptr);
+
+    question->cancelButton()->click();
+    QMessageBox* setAside = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        setAside = composition->window().findChild<QMessageBox*>(QStringLiteral("linksSetAside"));
+        return setAside != nullptr;
+    }, 10s));
+    EXPECT_EQ(setAside->text(), "6 more links came while the last one was open; they were not used.");
+    EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
+}
+
 TEST_F(CommandLineEndToEndTest, ALinkWithARefusedAddressSaysSoAndAsksNothing)
 {
     openWindow();

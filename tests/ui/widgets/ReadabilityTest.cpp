@@ -3,6 +3,8 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FocusRing.h"
+#include "ui/widgets/SymbolIcons.h"
 #include "ui/location/LocationPanel.h"
 #include "ui/widgets/SemanticColors.h"
 
@@ -215,6 +217,109 @@ TEST_P(ReadabilityTest, EveryKindOfButtonShowsAClearFocusRing)
         // At least half of the button's outline.
         EXPECT_GE(ringPixels(window.get(), button), button->width() + button->height()) << name;
     }
+}
+
+// The most common colour inside the widget's edge as drawn (its face) and the strongest contrast any pixel
+// there makes with it (its text or symbol).
+std::pair<QColor, double> faceAndStrongestContrast(QWidget* widget)
+{
+    constexpr int edge = 6;
+    const QImage image = widget->grab(widget->rect().adjusted(edge, edge, -edge, -edge)).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    double strongest = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        strongest = std::max(strongest, Contrast::ratio(QColor(it.key()), QColor(face)));
+    }
+    return {QColor(face), strongest};
+}
+
+TEST_P(ReadabilityTest, DisabledControlsAreDimmedAlikeAndWorkingTextReads)
+{
+    showWindow();
+    window->resize(430, 860);
+    settle();
+    const QColor background = window->palette().color(QPalette::Window);
+    const double disabled = Contrast::ratio(SemanticColors::disabledText(), background);
+    // Plainly fainter than any enabled text, yet there.
+    EXPECT_GE(disabled, 2.0);
+    EXPECT_LT(disabled, Contrast::ratio(SemanticColors::secondary(), background) - 1.0);
+
+    // Nothing to reload, re-tile, stop or set: the prominent and the bordered buttons alike.
+    struct Shown {
+        const char* name;
+        double contrast;
+    };
+    QList<Shown> seen;
+    for (const char* name : {"reloadButton", "retileButton", "stopButton", "setLocationButton"}) {
+        auto* button = find<QPushButton>(name);
+        ASSERT_FALSE(button->isEnabled()) << name;
+        EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText), SemanticColors::disabledText())
+            << name;
+        seen.append({name, faceAndStrongestContrast(button).second});
+    }
+    ASSERT_GE(seen.size(), 3);
+    for (const Shown& button : seen) {
+        // Text, symbol and edge together stay under what enabled text reaches.
+        EXPECT_LT(button.contrast, Contrast::minimumTextRatio) << button.name;
+        EXPECT_GE(button.contrast, 1.8) << button.name;
+    }
+
+    // Symbols of disabled controls are dimmed too, even a white one.
+    const QImage normal = SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white).pixmap(16).toImage();
+    const QImage dimmed = SymbolIcons::icon(QStringLiteral("play.fill"), Qt::white).pixmap(16, QIcon::Disabled).toImage();
+    int strongestNormal = 0;
+    int strongestDimmed = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            strongestNormal = std::max(strongestNormal, normal.pixelColor(x, y).alpha());
+            strongestDimmed = std::max(strongestDimmed, dimmed.pixelColor(x, y).alpha());
+        }
+    }
+    EXPECT_EQ(strongestNormal, 255);
+    EXPECT_LE(strongestDimmed, 255 * SemanticColors::disabledSymbolOpacity + 1);
+
+    // While a start works, its step shows on the disabled button as readable text.
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    simulator.setDelay(FakeSimulator::Operation::boot, std::chrono::seconds(5));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::booting; }, std::chrono::seconds(60));
+    settle();
+    auto* start = find<QPushButton>("startButton");
+    ASSERT_FALSE(start->isEnabled());
+    EXPECT_GE(faceAndStrongestContrast(start).second, Contrast::minimumTextRatio) << start->text().toStdString();
+}
+
+TEST_P(ReadabilityTest, EveryFocusRingReadsAgainstWhatItLiesOn)
+{
+    showWindow();
+    const QColor background = window->palette().color(QPalette::Window);
+    struct Ring {
+        const char* name;
+        QColor ring;
+        QColor surface;
+    };
+    const QList<Ring> rings{
+        {"on the window", focusRingColour(window.get(), FocusRingSurface::window), background},
+        {"on a control's face", focusRingColour(window.get(), FocusRingSurface::control),
+         window->palette().color(QPalette::Button)},
+        {"inside the prominent fill", SemanticColors::prominentText(), SemanticColors::prominentFill()},
+    };
+    for (const Ring& ring : rings)
+        EXPECT_GE(Contrast::ratio(ring.ring, ring.surface), 3.0) << ring.name;
+    // The prominent button's outer ring lies on the window.
+    QWidget* start = find<QWidget>("startButton");
+    ASSERT_NE(start->findChild<QWidget*>(QStringLiteral("focusRing")), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ReadabilityTest, ::testing::Values("light", "dark"));

@@ -149,7 +149,7 @@ TEST_F(CaptureUiTest, TheRecordingLimitAndTheCleanStatusBarAreSettingsKeptInTheD
 TEST_F(CaptureUiTest, TheMenuBarMenuOffersTheCaptureCommands)
 {
     makeWindow();
-    MenuBarContentView content(*coordinator, *updateChecker, [] {});
+    MenuBarContentView content(*coordinator, [] {});
     CaptureCommands* commands = window->captureCommands();
     ASSERT_NE(commands, nullptr);
     content.addCaptureActions({commands->screenshotAction(), commands->recordAction()});

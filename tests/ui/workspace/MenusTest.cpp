@@ -1,5 +1,6 @@
 #include "WorkspaceUiFixture.h"
 
+#include <QDialog>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,7 +18,7 @@ public:
     MenuBarContentView& menuBar()
     {
         if (!content)
-            content = std::make_unique<MenuBarContentView>(*coordinator, *updateChecker, [this] {
+            content = std::make_unique<MenuBarContentView>(*coordinator, [this] {
                 ++windowOpenings;
                 window->open();
             });
@@ -54,8 +55,11 @@ TEST_F(MenusTest, TheWorkspaceMenuListsItsCommandsWithShortcuts)
     items.clear();
     for (const QAction* item : help->actions())
         items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(items, QStringList({"Check for Updates…", "-", "Sandlark Website", "Email Support", "-",
-                                  "Copy Version Information"}));
+    EXPECT_EQ(items, QStringList({"About Sandlark", "Check for Updates…", "-", "Sandlark Website", "Email Support",
+                                  "-", "Copy Version Information"}));
+    // On a Mac the platform moves these two to the application menu.
+    EXPECT_EQ(action("aboutAction")->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(action("checkForUpdatesAction")->menuRole(), QAction::ApplicationSpecificRole);
 }
 
 TEST_F(MenusTest, WorkspaceCommandsFollowTheCoordinator)
@@ -97,8 +101,6 @@ TEST_F(MenusTest, CheckForUpdatesReadsCheckingWhileACheckRuns)
     settle();
     EXPECT_EQ(check->text(), "Checking for Updates…");
     EXPECT_FALSE(check->isEnabled());
-    EXPECT_EQ(menuItem("menuBarCheckForUpdatesItem")->text(), "Checking for Updates…");
-    EXPECT_FALSE(menuItem("menuBarCheckForUpdatesItem")->isEnabled());
     runAll();
     EXPECT_EQ(check->text(), "Check for Updates…");
     EXPECT_TRUE(check->isEnabled());
@@ -147,18 +149,57 @@ TEST_F(MenusTest, ReopeningTheWindowDoesNotCheckAgain)
     EXPECT_EQ(http.requests, 1);
 }
 
-TEST_F(MenusTest, ManualCheckFromTheMenuBarBringsTheWindowUp)
+TEST_F(MenusTest, CheckForUpdatesIsOfferedOnceAndAManualCheckShowsEveryOutcome)
 {
     showWindow();
     runAll();
-    window->close();
-    menuItem("menuBarCheckForUpdatesItem")->trigger();
-    settle();
-    EXPECT_EQ(windowOpenings, 1);
-    EXPECT_TRUE(window->isVisible());
+    QStringList titles;
+    for (const QAction* item : menuBar().menu()->actions())
+        titles.append(item->text());
+    EXPECT_FALSE(titles.contains("Check for Updates…")) << titles.join(", ").toStdString();
+    EXPECT_FALSE(titles.contains("About Sandlark"));
+
+    action("checkForUpdatesAction")->trigger();
     runAll();
     EXPECT_EQ(http.requests, 2);
     ASSERT_NE(window->updateAlertBox(), nullptr) << "a manual check shows every outcome";
+}
+
+TEST_F(MenusTest, AFailedCheckSaysTheServerCouldNotBeReachedWithTheReasonBehindShowDetails)
+{
+    http.response = HttpResponse{503, QByteArray("down")};
+    showWindow();
+    runAll();
+    action("checkForUpdatesAction")->trigger();
+    runAll();
+    QMessageBox* alert = window->updateAlertBox();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->text().contains("Couldn't reach the update server")) << alert->text().toStdString();
+    ASSERT_TRUE(updateChecker->presentedAlert().has_value());
+    const QString reason = updateChecker->presentedAlert()->message();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(alert->text().contains(reason)) << "the raw reason is not in the message";
+    EXPECT_EQ(alert->detailedText(), reason);
+}
+
+TEST_F(MenusTest, AboutSandlarkShowsTheVersionTheBuildAndTheLinks)
+{
+    makeWindow();
+    action("aboutAction")->trigger();
+    settle();
+    auto* about = find<QDialog>("aboutWindow");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->windowTitle(), "About Sandlark");
+    EXPECT_EQ(find<QLabel>("aboutVersion")->text(), "Version 1.4 (build 27)");
+    EXPECT_EQ(find<QLabel>("aboutVersion")->textFormat(), Qt::PlainText);
+    QTest::mouseClick(find<QPushButton>("aboutwebsiteAction"), Qt::LeftButton);
+    ASSERT_EQ(desktop.openedAddresses().size(), 1);
+    EXPECT_EQ(desktop.openedAddresses().first(), QUrl("https://sandlark.example/"));
+    QTest::mouseClick(find<QPushButton>("aboutemailSupportAction"), Qt::LeftButton);
+    ASSERT_EQ(desktop.openedAddresses().size(), 2);
+    EXPECT_EQ(desktop.openedAddresses().last().scheme(), "mailto");
 }
 
 TEST_F(MenusTest, CopyVersionInformationPutsNameVersionAndBuildOnThePasteboard)

@@ -1,5 +1,7 @@
 #include "WorkspaceUiFixture.h"
 
+#include "core/SimulatorControlError.h"
+#include "support/RunSync.h"
 #include "ui/workspace/DevicePicker.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/location/LocationMapView.h"
@@ -7,6 +9,10 @@
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -247,6 +253,9 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     settle();
     ASSERT_TRUE(shown("pageChooser"));
     EXPECT_EQ(find<QGroupBox>("pageChooser")->title(), "Choose Safari Page");
+    // A question, not a failure: asked in the text colour.
+    EXPECT_EQ(find<QLabel>("statusLabel")->palette().color(QPalette::WindowText), SemanticColors::primary());
+    EXPECT_FALSE(shown("inspectedPageLabel"));
     QPushButton* row = find<QPushButton>("pageRow_1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("targetId").toString(), second.id);
@@ -260,6 +269,12 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     ASSERT_FALSE(safari.attached().isEmpty());
     EXPECT_EQ(safari.attached().last(), second);
     EXPECT_FALSE(shown("pageChooser"));
+    // The footer names the page now inspected, as plain text.
+    ASSERT_TRUE(shown("inspectedPageLabel"));
+    EXPECT_EQ(find<ElidedLabel>("inspectedPageLabel")->text(), "Inspecting: Second page");
+    coordinator->stopWorkspace();
+    settle();
+    EXPECT_FALSE(shown("inspectedPageLabel"));
 }
 
 TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
@@ -311,7 +326,8 @@ QStringList controlsCutAtTheRight(WorkspaceWindow& window)
     QStringList cut;
     for (const QWidget* control : scrollArea->widget()->findChildren<QWidget*>()) {
         const bool isControl = control->inherits("QAbstractButton") || control->inherits("QComboBox") ||
-                               control->inherits("QLineEdit") || control->inherits("QLabel");
+                               control->inherits("QLineEdit") || control->inherits("QLabel") ||
+                               control->inherits("QAbstractSpinBox") || control->inherits("sandlark::ElidedLabel");
         if (isControl && control->isVisibleTo(&window) &&
             control->mapTo(&window, QPoint(control->width(), 0)).x() > right)
             cut.append(control->objectName());
@@ -323,12 +339,28 @@ TEST_F(WorkspaceViewTest, AtItsNarrowestTheWindowShowsEveryControlWhole)
 {
     platformNotice = QStringLiteral("Simulated Mac");
     showWindow();
+    // No wider than the column Start tiles the window to.
+    EXPECT_LE(window->minimumSize().width(), 360);
     const auto expectNothingCut = [this](const char* when) {
         window->resize(window->minimumSize());
         settle();
         EXPECT_EQ(controlsCutAtTheRight(*window), QStringList()) << when;
     };
     expectNothingCut("idle");
+    unfoldSetup();
+    expectNothingCut("setup rows open");
+    // Every tab of the saved places, route mode among them, with a route under way.
+    auto* tabs = find<QTabWidget>("savedLocationsTabs");
+    coordinator->setRouteDraft(Route{{{41.3851, 2.1734}, {41.39, 2.17}}});
+    for (int tab = tabs->count() - 1; tab >= 0; --tab) {
+        tabs->setCurrentIndex(tab);
+        expectNothingCut(tabs->tabText(tab).toUtf8().constData());
+    }
+    tabs->setCurrentIndex(tabs->count() - 1);
+    runSync(scheduler, coordinator->startRouteOnSimulator());
+    ASSERT_TRUE(coordinator->activeRoute().has_value());
+    expectNothingCut("a route under way");
+    tabs->setCurrentIndex(0);
     coordinator->setUrlInput(QStringLiteral("example.com"));
     coordinator->requestStartWorkspace();
     scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
@@ -528,6 +560,134 @@ TEST_F(WorkspaceViewTest, TheWheelOverTheMapScrollsThePageUntilAClickGivesTheMap
     page->ensureWidgetVisible(map);
     sendWheel(map, 120, Qt::ControlModifier);
     EXPECT_GT(map->viewport().zoom(), focusedZoom);
+}
+
+TEST_F(WorkspaceViewTest, OnceEveryCheckPassedTheSetupFoldsIntoOneLineAndUnfoldsOnAFailure)
+{
+    showWindow();
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup ready · 7 checks");
+    EXPECT_FALSE(shown("setupRows"));
+    EXPECT_TRUE(shown("checkAgainButton"));
+
+    // A click on the header opens the rows, another one folds them.
+    QWidget* header = find<QWidget>("setupHeader");
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, QPoint(header->width() / 2, header->height() / 2));
+    settle();
+    EXPECT_TRUE(shown("setupRows"));
+    QTest::mouseClick(find<QToolButton>("setupDisclosureButton"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(shown("setupRows"));
+
+    // A row that fails opens the list by itself, and the header no longer says ready.
+    SetupFacts facts = FakeProbe::readyMac();
+    facts.xcodeVersion.reset();
+    probe.setFacts(facts);
+    coordinator->requestRunSetupChecks();
+    runAll();
+    EXPECT_TRUE(shown("setupRows"));
+    EXPECT_FALSE(shown("setupDisclosureButton"));
+    EXPECT_EQ(labelText("setupHeaderLabel"), "Setup checks");
+
+    // Fixed again, it folds again.
+    probe.setFacts(FakeProbe::readyMac());
+    coordinator->requestRunSetupChecks();
+    runAll();
+    EXPECT_FALSE(shown("setupRows"));
+}
+
+TEST_F(WorkspaceViewTest, AWheelTurnChangesAPickerOrASpeedOnlyWhileItHasTheFocus)
+{
+    simulator.setDevices({phone, tablet});
+    showWindow();
+    unfoldSetup();
+    activate(window.get());
+    find<QTabWidget>("savedLocationsTabs")->setCurrentIndex(2);
+    settle();
+    auto* picker = find<QComboBox>("devicePicker");
+    auto* presets = find<QComboBox>("routeSpeedPresets");
+    auto* speed = find<QDoubleSpinBox>("routeSpeedField");
+    const QList<std::pair<QWidget*, std::function<QVariant()>>> controls{
+        {picker, [picker] { return QVariant(picker->currentIndex()); }},
+        {presets, [presets] { return QVariant(presets->currentIndex()); }},
+        {speed, [speed] { return QVariant(speed->value()); }},
+    };
+    QScrollArea* page = window->view().scrollArea();
+    for (const auto& [control, value] : controls) {
+        const std::string name = control->objectName().toStdString();
+        page->ensureWidgetVisible(control);
+        window->setFocus();
+        settle();
+        const QVariant before = value();
+        const std::optional<QString> device = coordinator->selectedDeviceID();
+        const int scrolled = page->verticalScrollBar()->value();
+        sendWheel(control, -120);
+        settle();
+        EXPECT_EQ(value(), before) << name << ": passing over, it keeps its value";
+        EXPECT_EQ(coordinator->selectedDeviceID(), device) << name;
+        EXPECT_FALSE(control->hasFocus()) << name << ": a turn does not give the focus";
+        EXPECT_NE(page->verticalScrollBar()->value(), scrolled) << name << ": the page scrolls instead";
+
+        page->ensureWidgetVisible(control);
+        control->setFocus(Qt::TabFocusReason);
+        sendWheel(control, -120);
+        settle();
+        EXPECT_NE(value(), before) << name << ": with the focus it turns";
+    }
+}
+
+TEST_F(WorkspaceViewTest, ShowDetailsGivesTheWholeTextOfAFailedCommandToSelect)
+{
+    showWindow();
+    const QString message =
+        QStringLiteral("An error was encountered processing the command (domain=com.apple.CoreSimulator.SimError, "
+                       "code=405):\nUnable to boot device because it cannot be located on disk.");
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("boot"), phone.udid};
+    const SimulatorControlError error = SimulatorControlError::commandFailed(
+        QStringLiteral("/usr/bin/xcrun simctl boot ") + phone.udid, 164, message, arguments);
+    simulator.fail(FakeSimulator::Operation::boot, error);
+    coordinator->setUrlInput(QStringLiteral("example.com"));
+    EXPECT_FALSE(shown("statusDetailsButton"));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
+    settle();
+
+    EXPECT_EQ(labelText("statusLabel"),
+              "Couldn't boot iPhone 16 Pro: Unable to boot device because it cannot be located on disk.");
+    EXPECT_EQ(labelText("recoveryLabel"), *error.knownRecovery());
+    ASSERT_TRUE(shown("statusDetailsButton"));
+    QTest::mouseClick(find<QPushButton>("statusDetailsButton"), Qt::LeftButton);
+    settle();
+    auto* dialog = find<QDialog>("statusDetailsDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    const auto* text = find<QPlainTextEdit>("statusDetailsText");
+    EXPECT_EQ(text->toPlainText(), error.description());
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("exit code 164")));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    dialog->close();
+
+    // A line without details offers none.
+    coordinator->stopWorkspace();
+    settle();
+    EXPECT_FALSE(shown("statusDetailsButton"));
+}
+
+TEST_F(WorkspaceViewTest, TheButtonsOfARowShareOneHeight)
+{
+    showWindow();
+    find<QTabWidget>("savedLocationsTabs")->setCurrentIndex(2);
+    settle();
+    const QList<QStringList> rows{
+        {"reloadButton", "retileButton", "stopButton"},
+        {"setLocationButton", "clearLocationButton"},
+        {"startRouteButton", "clearRouteButton"},
+    };
+    for (const QStringList& row : rows) {
+        const int height = find<QWidget>(row.first())->height();
+        for (const QString& name : row)
+            EXPECT_EQ(find<QWidget>(name)->height(), height) << name.toStdString() << " beside " << row.first().toStdString();
+    }
 }
 
 TEST_F(WorkspaceViewTest, CheckAgainIsDrawnAsAButtonNotAsACaption)
