@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("SANDLARK_CONTROL_SOCKET"), folder.filePath(QStringLiteral("control")));
     environment.insert(QStringLiteral("SANDLARK_SIMULATED_MAC_STATE"), state);
-    environment.insert(QStringLiteral("SANDLARK_UPDATE_MANIFEST_URL"), QStringLiteral("http://127.0.0.1:9/appcast.json"));
+    environment.insert(QStringLiteral("SANDLARK_UPDATE_MANIFEST_URL"),
+                       QStringLiteral("http://127.0.0.1:9/appcast.json"));
 
     QProcess window;
     window.setProcessEnvironment(environment);

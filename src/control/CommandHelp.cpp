@@ -6,19 +6,19 @@ namespace sandlark {
 
 namespace {
 
-const QString usageLines = QStringLiteral(
-    "Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
-    "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
-    "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n");
+const QString usageLines =
+    QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+                   "       sandlark [OPTIONS] COMMAND [ARGUMENTS] [--json]\n"
+                   "       sandlark [OPTIONS] 'sandlark://start?url=ADDRESS&device=NAME-OR-UDID'\n");
 
-const QString deviceOption = QStringLiteral(
-    "  --device D       the simulator: its UDID, its name, or NAME@RUNTIME when several share the name\n"
-    "                   (\"iPhone 16 Pro@18.2\"; the runtime matches by version from the start, so @18\n"
-    "                   takes 18.2). List them with: sandlark devices\n");
+const QString deviceOption =
+    QStringLiteral("  --device D       the simulator: its UDID, its name, or NAME@RUNTIME when several share the name\n"
+                   "                   (\"iPhone 16 Pro@18.2\"; the runtime matches by version from the start, so @18\n"
+                   "                   takes 18.2). List them with: sandlark devices\n");
 
-const QString commonOptions = QStringLiteral(
-    "  --json           print the outcome as one JSON object (docs/command-replies.schema.json)\n"
-    "  -h, --help       show this page\n");
+const QString commonOptions =
+    QStringLiteral("  --json           print the outcome as one JSON object (docs/command-replies.schema.json)\n"
+                   "  -h, --help       show this page\n");
 
 QString exitStatus(const QString& success)
 {
@@ -37,7 +37,8 @@ const QList<CommandHelp>& CommandHelp::all()
                         "first when none is running. Ctrl-C asks the window to stop the run.\n\n"
                         "Options:\n") +
              deviceOption +
-             QStringLiteral("  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n") +
+             QStringLiteral(
+                 "  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when the workspace runs"))},
         {QStringLiteral("reload"), QStringLiteral("reload [URL]"),
          QStringLiteral("open the page again (or another one) in the running workspace"),
@@ -89,6 +90,27 @@ const QList<CommandHelp>& CommandHelp::all()
                         "  --json           changes nothing: the report is JSON\n"
                         "  -h, --help       show this page\n\n") +
              exitStatus(QStringLiteral("when the report was written"))},
+        {QStringLiteral("capture"), QStringLiteral("capture [--device D] [--output DIR]"),
+         QStringLiteral("a screenshot of each workspace device, with its facts, also on the clipboard"),
+         QStringLiteral("Saves a screenshot of each workspace device (or of D) in the capture folder (or DIR),\n"
+                        "named by the time and the device, with a facts file of the same name beside it: the\n"
+                        "address, the inspected page, the device, the location, the time. The picture goes on\n"
+                        "the clipboard too. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when every screenshot is saved"))},
+        {QStringLiteral("record"),
+         QStringLiteral("record start [--device D] [--output DIR]\n"
+                        "record stop"),
+         QStringLiteral("record the device's screen until record stop, a workspace stop or the limit"),
+         QStringLiteral("  record start             start recording each workspace device (or D)\n"
+                        "  record stop              stop, and wait until the recording's file is finished\n\n"
+                        "A recording also stops by itself at the recording limit (5 minutes unless set in the\n"
+                        "Capture menu), when the workspace stops and when the window quits; each time its file\n"
+                        "is finished and saved with its facts beside it. Needs a running window.\n\nOptions:\n") +
+             deviceOption +
+             QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
+             commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
         {QStringLiteral("quit"), QStringLiteral("quit"), QStringLiteral("close the window as its Quit item does"),
          QStringLiteral("Closes the window as the menu's Quit does: the workspace stops first.\n\nOptions:\n") +
              commonOptions},
@@ -131,6 +153,7 @@ QString CommandHelp::overview()
                "  --screenshot FILE           render the window into a PNG file after the first setup check and\n"
                "                              device refresh, then exit\n"
                "  --json                      print the outcome of a command as JSON\n"
+               "  --output DIR                where capture and record start save, instead of the capture folder\n"
                "  -h, --help                  show this help\n"
                "  -V, --version               show the version\n");
 }

@@ -172,6 +172,18 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
             request.url = rest[0];
     } else if (word == QLatin1String("location")) {
         readLocation(rest, words, request, errors);
+    } else if (word == QLatin1String("capture")) {
+        request.command = ControlCommand::capture;
+        takesAtMost(0, QStringLiteral("no arguments"));
+    } else if (word == QLatin1String("record")) {
+        const QString subcommand = rest.value(0);
+        if (subcommand == QLatin1String("start") || subcommand == QLatin1String("stop"))
+            request.command = subcommand == QLatin1String("start") ? ControlCommand::recordStart : ControlCommand::recordStop;
+        else
+            errors.append(subcommand.isEmpty() ? QStringLiteral("record needs start or stop")
+                                               : QStringLiteral("unknown record command: %1").arg(subcommand));
+        if (rest.size() > 1)
+            errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
                          *plain == ControlCommand::devices || *plain == ControlCommand::check ||
@@ -182,13 +194,19 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         errors.append(QStringLiteral("unknown command: %1").arg(word));
         return request;
     }
+    const bool capture = request.command == ControlCommand::capture || request.command == ControlCommand::recordStart;
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute;
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start and location"));
+        errors.append(QStringLiteral("--device goes with start, location, capture and record start"));
     else
         request.device = words.device;
+    if (words.output && !capture)
+        errors.append(QStringLiteral("--output goes with capture and record start"));
+    else if (words.output)
+        // The instance runs elsewhere: it gets the whole path.
+        request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
     return request;
@@ -218,8 +236,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed)
-            line.errors.append(QStringLiteral("--device and --speed go with a command"));
+        if (words.device || words.speed || words.output)
+            line.errors.append(QStringLiteral("--device, --speed and --output go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -227,7 +245,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
         line.request =
             ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
@@ -243,8 +261,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.errors.append(QStringLiteral("--screenshot goes without a command"));
         return line;
     }
-    if (words.output || words.withTitles)
-        line.errors.append(QStringLiteral("--output and --with-titles go with diagnose"));
+    if (words.withTitles)
+        line.errors.append(QStringLiteral("--with-titles goes with diagnose"));
     line.action = Action::command;
     line.request = readCommand(first, words, line.errors);
     if (line.launch.screenshotPath)

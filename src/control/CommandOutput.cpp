@@ -89,6 +89,9 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
         << QStringLiteral("Device: %1").arg(device.isObject() ? deviceLine(device.toObject()) : QStringLiteral("none"));
     const QJsonValue address = report.value(QLatin1String("address"));
     lines << QStringLiteral("Address: %1").arg(address.isString() ? address.toString() : QStringLiteral("none"));
+    const QJsonValue inspected = report.value(QLatin1String("inspectedPage"));
+    if (inspected.isString())
+        lines << QStringLiteral("Inspecting: %1").arg(inspected.toString());
     const QJsonValue location = report.value(QLatin1String("location"));
     if (location.isObject())
         lines << QStringLiteral("Location: %1").arg(location.toObject().value(QLatin1String("name")).toString());
@@ -96,6 +99,13 @@ void appendStatus(const QJsonObject& report, QStringList& lines)
     const QJsonValue recovery = report.value(QLatin1String("recovery"));
     if (recovery.isString())
         lines << QStringLiteral("Recovery: %1").arg(recovery.toString());
+}
+
+void appendCaptures(const QJsonObject& report, QStringList& lines)
+{
+    lines << report.value(QLatin1String("status")).toString();
+    for (const QJsonValue value : report.value(QLatin1String("captures")).toArray())
+        lines << QStringLiteral("  ") + value.toObject().value(QLatin1String("path")).toString();
 }
 
 } // namespace
@@ -113,6 +123,9 @@ QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
         appendDevices(report, lines);
     else if (command == ControlCommand::status)
         appendStatus(report, lines);
+    else if (command == ControlCommand::capture || command == ControlCommand::recordStart ||
+             command == ControlCommand::recordStop)
+        appendCaptures(report, lines);
     else
         appendStatusAndRecovery(report, lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

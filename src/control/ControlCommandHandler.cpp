@@ -70,8 +70,9 @@ double walkingPace()
 } // namespace
 
 ControlCommandHandler::ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler,
-                                             WindowActions window, QObject* parent)
-    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window))
+                                             WindowActions window, WorkspaceCapture* capture, QObject* parent)
+    : QObject(parent), m_coordinator(coordinator), m_scheduler(scheduler), m_window(std::move(window)),
+      m_captures(coordinator, capture)
 {
 }
 
@@ -103,6 +104,12 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         co_return link(request);
     case ControlCommand::show:
         co_return show();
+    case ControlCommand::capture:
+    case ControlCommand::recordStart:
+    case ControlCommand::recordStop: {
+        ControlReply reply = co_await m_captures.execute(std::move(request));
+        co_return reply;
+    }
     case ControlCommand::quit:
         co_return quit();
     case ControlCommand::cancelRun:
@@ -205,9 +212,9 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     if (!allRequirementsSatisfied(m_coordinator.setupChecks())) {
         // The rows to complete come with it: a terminal does not show them otherwise.
         const QJsonObject checks = WorkspaceReport::checks(m_coordinator);
-        QJsonObject report = ReplyContract::failed(WorkspaceReport::status(m_coordinator, false),
-                                                   QStringLiteral("setupIncomplete"),
-                                                   WorkspaceReport::setupSummary(m_coordinator));
+        QJsonObject report =
+            ReplyContract::failed(WorkspaceReport::status(m_coordinator, false), QStringLiteral("setupIncomplete"),
+                                  WorkspaceReport::setupSummary(m_coordinator));
         report.insert(QStringLiteral("checks"), checks.value(QLatin1String("checks")));
         co_return ControlReply::failure(report);
     }
@@ -265,8 +272,8 @@ Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
         QJsonObject report{{QStringLiteral("ok"), outcome.succeeded},
                            {QStringLiteral("device"), WorkspaceReport::device(*device)},
                            {QStringLiteral("status"), outcome.status},
-                           {QStringLiteral("recovery"), outcome.recovery ? QJsonValue(*outcome.recovery)
-                                                                         : QJsonValue(QJsonValue::Null)}};
+                           {QStringLiteral("recovery"),
+                            outcome.recovery ? QJsonValue(*outcome.recovery) : QJsonValue(QJsonValue::Null)}};
         if (!outcome.succeeded)
             co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("locationFailed")));
         co_return ControlReply::success(report);
@@ -319,8 +326,8 @@ Task<ControlReply> ControlCommandHandler::check()
         report.insert(QStringLiteral("simulatedMacState"), *m_simulatedMacState);
     if (allRequirementsSatisfied(m_coordinator.setupChecks()))
         co_return ControlReply::success(report);
-    co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("setupIncomplete"),
-                                                          WorkspaceReport::setupSummary(m_coordinator)));
+    co_return ControlReply::failure(
+        ReplyContract::failed(report, QStringLiteral("setupIncomplete"), WorkspaceReport::setupSummary(m_coordinator)));
 }
 
 ControlReply ControlCommandHandler::link(const ControlRequest& request)
@@ -365,8 +372,10 @@ ControlReply ControlCommandHandler::quit()
     if (!m_window.quit)
         return refusal(QStringLiteral("noWindow"), QStringLiteral("There is no window to close."));
     // After this reply has gone out.
-    QMetaObject::invokeMethod(this, [quit = m_window.quit] { quit(); }, Qt::QueuedConnection);
-    return ControlReply::success({{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Quitting Sandlark")}});
+    QMetaObject::invokeMethod(
+        this, [quit = m_window.quit] { quit(); }, Qt::QueuedConnection);
+    return ControlReply::success(
+        {{QStringLiteral("ok"), true}, {QStringLiteral("status"), QStringLiteral("Quitting Sandlark")}});
 }
 
 ControlReply ControlCommandHandler::show()

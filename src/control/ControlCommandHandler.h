@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/CaptureCommandHandler.h"
 #include "control/ControlReply.h"
 #include "control/ControlRequest.h"
 #include "control/WorkspaceLink.h"
@@ -13,6 +14,7 @@
 
 namespace sandlark {
 
+class WorkspaceCapture;
 class WorkspaceCoordinator;
 
 // Carries out the commands of the command line on the workspace coordinator, in the running window or
@@ -40,7 +42,9 @@ public:
     };
 
     // The coordinator must outlive the handler.
+    // `capture` takes the screenshots and recordings; none without a window.
     ControlCommandHandler(WorkspaceCoordinator& coordinator, Scheduler& scheduler, WindowActions window = {},
+                          WorkspaceCapture* capture = nullptr,
                           QObject* parent = nullptr);
 
     Task<ControlReply> execute(ControlRequest request, Progress progress);
@@ -82,6 +86,7 @@ private:
     WorkspaceCoordinator& m_coordinator;
     Scheduler& m_scheduler;
     WindowActions m_window;
+    CaptureCommandHandler m_captures;
     std::optional<QString> m_simulatedMacState;
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;

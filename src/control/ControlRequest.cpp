@@ -13,7 +13,7 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 13> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 16> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
@@ -23,6 +23,9 @@ const std::array<std::pair<ControlCommand, const char*>, 13> commandNames{{
     {ControlCommand::locationSet, "location-set"},
     {ControlCommand::locationClear, "location-clear"},
     {ControlCommand::locationRoute, "location-route"},
+    {ControlCommand::capture, "capture"},
+    {ControlCommand::recordStart, "record-start"},
+    {ControlCommand::recordStop, "record-stop"},
     {ControlCommand::link, "link"},
     {ControlCommand::show, "show"},
     {ControlCommand::quit, "quit"},

@@ -13,8 +13,9 @@ std::optional<int> answerWithoutApplication(const CommandLine& line, const QStri
     QTextStream out(stdout);
     if (!line.errors.isEmpty()) {
         if (line.json) {
-            QJsonObject reply = ReplyContract::failure(QStringLiteral("usage"), line.errors.join(QStringLiteral("; ")),
-                                                       QStringLiteral("Run 'sandlark --help' for the commands and options."));
+            QJsonObject reply =
+                ReplyContract::failure(QStringLiteral("usage"), line.errors.join(QStringLiteral("; ")),
+                                       QStringLiteral("Run 'sandlark --help' for the commands and options."));
             reply.insert(QStringLiteral("errors"), QJsonArray::fromStringList(line.errors));
             out << CommandOutput::json(reply);
             return 2;

@@ -32,6 +32,7 @@ const QStringList& ReplyContract::errorCodes()
         QStringLiteral("reloadFailed"),
         QStringLiteral("devicesUnavailable"),
         QStringLiteral("locationFailed"),
+        QStringLiteral("captureFailed"),
     };
     return codes;
 }
@@ -49,8 +50,7 @@ QJsonObject ReplyContract::failed(QJsonObject report, const QString& code, const
 {
     report.insert(QStringLiteral("ok"), false);
     report.insert(QStringLiteral("error"), code);
-    report.insert(QStringLiteral("message"),
-                  message.value_or(report.value(QLatin1String("status")).toString()));
+    report.insert(QStringLiteral("message"), message.value_or(report.value(QLatin1String("status")).toString()));
     return report;
 }
 

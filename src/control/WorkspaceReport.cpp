@@ -135,6 +135,9 @@ QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, boo
             {QStringLiteral("address"), optionalText(address(coordinator))},
             {QStringLiteral("status"), coordinator.statusMessage()},
             {QStringLiteral("recovery"), optionalText(coordinator.recoveryMessage())},
+            {QStringLiteral("details"), optionalText(coordinator.statusDetails())},
+            {QStringLiteral("inspectedPage"),
+             coordinator.inspectedPage() ? QJsonValue(coordinator.inspectedPage()->title) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("location"), location(coordinator)},
             {QStringLiteral("route"), route(coordinator)}};
 }

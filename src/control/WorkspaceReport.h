@@ -13,7 +13,9 @@ class WorkspaceCoordinator;
 // The outcome of a command as one JSON object with named members, the same for every version of the
 // protocol so that scripts can rely on it. Every report has "ok"; the rest by kind:
 // - status: "phase" (raw value), "phaseName", "device" (or null), "address" (or null), "status",
-//   "recovery" (or null), "location" (or null: "latitude", "longitude", "name");
+//   "recovery" (or null), "details" (the whole text behind a failure's short status line, or null),
+//   "inspectedPage" (the title of the page the Web Inspector is attached to, or null), "location" (or null:
+//   "latitude", "longitude", "name");
 // - devices: "devices", each "udid", "name", "state", "runtime", "runtimeIdentifier", "booted",
 //   "displayName", "selector" (NAME@RUNTIME), "selected";
 // - checks: "ready", "checks", each "id", "title", "detail", "state" (passed, failed, blocked),

@@ -1,4 +1,6 @@
 #include "control/ControlCommandHandler.h"
+#include "control/CommandOutput.h"
+#include "core/SimulatorControlError.h"
 
 #include "app/CoordinatorFixture.h"
 
@@ -375,6 +377,45 @@ TEST_F(ControlCommandHandlerTest, ALinkGoesToTheWindowAndNeverStartsByItself)
         EXPECT_EQ(reply.result.value("error"), testCase.error) << testCase.link;
     }
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::idle);
+}
+
+} // namespace
+} // namespace sandlark::testing
+
+namespace sandlark::testing {
+namespace {
+
+using ControlStatusReportTest = ControlCommandHandlerTest;
+
+TEST_F(ControlStatusReportTest, StatusNamesTheInspectedPageAndAFailureKeepsItsWholeTextInTheDetails)
+{
+    WorkspaceCoordinator& coordinator = startRunning();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    const ControlReply running = execute(handler, request(ControlCommand::status));
+    EXPECT_EQ(running.result.value("inspectedPage"), nextPage.title);
+    EXPECT_EQ(running.result.value("details"), QJsonValue::Null);
+    EXPECT_TRUE(CommandOutput::text(ControlCommand::status, running.result)
+                    .contains(QStringLiteral("Inspecting: ") + nextPage.title + QLatin1Char('\n')));
+
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("boot"), phone.udid};
+    const SimulatorControlError error = SimulatorControlError::commandFailed(
+        QStringLiteral("/usr/bin/xcrun simctl boot ") + phone.udid, 164,
+        QStringLiteral("An error was encountered processing the command (domain=x, code=405):\nUnable to boot device "
+                       "because it cannot be located on disk."),
+        arguments);
+    simulator.fail(FakeSimulator::Operation::boot, error);
+    coordinator.stopWorkspace();
+    const ControlReply failed = execute(handler, request(ControlCommand::start));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.result.value("status"),
+              "Couldn't boot iPhone 16 Pro: Unable to boot device because it cannot be located on disk.");
+    EXPECT_EQ(failed.result.value("details"), error.description());
+    EXPECT_EQ(failed.result.value("inspectedPage"), QJsonValue::Null);
+    // The terminal shows the one clean line, not the tool's line breaks.
+    const QString shown = CommandOutput::text(ControlCommand::start, failed.result);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Couldn't boot iPhone 16 Pro: Unable to boot device"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0xFFFD))) << shown.toStdString();
 }
 
 } // namespace

@@ -9,8 +9,11 @@ namespace {
 
 SimulatorDevice device(const char* udid, const char* name, const char* runtime)
 {
-    return {QString::fromLatin1(udid), QString::fromLatin1(name), QStringLiteral("Shutdown"),
-            QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-") + QString::fromLatin1(runtime), std::nullopt,
+    return {QString::fromLatin1(udid),
+            QString::fromLatin1(name),
+            QStringLiteral("Shutdown"),
+            QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-") + QString::fromLatin1(runtime),
+            std::nullopt,
             true};
 }
 
@@ -22,8 +25,12 @@ const QList<SimulatorDevice> devices{
 TEST(DeviceMatchTest, ANameWithItsRuntimeTellsDevicesOfOneNameApart)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"iPhone 16 Pro@18.2", "U1"},   {"iPhone 16 Pro@17.5", "U2"}, {"iphone 16 pro@17", "U2"},
-        {"iPhone 16 Pro@iOS 18.2", "U1"}, {"iPhone 16@18", "U3"},     {"u3", "U3"},
+        {"iPhone 16 Pro@18.2", "U1"},
+        {"iPhone 16 Pro@17.5", "U2"},
+        {"iphone 16 pro@17", "U2"},
+        {"iPhone 16 Pro@iOS 18.2", "U1"},
+        {"iPhone 16@18", "U3"},
+        {"u3", "U3"},
         // A name that has an @ of its own is taken whole.
         {"Phone@Work", "U4"},
     };

@@ -100,8 +100,8 @@ void JsonSchema::check(const QJsonObject& schema, const QJsonValue& value, const
             const QJsonObject rules = rule.toObject();
             for (auto member = rules.begin(); member != rules.end(); ++member) {
                 if (value.isObject() && members.contains(member.key()))
-                    check(member.value().toObject(), members.value(member.key()), where + QLatin1Char('.') + member.key(),
-                          found);
+                    check(member.value().toObject(), members.value(member.key()),
+                          where + QLatin1Char('.') + member.key(), found);
             }
         } else if (keyword == QLatin1String("items")) {
             const QJsonArray items = value.toArray();
@@ -110,7 +110,8 @@ void JsonSchema::check(const QJsonObject& schema, const QJsonValue& value, const
         } else if (keyword == QLatin1String("$ref")) {
             const QJsonObject target = resolve(rule.toString());
             if (target.isEmpty())
-                found << QStringLiteral("%1: the schema refers to %2, which it does not define").arg(where, rule.toString());
+                found << QStringLiteral("%1: the schema refers to %2, which it does not define")
+                             .arg(where, rule.toString());
             else
                 check(target, value, where, found);
         } else if (keyword == QLatin1String("allOf")) {

@@ -60,8 +60,8 @@ QString becomeWindowProgram(const QString& windowProgram, int argc, char** argv)
 int main(int argc, char** argv)
 {
     const CommandLine line = CommandLine::parse(programArguments(argc, argv));
-    if (const std::optional<int> status =
-            answerWithoutApplication(line, versionLine(QStringLiteral(SANDLARK_VERSION), QStringLiteral(SANDLARK_BUILD_NUMBER))))
+    if (const std::optional<int> status = answerWithoutApplication(
+            line, versionLine(QStringLiteral(SANDLARK_VERSION), QStringLiteral(SANDLARK_BUILD_NUMBER))))
         return *status;
     const QString windowProgram = windowProgramBeside(ownExecutable(argv[0]));
     // A plain launch of a bundled window goes through Launch Services, so that the window runs as the

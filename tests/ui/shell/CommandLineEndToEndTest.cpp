@@ -9,8 +9,8 @@
 #include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 #include "ui/shell/Composition.h"
-#include "ui/workspace/LinkConfirmation.h"
 #include "ui/shell/RemoteControl.h"
+#include "ui/workspace/LinkConfirmation.h"
 #include "ui/workspace/WorkspaceView.h"
 #include "ui/workspace/WorkspaceWindow.h"
 
@@ -574,7 +574,6 @@ TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWi
 }
 #endif
 
-
 TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspaceAsItIs)
 {
     // A location goes to a booted simulator.
@@ -598,8 +597,7 @@ TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspac
     EXPECT_EQ(coordinator().selectedDeviceID(), device);
     EXPECT_EQ(coordinator().selectedCoordinate(), place);
     const Outcome status = sandlark({"status", "--json"});
-    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("device").toObject().value("udid"),
-              *device);
+    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object().value("device").toObject().value("udid"), *device);
     const Outcome own = sandlark({"location", "set", "1,2"});
     EXPECT_EQ(own.exitCode, 0) << own.out.toStdString();
     EXPECT_EQ(SimulatedMacStore(statePath).read().device(*device)->location, "1.0,2.0");
@@ -681,7 +679,6 @@ TEST_F(CommandLineEndToEndTest, TheCommandLinksQtCoreAndQtNetworkOnly)
 }
 #endif
 
-
 TEST(CommandReplySchemaTest, TheSchemaListsTheCodesTheCommandsUseAndRefusesRepliesThatBreakTheContract)
 {
     QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/command-replies.schema.json"));
@@ -695,7 +692,8 @@ TEST(CommandReplySchemaTest, TheSchemaListsTheCodesTheCommandsUseAndRefusesRepli
     const testing::JsonSchema schema(root);
     // Every code as a failure of its own.
     for (const QString& code : ReplyContract::errorCodes())
-        EXPECT_EQ(schema.violations(ReplyContract::failure(code, "Why.", std::nullopt)), QStringList()) << code.toStdString();
+        EXPECT_EQ(schema.violations(ReplyContract::failure(code, "Why.", std::nullopt)), QStringList())
+            << code.toStdString();
     const struct {
         const char* reply;
         const char* violation;
@@ -765,9 +763,9 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
     // Another device: the booted iPhone 16 Pro, and one whose location the tools refuse.
     EXPECT_EQ(conformingReply({"location", "set", "1,2", "--device", "iPhone 16 Pro"}, 0).value("status"),
               "Set location on iPhone 16 Pro");
-    EXPECT_EQ(conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0)
-                  .value("status"),
-              "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
+    EXPECT_EQ(
+        conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0).value("status"),
+        "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
     editMac([](SimulatedMacState& mac) {
         SimulatedFault refusal;
         refusal.command = QStringLiteral("location");
@@ -776,8 +774,7 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
         refusal.message = QStringLiteral("No location for you.");
         mac.faults.append(refusal);
     });
-    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPhone 16 Pro"}, 1).value("error"),
-              "locationFailed");
+    EXPECT_EQ(conformingReply({"location", "clear", "--device", "iPhone 16 Pro"}, 1).value("error"), "locationFailed");
     EXPECT_EQ(conformingReply({"stop"}, 0).value("phase"), "idle");
     editMac([](SimulatedMacState& mac) { mac.accessibilityTrusted = false; });
     const QJsonObject refused = conformingReply({"start"}, 1);

@@ -1,13 +1,13 @@
-#include "control/CommandHelp.h"
 #include "control/CommandLine.h"
+#include "control/CommandHelp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace sandlark {
 namespace {
@@ -44,6 +44,12 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
          {ControlCommand::locationSet, "X", {}, Coordinate{-33.8568, 151.2153}, {}, {}},
          false},
         {"location clear", {ControlCommand::locationClear, {}, {}, {}, {}, {}}, false},
+        {"capture", {ControlCommand::capture, {}, {}, {}, {}, {}}, false},
+        {"capture --device iPad --output /tmp/bug-12 --json",
+         {ControlCommand::capture, "iPad", {}, {}, "/tmp/bug-12", {}},
+         true},
+        {"record start --output=/tmp/shots", {ControlCommand::recordStart, {}, {}, {}, "/tmp/shots", {}}, false},
+        {"record stop", {ControlCommand::recordStop, {}, {}, {}, {}, {}}, false},
         {"quit", {ControlCommand::quit, {}, {}, {}, {}, {}}, false},
     };
     for (const Case& testCase : cases) {
@@ -175,7 +181,14 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"launch", "unknown command: launch"},
         {"start a.com b.com", "start takes at most one URL"},
         {"stop now", "stop takes no arguments"},
-        {"status --device X", "--device goes with start and location"},
+        {"status --device X", "--device goes with start, location, capture and record start"},
+        {"record", "record needs start or stop"},
+        {"record pause", "unknown record command: pause"},
+        {"record stop now", "record stop takes no arguments"},
+        {"record stop --device X", "--device goes with start, location, capture and record start"},
+        {"record stop --output /tmp", "--output goes with capture and record start"},
+        {"capture now", "capture takes no arguments"},
+        {"capture --output", "--output needs a value"},
         {"start --device", "--device needs a value"},
         {"start --colour blue", "unknown option: --colour"},
         {"location", "location needs set, clear or route"},
@@ -195,8 +208,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"diagnose now", "diagnose takes only --output FILE and --with-titles"},
         {"diagnose --device X", "diagnose takes only --output FILE and --with-titles"},
         {"diagnose --output", "--output needs a value"},
-        {"status --with-titles", "--output and --with-titles go with diagnose"},
-        {"check --output r.json", "--output and --with-titles go with diagnose"},
+        {"status --with-titles", "--with-titles goes with diagnose"},
     };
     for (const Case& testCase : cases) {
         const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
@@ -214,17 +226,17 @@ protected:
         QString err;
     };
 
-    static Outcome run(const QStringList& arguments)
+    static Outcome run(const QStringList& arguments, const QString& program = QStringLiteral(SANDLARK_EXECUTABLE))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SANDLARK_EXECUTABLE), arguments);
-        EXPECT_TRUE(program.waitForFinished(30000));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 };
 
@@ -252,6 +264,28 @@ TEST_F(ProgramWithoutDisplayTest, AUsageErrorExitsWithTwo)
         << outcome.err.toStdString();
     EXPECT_FALSE(outcome.err.contains("location route FILE"));
     EXPECT_EQ(outcome.out, "");
+}
+
+TEST_F(ProgramWithoutDisplayTest, TheCommandAndTheWindowProgramAnswerAlike)
+{
+    const QStringList cases[] = {{"--help"}, {"location", "--help"}, {"start", "-h"},        {"--version"},
+                                 {"launch"}, {"launch", "--json"},   {"--version", "--json"}};
+    for (const QStringList& arguments : cases) {
+        const Outcome window = run(arguments);
+        const Outcome command = run(arguments, QStringLiteral(SANDLARK_CLIENT));
+        EXPECT_EQ(command.exitCode, window.exitCode) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.out, window.out) << arguments.join(' ').toStdString();
+        EXPECT_EQ(command.err, window.err) << arguments.join(' ').toStdString();
+    }
+    const Outcome page = run({"location", "--help"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_TRUE(page.out.startsWith("Usage: sandlark location set LAT,LON [--device D]\n"
+                                    "       sandlark location clear [--device D]\n"))
+        << page.out.toStdString();
+    const Outcome usage = run({"launch", "--json"}, QStringLiteral(SANDLARK_CLIENT));
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_TRUE(usage.out.contains("\"error\": \"usage\"")) << usage.out.toStdString();
+    EXPECT_EQ(usage.err, "");
 }
 
 } // namespace

@@ -39,9 +39,9 @@ TEST(InstallScriptTest, PutsTheCommandOnThePathAndSaysWhenThatFolderIsNotOnIt)
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
 
     const Finished installed = run(QStringLiteral("bash"),
-                              {QStringLiteral(SANDLARK_SOURCE_DIR "/scripts/install"), QStringLiteral("--build-dir"),
-                               QStringLiteral(SANDLARK_BINARY_DIR)},
-                              environment);
+                                   {QStringLiteral(SANDLARK_SOURCE_DIR "/scripts/install"),
+                                    QStringLiteral("--build-dir"), QStringLiteral(SANDLARK_BINARY_DIR)},
+                                   environment);
     ASSERT_EQ(installed.exitCode, 0) << installed.out.toStdString() << installed.err.toStdString();
     const QString bin = home.filePath(QStringLiteral(".local/bin"));
     const QFileInfo link(bin + QStringLiteral("/sandlark"));
@@ -55,16 +55,16 @@ TEST(InstallScriptTest, PutsTheCommandOnThePathAndSaysWhenThatFolderIsNotOnIt)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("SANDLARK_CONTROL_SOCKET"), home.filePath(QStringLiteral("control")));
-    const Finished version = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sandlark --version")},
-                            environment);
+    const Finished version =
+        run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sandlark --version")}, environment);
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     const Finished windowVersion = run(QStringLiteral(SANDLARK_EXECUTABLE), {QStringLiteral("--version")}, environment);
     EXPECT_EQ(version.out, windowVersion.out);
     EXPECT_TRUE(version.out.startsWith("Sandlark 1.")) << version.out.toStdString();
 
     // Without a window, `devices` is handed to the window program beside the command the link names.
-    const Finished devices = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sandlark devices --json")},
-                            environment);
+    const Finished devices =
+        run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sandlark devices --json")}, environment);
     EXPECT_EQ(devices.exitCode, 0) << devices.out.toStdString() << devices.err.toStdString();
     const QJsonObject reply = QJsonDocument::fromJson(devices.out.toUtf8()).object();
     EXPECT_EQ(reply.value("ok"), true);
@@ -72,9 +72,9 @@ TEST(InstallScriptTest, PutsTheCommandOnThePathAndSaysWhenThatFolderIsNotOnIt)
 
     // Once the folder is on the PATH it says so no more.
     const Finished again = run(QStringLiteral("bash"),
-                          {QStringLiteral(SANDLARK_SOURCE_DIR "/scripts/install"), QStringLiteral("--build-dir"),
-                           QStringLiteral(SANDLARK_BINARY_DIR)},
-                          environment);
+                               {QStringLiteral(SANDLARK_SOURCE_DIR "/scripts/install"), QStringLiteral("--build-dir"),
+                                QStringLiteral(SANDLARK_BINARY_DIR)},
+                               environment);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_FALSE(again.out.contains("is not on your PATH")) << again.out.toStdString();
 }
