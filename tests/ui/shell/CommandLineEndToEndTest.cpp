@@ -358,6 +358,8 @@ TEST_F(CommandLineEndToEndTest, DiagnoseWritesOneReportWithoutAWindow)
         sandlark({QStringLiteral("diagnose"), QStringLiteral("--output"), folder.filePath("missing/report.json")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("the report could not be written")) << refused.err.toStdString();
+}
+
 TEST_F(CommandLineEndToEndTest, CertificatesAndTheLocationPermissionWithoutAWindow)
 {
     const QString phone = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
