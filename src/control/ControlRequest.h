@@ -20,6 +20,15 @@ enum class ControlCommand {
     locationSet,
     locationClear,
     locationRoute,
+    // A screenshot of each workspace device (or the named one); a recording started or stopped.
+    capture,
+    recordStart,
+    recordStop,
+    // Local development: the development certificates and Safari's location permission.
+    certificateAdd,
+    certificateList,
+    certificateRemove,
+    resetPermissions,
     // A sandlark:// link handed on by a second launch: the window asks before it starts.
     link,
     // A second launch without a command: bring the window forward.
@@ -36,7 +45,9 @@ std::optional<ControlCommand> controlCommandFromRawValue(const QString& rawValue
 
 // One command with its arguments. Which members a command uses: start (device, url), reload (url),
 // location set (coordinate, device), location clear (device), location route (file, speed, device),
-// link (url: the whole link). The others take none.
+// capture and record start (device, file: the folder to save in instead of the capture folder), link (url:
+// the whole link), start also (waitForServer), certificate add (file, device), certificate remove (name: a
+// fingerprint or a subject), reset-permissions (device). The others take none.
 struct ControlRequest {
     ControlCommand command = ControlCommand::status;
     // A UDID or a device name.
@@ -44,9 +55,13 @@ struct ControlRequest {
     // As typed: the instance normalizes it as the address field does.
     std::optional<QString> url;
     std::optional<Coordinate> coordinate;
+    // The route file, or the folder a capture goes to; the whole path.
     std::optional<QString> file;
     // Metres per second.
     std::optional<double> speed;
+    // Whether a start waits for a server on this machine; none: as the settings say.
+    std::optional<bool> waitForServer = std::nullopt;
+    std::optional<QString> name = std::nullopt;
 
     bool operator==(const ControlRequest&) const = default;
 };

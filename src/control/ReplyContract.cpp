@@ -32,6 +32,10 @@ const QStringList& ReplyContract::errorCodes()
         QStringLiteral("reloadFailed"),
         QStringLiteral("devicesUnavailable"),
         QStringLiteral("locationFailed"),
+        QStringLiteral("captureFailed"),
+        QStringLiteral("certificateRefused"),
+        QStringLiteral("certificateUnknown"),
+        QStringLiteral("permissionResetFailed"),
     };
     return codes;
 }

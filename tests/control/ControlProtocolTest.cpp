@@ -107,6 +107,9 @@ TEST(ControlRequestTest, EveryCommandSurvivesTheWire)
         {ControlCommand::locationRoute, {}, {}, {}, QStringLiteral("/tmp/walk.gpx"), 1.4},
         {ControlCommand::link, {}, QStringLiteral("sandlark://start?url=example.com"), {}, {}, {}},
         {ControlCommand::show, {}, {}, {}, {}, {}},
+        {ControlCommand::capture, QStringLiteral("iPad Air"), {}, {}, QStringLiteral("/tmp/Bug 12"), {}},
+        {ControlCommand::recordStart, {}, {}, {}, QStringLiteral("/tmp/shots"), {}},
+        {ControlCommand::recordStop, {}, {}, {}, {}, {}},
     };
     for (const ControlRequest& request : requests) {
         const QJsonObject message = toJson(request);

@@ -7,8 +7,8 @@
 
 namespace sandlark {
 
-RecordingQuitGuard::RecordingQuitGuard(WorkspaceCapture& capture, QObject* parent)
-    : QObject(parent), m_capture(capture)
+RecordingQuitGuard::RecordingQuitGuard(WorkspaceCapture& capture, std::function<void()> quit, QObject* parent)
+    : QObject(parent), m_capture(capture), m_quit(std::move(quit))
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -27,7 +27,7 @@ Task<void> RecordingQuitGuard::stopThenQuit()
     const WorkspaceCapture::Outcome outcome = co_await m_capture.stopRecording();
     (void)outcome;
     m_stopping = false;
-    QCoreApplication::quit();
+    m_quit();
 }
 
 } // namespace sandlark

@@ -2,7 +2,10 @@
 
 #include "core/Async.h"
 
+#include <QCoreApplication>
 #include <QObject>
+
+#include <functional>
 
 namespace sandlark {
 
@@ -15,7 +18,9 @@ class RecordingQuitGuard final : public QObject {
     Q_OBJECT
 
 public:
-    explicit RecordingQuitGuard(WorkspaceCapture& capture, QObject* parent = nullptr);
+    // `quit` asks the application to quit again once the recording is finished.
+    explicit RecordingQuitGuard(WorkspaceCapture& capture, std::function<void()> quit = &QCoreApplication::quit,
+                                QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,6 +29,7 @@ private:
     Task<void> stopThenQuit();
 
     WorkspaceCapture& m_capture;
+    std::function<void()> m_quit;
     bool m_stopping = false;
     // Last: its frames use everything above and die first.
     TaskScope m_scope;

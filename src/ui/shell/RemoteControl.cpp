@@ -26,7 +26,8 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
       m_handler(composition.coordinator(), composition.scheduler(),
                 ControlCommandHandler::WindowActions{[this](const WorkspaceLink& link) { confirmLink(link); },
                                                      [this] { m_composition.window().open(); },
-                                                     [this] { m_composition.menuBarContent().quit(); }}),
+                                                     [this] { m_composition.menuBarContent().quit(); }},
+                &composition.capture()),
       m_server(m_handler, composition.scheduler())
 {
     if (m_composition.isSimulatedMac())
