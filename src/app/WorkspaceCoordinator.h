@@ -102,6 +102,8 @@ public:
         RouteRepository* routes = nullptr;
         // Saves the profile off this thread; without one the profile is saved here and now.
         ProfileWriter* profileWriter = nullptr;
+        // Changes the stored lists off this thread; without one they are changed here and now.
+        SettingsWriter* settingsWriter = nullptr;
     };
 
     static constexpr int targetWaitRounds = 40;
