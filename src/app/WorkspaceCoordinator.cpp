@@ -124,6 +124,11 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
                  m_profile.coordinate, m_profile.locationName)
 {
     relayLocationSignals();
+    m_serverProbe = platform.serverProbe;
+    m_localDevelopmentRepository = platform.localDevelopment;
+    m_mkcertAuthorityFolder = std::move(platform.mkcertAuthorityFolder);
+    if (m_localDevelopmentRepository)
+        m_localDevelopment = m_localDevelopmentRepository->load();
 }
 
 void WorkspaceCoordinator::relayLocationSignals()
@@ -312,6 +317,7 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         }
     }
     const bool cancelled = co_await isCancelled();
+    noteSetupFacts(facts);
     setSetupChecks(SetupCheckEvaluator::evaluate(facts));
 
     if (!reportOnStatusLine || cancelled || isWorking(m_phase)) {
@@ -372,6 +378,18 @@ Task<void> WorkspaceCoordinator::performSetupAction(SetupRecoveryAction action)
         break;
     case SetupRecoveryAction::requestAccessibility:
         requestAccessibility();
+        break;
+    case SetupRecoveryAction::useXcode:
+        if (m_xcodeToSelect) {
+            const std::optional<QString> refused = co_await m_preflightProbe.useXcode(*m_xcodeToSelect);
+            if (refused) {
+                reportProblem(QStringLiteral("Xcode was not selected: ") + *refused,
+                              QStringLiteral("Use Xcode asks for an administrator's password; or run sudo "
+                                             "xcode-select -s ") +
+                                  *m_xcodeToSelect + QStringLiteral(" in Terminal."));
+                co_return;
+            }
+        }
         break;
     case SetupRecoveryAction::openSafari:
         try {
@@ -448,6 +466,7 @@ Task<void> WorkspaceCoordinator::refreshDevices()
     } else if (m_phase == WorkspacePhase::idle && !m_statusShowsProblem) {
         setStatusMessage(QStringLiteral("Ready"));
     }
+    tellOfTextListing();
     setIsRefreshingDevices(false);
 }
 
@@ -540,6 +559,8 @@ void WorkspaceCoordinator::cancelRunInFlight()
 
 Task<void> WorkspaceCoordinator::startSteps()
 {
+    // Taken now, so that a start refused below does not pass it on to the next one.
+    m_serverWaitThisStart = std::exchange(m_serverWaitForNextStart, std::nullopt);
     co_await checkSetupForStart();
     co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {
@@ -556,6 +577,7 @@ Task<void> WorkspaceCoordinator::startSteps()
         m_monitorTask->cancel();
     setCandidateTargets({});
     setRecoveryMessage(std::nullopt);
+    setOffersSafariRestart(false);
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     co_await runStart(*device);
@@ -602,6 +624,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
         co_await endIfCancelled();
         m_location.recordRecent(*coordinate);
     }
+
+    co_await prepareLocalDevelopment(device, url);
+    co_await endIfCancelled();
 
     moveTo(WorkspacePhase::openingPage);
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
@@ -686,6 +711,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
+    setOffersSafariRestart(false);
     cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
@@ -727,8 +753,12 @@ void WorkspaceCoordinator::tellRouteGoesOn()
 Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QString deviceName)
 {
     std::optional<QList<SafariTarget>> snapshot;
+    m_snapshotMissedDevice = false;
     try {
         snapshot = co_await m_safari.snapshotTargets(deviceName);
+    } catch (const WorkspaceAutomationError& error) {
+        m_snapshotMissedDevice = error.kind() == WorkspaceAutomationError::Kind::simulatorMenuUnavailable;
+        snapshot.reset();
     } catch (...) {
         // A failed snapshot is never fatal: callers fall back or skip the round.
         snapshot.reset();
@@ -764,8 +794,14 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             return decision.target();
         };
         std::exception_ptr attachFailure;
+        m_snapshotMissedDevice = false;
         try {
             co_await m_safari.snapshotThenAttach(deviceName, choose);
+        } catch (const WorkspaceAutomationError& error) {
+            m_snapshotMissedDevice =
+                !decided && error.kind() == WorkspaceAutomationError::Kind::simulatorMenuUnavailable;
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
         } catch (...) {
             // A failed snapshot is never fatal (the round is skipped); a failed attach is.
             if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
@@ -805,6 +841,8 @@ Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decis
                   QStringLiteral("Several new inspectable pages appeared together."));
         co_return;
     case SafariTargetDecision::Kind::none:
+        // Safari sometimes lists a booted device only after it is restarted.
+        setOffersSafariRestart(m_snapshotMissedDevice);
         throw WorkspaceAutomationError::simulatorMenuUnavailable(device.name);
     }
 }
@@ -1248,6 +1286,15 @@ void WorkspaceCoordinator::setSetupChecks(QList<SetupCheck> checks)
 void WorkspaceCoordinator::setIsCheckingSetup(bool value)
 {
     assign(m_isCheckingSetup, value, &WorkspaceCoordinator::isCheckingSetupChanged);
+}
+
+void WorkspaceCoordinator::setLocalDevelopment(LocalDevelopmentSettings settings)
+{
+    assign(m_localDevelopment, std::move(settings), &WorkspaceCoordinator::localDevelopmentChanged);
+}
+void WorkspaceCoordinator::setOffersSafariRestart(bool offers)
+{
+    assign(m_offersSafariRestart, offers, &WorkspaceCoordinator::offersSafariRestartChanged);
 }
 
 } // namespace sandlark
