@@ -528,8 +528,11 @@ Task<void> WorkspaceCoordinator::ownRun(Task<void> steps)
     const auto run = std::make_shared<CancellationState>();
     m_run = run;
     co_await failOnError(std::move(steps)).withCancellation(run);
-    if (m_run == run)
+    if (m_run == run) {
         m_run.reset();
+        // Nothing in flight any more: Stop, say, may have nothing left to stop.
+        Q_EMIT stateChanged();
+    }
 }
 
 Task<void> WorkspaceCoordinator::failOnError(Task<void> steps)

@@ -17,7 +17,8 @@ const QStringList platformOptions{QStringLiteral("--host"), QStringLiteral("--si
 bool isPlatformOrScreenshotOption(const QString& argument)
 {
     return platformOptions.contains(argument) || argument.startsWith(QLatin1String("--simulated-mac=")) ||
-           argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot="));
+           argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot=")) ||
+           argument == QLatin1String("--screenshot-running");
 }
 
 // "-33.9,18.4" is a position, not an option.

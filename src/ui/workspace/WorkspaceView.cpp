@@ -266,7 +266,6 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     });
     headerLayout->addWidget(m_setupDisclosure);
     header->installEventFilter(this);
-    headerLayout->addStretch(1);
     m_checkAgainSpinner = new ProgressSpinner(header);
     m_checkAgainSpinner->setObjectName(QStringLiteral("checkAgainSpinner"));
     headerLayout->addWidget(m_checkAgainSpinner);

@@ -158,6 +158,9 @@ TEST(CommandLineTest, KeepsThePlatformOptionsForTheWindowAndForALaunchedInstance
     EXPECT_EQ(window.launch.simulatedMacState, "/tmp/mac.json");
     EXPECT_EQ(window.launch.screenshotPath, "/tmp/shot.png");
     EXPECT_FALSE(window.request.has_value());
+    const CommandLine running = parse(QStringLiteral("--screenshot /tmp/shot.png --screenshot-running"));
+    EXPECT_TRUE(running.errors.isEmpty()) << running.errors.join(", ").toStdString();
+    EXPECT_TRUE(running.launch.screenshotRunning);
 
     const CommandLine command = parse(QStringLiteral("start --host example.com"));
     EXPECT_EQ(command.action, CommandLine::Action::command);
