@@ -7,6 +7,7 @@
 #include "platform/qt/QWidgetHostWindow.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/workspace/DevicePicker.h"
+#include "ui/workspace/LocalDevelopmentPanel.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/ProgressSpinner.h"
@@ -166,6 +167,7 @@ QWidget* WorkspaceView::makeContent()
     layout->addWidget(makeSetupGroup());
     layout->addWidget(makeWorkspaceGroup());
     layout->addWidget(makePageChooser());
+    layout->addWidget(new LocalDevelopmentPanel(m_coordinator, content));
 
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("locationDivider"));
@@ -214,7 +216,7 @@ QWidget* WorkspaceView::makeHeader()
     auto* subtitle = new ElidedLabel(QStringLiteral("Web testing workspace for iOS Simulator"));
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(ControlStyles::caption());
-    ControlStyles::setTextColor(subtitle, SemanticColors::secondary());
+    ControlStyles::setTextRole(subtitle, ControlStyles::TextRole::secondary);
     titles->addWidget(subtitle);
     if (!m_platformNotice.isEmpty()) {
         QLabel* notice = ControlStyles::label(m_platformNotice, QStringLiteral("platformNotice"));
@@ -286,7 +288,7 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     checkingLayout->addWidget(new ProgressSpinner(m_setupCheckingRow));
     QLabel* checking = ControlStyles::label(QStringLiteral("Checking this Mac…"), QStringLiteral("setupCheckingLabel"));
     checking->setFont(ControlStyles::caption());
-    ControlStyles::setTextColor(checking, SemanticColors::secondary());
+    ControlStyles::setTextRole(checking, ControlStyles::TextRole::secondary);
     checkingLayout->addWidget(checking);
     checkingLayout->addStretch(1);
     layout->addWidget(m_setupCheckingRow);
@@ -319,7 +321,7 @@ QWidget* WorkspaceView::makeSetupRow(const SetupCheck& check)
     QLabel* detail = ControlStyles::label(check.detail, QStringLiteral("setupRowDetail"), widget);
     detail->setFont(ControlStyles::captionTwo());
     detail->setWordWrap(true);
-    ControlStyles::setTextColor(detail, SemanticColors::secondary());
+    ControlStyles::setTextRole(detail, ControlStyles::TextRole::secondary);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
     layout->addSpacing(6);
@@ -373,7 +375,7 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     m_addressProblem = ControlStyles::label(QString(), QStringLiteral("addressProblem"), group);
     m_addressProblem->setFont(ControlStyles::caption());
     m_addressProblem->setWordWrap(true);
-    ControlStyles::setTextColor(m_addressProblem, SemanticColors::red());
+    ControlStyles::setTextRole(m_addressProblem, ControlStyles::TextRole::red);
     m_addressProblem->hide();
     layout->addWidget(m_addressProblem);
 
@@ -472,7 +474,7 @@ QWidget* WorkspaceView::makeStatusFooter()
     m_recoveryLabel->setFont(ControlStyles::captionTwo());
     m_recoveryLabel->setWordWrap(true);
     m_recoveryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    ControlStyles::setTextColor(m_recoveryLabel, SemanticColors::secondary());
+    ControlStyles::setTextRole(m_recoveryLabel, ControlStyles::TextRole::secondary);
     recoveryLayout->addWidget(m_recoveryLabel);
     m_recoveryButton =
         ControlStyles::borderedButton(QString(), QString(), QStringLiteral("recoveryButton"), m_recoveryBlock);
@@ -752,6 +754,11 @@ void WorkspaceView::renderStatus()
     }
     m_recoveryLabel->show();
     showOneLine(m_recoveryLabel, *recovery);
+    if (m_coordinator.offersSafariRestart()) {
+        m_recoveryButton->setText(QStringLiteral("Restart Safari"));
+        m_recoveryButton->setVisible(true);
+        return;
+    }
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
         m_recoveryButton->setText(QStringLiteral("Open Accessibility Settings"));
@@ -825,6 +832,10 @@ void WorkspaceView::performRecovery()
     const std::optional<QString>& recovery = m_coordinator.recoveryMessage();
     if (!recovery)
         return;
+    if (m_coordinator.offersSafariRestart()) {
+        m_coordinator.requestRestartSafariAndAttach();
+        return;
+    }
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
         m_accessibilityPermission.openSystemSettings();
