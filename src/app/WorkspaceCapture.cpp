@@ -269,7 +269,10 @@ Task<void> WorkspaceCapture::record(std::shared_ptr<Recording> recording) {
     else
         recording->capture = Capture{recording->path, factsPathFor(recording->path), facts};
     recording->ended->open();
-    // No longer recording from here on, also for those who wait for the stop to report.
+    // No longer recording from here on, with the file kept as the last capture, also while the stop that
+    // asked for it has still to report.
+    if (recording->capture)
+        m_lastCapture = recording->capture;
     m_recordings.removeAll(recording);
     if (m_recordings.isEmpty())
         m_recordingLimit = {};
