@@ -1,8 +1,9 @@
 // One poll of a running workspace's monitor against the simulated Mac, as the coordinator makes it: the real
 // Safari inspector walks the Develop menu to the phone's pages and reads them, then looks for its inspector
-// window, through the in-process accessibility desktop over a state file. Timed at several page counts; the
-// Develop menu's pauses are run with their fixed length, and beside each poll the same two pauses are timed
-// on the same event loop with nothing else to do, so that "above" is what the poll costs past its floor.
+// window, through the in-process accessibility desktop over a state file. Timed at several page counts; beside
+// each poll the walk's two menu pauses are timed on the same event loop with nothing else to do, at the least
+// they can last (two looks a settle interval apart, or the whole fixed pause with
+// SANDLARK_FIXED_MENU_PAUSES=1), so that "above" is what the poll costs past its floor.
 //
 // Usage: bench_monitor_poll [runs=7] [pages...=1 10 100 1000 3000]
 // The cost above the pauses should grow linearly: the last page count's figure is given beside the one at
@@ -31,7 +32,10 @@ using namespace std::chrono_literals;
 
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 const QString phoneName = QStringLiteral("iPhone 16 Pro");
-constexpr auto menuPause = 120ms;
+bool fixedMenuPauses()
+{
+    return qEnvironmentVariable("SANDLARK_FIXED_MENU_PAUSES") == QLatin1String("1");
+}
 
 SimulatedMacState preparedMac(int pages)
 {
@@ -51,10 +55,14 @@ Task<void> poll(SafariAXInspector* inspector, qsizetype* targets)
     co_await inspector->managedInspectorIsPresent();
 }
 
+// The walk's two pauses at the least they can last: the whole fixed pause, or with the early end two looks
+// a settle interval apart.
 Task<void> pauses(Scheduler* scheduler)
 {
-    co_await sleepIgnoringCancellation(*scheduler, menuPause);
-    co_await sleepIgnoringCancellation(*scheduler, menuPause);
+    const std::chrono::milliseconds pause =
+        fixedMenuPauses() ? SafariAXInspector::menuPauseLength : SafariAXInspector::menuSettleInterval;
+    co_await sleepIgnoringCancellation(*scheduler, pause);
+    co_await sleepIgnoringCancellation(*scheduler, pause);
 }
 
 // Runs the task to its end on the event loop; its wall time in milliseconds, none when it failed.
@@ -83,8 +91,8 @@ bool measure(int pages, int runs, Figures& figures)
     SimulatedApplicationServices applications(store);
     SimulatedScreenList screens(store);
     QtScheduler scheduler;
-    SafariAXInspector inspector(accessibility, applications, screens, scheduler);
-    // EARLY inspector.setEarlyMenuPauseEnd(false);
+    SafariAXInspector inspector(accessibility, applications, screens, scheduler,
+                                fixedMenuPauses() ? MenuPauses::fixed : MenuPauses::endEarly);
     bool failed = false;
     TaskScope scope([&failed](std::exception_ptr) { failed = true; });
     // One poll first: the state is read and the desktop built once, as the start before the monitoring does.

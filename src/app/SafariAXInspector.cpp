@@ -133,10 +133,10 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
 {
     const std::optional<AccessibilityElement> menuBar = menuBarOf(safari);
     if (!menuBar)
-        return {DevelopMenuState::noMenuBar, {}};
+        return {DevelopMenuState::noMenuBar, {}, std::nullopt};
     const std::optional<AccessibilityElement> developItem = developItemIn(*menuBar);
     if (!developItem)
-        return {DevelopMenuState::noDevelopItem, {}};
+        return {DevelopMenuState::noDevelopItem, {}, std::nullopt};
     const bool pressed = m_ax.perform(*developItem, QStringLiteral("AXPress"));
     if (safariMenuLog().isInfoEnabled()) {
         const AccessibilityElement application = m_ax.accessibility().applicationElement(*safari);
@@ -147,7 +147,7 @@ SafariAXInspector::DevelopItem SafariAXInspector::pressDevelopItem(std::optional
                                         << "; the menu lists "
                                         << (menus.isEmpty() ? 0 : m_ax.children(menus.first()).size()) << " items";
     }
-    return {DevelopMenuState::opened, *developItem};
+    return {DevelopMenuState::opened, *developItem, std::nullopt};
 }
 
 std::optional<AccessibilityElement> SafariAXInspector::deviceItemIn(const AccessibilityElement& developItem,
@@ -182,7 +182,7 @@ std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const Acc
     return deviceItem;
 }
 
-std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
+SafariAXInspector::MenuShown SafariAXInspector::deviceItemShown(const AccessibilityElement& developItem,
                                                                  const QString& deviceName) const
 {
     const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
@@ -191,7 +191,7 @@ std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceItemShown(co
     return QList<AccessibilityElement>{*deviceItem};
 }
 
-std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
+SafariAXInspector::MenuShown SafariAXInspector::deviceMenuShown(const AccessibilityElement& deviceItem) const
 {
     // The submenu and its items: what the snapshot and the press read next.
     QList<AccessibilityElement> seen;
@@ -208,25 +208,25 @@ std::optional<QList<AccessibilityElement>> SafariAXInspector::deviceMenuShown(co
     return seen;
 }
 
-Task<void> SafariAXInspector::menuPause(MenuLook look)
+Task<void> SafariAXInspector::menuPause(MenuLook look, MenuShown shownAtPress)
 {
     if (m_menuPauses == MenuPauses::fixed) {
         co_await sleepIgnoringCancellation(m_scheduler, menuPauseLength);
         co_return;
     }
     const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
-    std::optional<QList<AccessibilityElement>> last;
+    MenuShown last = std::move(shownAtPress);
     for (;;) {
-        const std::optional<QList<AccessibilityElement>> seen = co_await runInBackground(m_scheduler, look, &m_worker);
-        if (seen && last && *seen == *last)
-            co_return;
-        last = seen;
         const Scheduler::Duration left = end - m_scheduler.now();
         if (left <= Scheduler::Duration::zero())
             co_return;
         co_await sleepIgnoringCancellation(
             m_scheduler,
             std::min<Scheduler::Duration>(left, std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval)));
+        const MenuShown seen = co_await runInBackground(m_scheduler, look, &m_worker);
+        if (seen && last && *seen == *last)
+            co_return;
+        last = seen;
     }
 }
 
@@ -235,8 +235,15 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
 
-    auto openDevelop = [this, safari = safariProcess()] { return pressDevelopItem(safari); };
-    const DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
+    // With the early end each press takes the pause's first look in the same trip to the worker.
+    const bool look = m_menuPauses == MenuPauses::endEarly;
+    auto openDevelop = [this, safari = safariProcess(), deviceName, look] {
+        DevelopItem develop = pressDevelopItem(safari);
+        if (look && develop.state == DevelopMenuState::opened)
+            develop.shown = deviceItemShown(develop.item, deviceName);
+        return develop;
+    };
+    DevelopItem develop = co_await runInBackground(m_scheduler, std::move(openDevelop), &m_worker);
     if (develop.state == DevelopMenuState::noMenuBar)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::developMenuUnavailable());
     if (develop.state == DevelopMenuState::noDevelopItem)
@@ -244,18 +251,20 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     MenuLook developShown = [this, developItem = develop.item, deviceName] {
         return deviceItemShown(developItem, deviceName);
     };
-    co_await menuPause(std::move(developShown));
+    co_await menuPause(std::move(developShown), std::move(develop.shown));
 
-    auto openDevice = [this, developItem = develop.item, deviceName] {
-        return pressDeviceItem(developItem, deviceName);
+    auto openDevice = [this, developItem = develop.item, deviceName, look] {
+        DeviceItem device{pressDeviceItem(developItem, deviceName), std::nullopt};
+        if (look && device.item)
+            device.shown = deviceMenuShown(*device.item);
+        return device;
     };
-    const std::optional<AccessibilityElement> deviceItem =
-        co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
-    if (!deviceItem)
+    DeviceItem device = co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
+    if (!device.item)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::simulatorMenuUnavailable(deviceName));
-    MenuLook deviceShown = [this, deviceItem = *deviceItem] { return deviceMenuShown(deviceItem); };
-    co_await menuPause(std::move(deviceShown));
-    co_return DeviceMenu{develop.item, *deviceItem};
+    MenuLook deviceShown = [this, deviceItem = *device.item] { return deviceMenuShown(deviceItem); };
+    co_await menuPause(std::move(deviceShown), std::move(device.shown));
+    co_return DeviceMenu{develop.item, *device.item};
 }
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const

@@ -55,18 +55,25 @@ private:
     };
     // What the first half of opening the device menu found.
     enum class DevelopMenuState { noMenuBar, noDevelopItem, opened };
+    // What a look at the menu found, as its elements; none while it does not show what the next step reads.
+    using MenuShown = std::optional<QList<AccessibilityElement>>;
     struct DevelopItem {
         DevelopMenuState state = DevelopMenuState::noMenuBar;
         AccessibilityElement item;
+        MenuShown shown; // the first look, taken right after the press
+    };
+    struct DeviceItem {
+        std::optional<AccessibilityElement> item;
+        MenuShown shown; // the first look, taken right after the press
     };
 
-    // What a look at the menu found, as element hashes; none while it does not show what the next step reads.
-    using MenuLook = std::function<std::optional<QList<AccessibilityElement>>()>;
+    using MenuLook = std::function<MenuShown()>;
 
     // UI thread.
     std::optional<qint64> safariProcess() const;
     Task<DeviceMenu> openDeviceMenu(QString deviceName);
-    Task<void> menuPause(MenuLook look);
+    // The pause after a press: `shownAtPress` is the look taken with the press.
+    Task<void> menuPause(MenuLook look, MenuShown shownAtPress);
     Task<void> closeMenuInBackground(AccessibilityElement developItem);
     // Presses the page's item in the open menu and waits for its inspector window.
     Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
@@ -81,9 +88,8 @@ private:
                                                      const QString& deviceName) const;
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
                                                         const QString& deviceName) const;
-    std::optional<QList<AccessibilityElement>> deviceItemShown(const AccessibilityElement& developItem,
-                                                  const QString& deviceName) const;
-    std::optional<QList<AccessibilityElement>> deviceMenuShown(const AccessibilityElement& deviceItem) const;
+    MenuShown deviceItemShown(const AccessibilityElement& developItem, const QString& deviceName) const;
+    MenuShown deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,
                                    QList<AccessibilityElement>& ancestors) const;
     AccessibilityMenuNode snapshot(const AccessibilityElement& deviceItem) const;

@@ -32,8 +32,10 @@ std::optional<QString> firstLine(const QString& text)
 } // namespace
 
 SystemPreflightProbe::SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo,
-                                           PreflightToolPaths tools, AccessibilityGrantMemory* grants)
-    : m_runner(runner), m_systemInfo(systemInfo), m_tools(std::move(tools)), m_grants(grants)
+                                           PreflightToolPaths tools, AccessibilityGrantMemory* grants,
+                                           std::function<std::optional<QString>()> xcodeLocation)
+    : m_runner(runner), m_systemInfo(systemInfo), m_tools(std::move(tools)), m_grants(grants),
+      m_xcodeLocation(std::move(xcodeLocation))
 {
 }
 
@@ -63,6 +65,12 @@ Task<SetupFacts> SystemPreflightProbe::facts(bool accessibilityTrusted, std::opt
     facts.availableIOSRuntimeCount = runtimeCount;
     facts.accessibilityTrusted = accessibilityTrusted;
     facts.safariDeveloperFeatures = safariDeveloperFeatures;
+    // Without a usable Xcode the selected developer folder may be why.
+    if (!xcodeVersion) {
+        facts.developerDirectory = co_await readDeveloperDirectory();
+        if (m_xcodeLocation)
+            facts.xcodeFoundAt = m_xcodeLocation();
+    }
     if (m_grants) {
         m_grants->note(accessibilityTrusted);
         facts.accessibilityGrantedBefore = m_grants->grantedBefore();
@@ -120,6 +128,35 @@ Task<std::optional<int>> SystemPreflightProbe::readIOSRuntimeCount()
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+Task<std::optional<QString>> SystemPreflightProbe::readDeveloperDirectory()
+{
+    const QStringList printPath{QStringLiteral("-p")};
+    const std::optional<ProcessResult> result = co_await runCommand(m_tools.xcodeSelect, printPath);
+    if (!result || result->terminationStatus != 0)
+        co_return std::nullopt;
+    co_return firstLine(decodeUtf8OrEmpty(result->standardOutput));
+}
+
+QStringList SystemPreflightProbe::administratorSwitchScript()
+{
+    return {QStringLiteral("-e"), QStringLiteral("on run argv"), QStringLiteral("-e"),
+            QStringLiteral("do shell script \"/usr/bin/xcode-select -s \" & quoted form of (item 1 of argv) with "
+                           "administrator privileges"),
+            QStringLiteral("-e"), QStringLiteral("end run")};
+}
+
+Task<std::optional<QString>> SystemPreflightProbe::useXcode(QString xcodePath)
+{
+    const QStringList arguments = administratorSwitchScript() << xcodePath;
+    const std::optional<ProcessResult> result = co_await runCommand(m_tools.osascript, arguments);
+    if (!result)
+        co_return QStringLiteral("osascript could not be started.");
+    if (result->terminationStatus == 0)
+        co_return std::nullopt;
+    const QString said = decodeUtf8OrEmpty(result->standardError).trimmed();
+    co_return said.isEmpty() ? QStringLiteral("xcode-select did not switch to Xcode.") : said;
 }
 
 } // namespace sandlark

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace sandlark {
@@ -16,6 +17,9 @@ namespace sandlark {
 struct PreflightToolPaths {
     QString xcrun = QStringLiteral("/usr/bin/xcrun");
     QString xcodebuild = QStringLiteral("/usr/bin/xcodebuild");
+    QString xcodeSelect = QStringLiteral("/usr/bin/xcode-select");
+    // Runs the script that shows the administrator prompt.
+    QString osascript = QStringLiteral("/usr/bin/osascript");
 };
 
 // Probes the Mac afresh on every call: the running macOS version, the installed Xcode, the simctl tool
@@ -24,10 +28,18 @@ struct PreflightToolPaths {
 // there and an untrusted one learns whether the permission was allowed before.
 class SystemPreflightProbe final : public SystemPreflightProbing {
 public:
+    // `xcodeLocation` tells where an installed Xcode is, for when xcode-select names the Command Line Tools.
     SystemPreflightProbe(CommandRunning& runner, const SystemInfo& systemInfo, PreflightToolPaths tools = {},
-                         AccessibilityGrantMemory* grants = nullptr);
+                         AccessibilityGrantMemory* grants = nullptr,
+                         std::function<std::optional<QString>()> xcodeLocation = {});
 
     Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
+    // `xcode-select -s PATH` through osascript's administrator prompt; the path goes to the script as an
+    // argument and is quoted there for the shell that `do shell script` runs, never pasted into the script.
+    Task<std::optional<QString>> useXcode(QString xcodePath) override;
+
+    // osascript's arguments before the path.
+    static QStringList administratorSwitchScript();
 
 private:
     // The result of a run that started, or none when the program could not be started.
@@ -42,11 +54,13 @@ private:
     Task<SimctlFacts> readSimctl();
     Task<bool> commandSucceeds(QString executable, QStringList arguments);
     Task<std::optional<int>> readIOSRuntimeCount();
+    Task<std::optional<QString>> readDeveloperDirectory();
 
     CommandRunning& m_runner;
     const SystemInfo& m_systemInfo;
     PreflightToolPaths m_tools;
     AccessibilityGrantMemory* m_grants;
+    std::function<std::optional<QString>()> m_xcodeLocation;
 };
 
 } // namespace sandlark

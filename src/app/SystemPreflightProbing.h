@@ -3,6 +3,8 @@
 #include "core/Async.h"
 #include "core/SetupChecks.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace sandlark {
@@ -14,6 +16,9 @@ public:
     virtual ~SystemPreflightProbing() = default;
 
     virtual Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) = 0;
+    // Points xcode-select at the Xcode at that path, behind the system's administrator prompt. None once done,
+    // else why not (the prompt was cancelled, say). Never fails otherwise.
+    virtual Task<std::optional<QString>> useXcode(QString xcodePath) = 0;
 };
 
 } // namespace sandlark

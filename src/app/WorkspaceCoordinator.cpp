@@ -123,6 +123,11 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
                  m_profile.coordinate, m_profile.locationName)
 {
     relayLocationSignals();
+    m_serverProbe = platform.serverProbe;
+    m_localDevelopmentRepository = platform.localDevelopment;
+    m_mkcertAuthorityFolder = std::move(platform.mkcertAuthorityFolder);
+    if (m_localDevelopmentRepository)
+        m_localDevelopment = m_localDevelopmentRepository->load();
 }
 
 void WorkspaceCoordinator::relayLocationSignals()
@@ -311,6 +316,7 @@ Task<void> WorkspaceCoordinator::checkSetup(bool reportOnStatusLine)
         }
     }
     const bool cancelled = co_await isCancelled();
+    noteSetupFacts(facts);
     setSetupChecks(SetupCheckEvaluator::evaluate(facts));
 
     if (!reportOnStatusLine || cancelled || isWorking(m_phase)) {
@@ -371,6 +377,18 @@ Task<void> WorkspaceCoordinator::performSetupAction(SetupRecoveryAction action)
         break;
     case SetupRecoveryAction::requestAccessibility:
         requestAccessibility();
+        break;
+    case SetupRecoveryAction::useXcode:
+        if (m_xcodeToSelect) {
+            const std::optional<QString> refused = co_await m_preflightProbe.useXcode(*m_xcodeToSelect);
+            if (refused) {
+                reportProblem(QStringLiteral("Xcode was not selected: ") + *refused,
+                              QStringLiteral("Use Xcode asks for an administrator's password; or run sudo "
+                                             "xcode-select -s ") +
+                                  *m_xcodeToSelect + QStringLiteral(" in Terminal."));
+                co_return;
+            }
+        }
         break;
     case SetupRecoveryAction::openSafari:
         try {
@@ -447,6 +465,7 @@ Task<void> WorkspaceCoordinator::refreshDevices()
     } else if (m_phase == WorkspacePhase::idle && !m_statusShowsProblem) {
         setStatusMessage(QStringLiteral("Ready"));
     }
+    tellOfTextListing();
     setIsRefreshingDevices(false);
 }
 
@@ -509,8 +528,11 @@ Task<void> WorkspaceCoordinator::ownRun(Task<void> steps)
     const auto run = std::make_shared<CancellationState>();
     m_run = run;
     co_await failOnError(std::move(steps)).withCancellation(run);
-    if (m_run == run)
+    if (m_run == run) {
         m_run.reset();
+        // Nothing in flight any more: Stop, say, may have nothing left to stop.
+        Q_EMIT stateChanged();
+    }
 }
 
 Task<void> WorkspaceCoordinator::failOnError(Task<void> steps)
@@ -539,6 +561,8 @@ void WorkspaceCoordinator::cancelRunInFlight()
 
 Task<void> WorkspaceCoordinator::startSteps()
 {
+    // Taken now, so that a start refused below does not pass it on to the next one.
+    m_serverWaitThisStart = std::exchange(m_serverWaitForNextStart, std::nullopt);
     co_await checkSetupForStart();
     co_await endIfCancelled();
     if (!allRequirementsSatisfied(m_setupChecks)) {
@@ -555,6 +579,7 @@ Task<void> WorkspaceCoordinator::startSteps()
         m_monitorTask->cancel();
     setCandidateTargets({});
     setRecoveryMessage(std::nullopt);
+    setOffersSafariRestart(false);
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     co_await runStart(*device);
@@ -601,6 +626,9 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
         co_await endIfCancelled();
         m_location.recordRecent(*coordinate);
     }
+
+    co_await prepareLocalDevelopment(device, url);
+    co_await endIfCancelled();
 
     moveTo(WorkspacePhase::openingPage);
     setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
@@ -685,6 +713,7 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
 void WorkspaceCoordinator::stopWorkspace()
 {
     cancelRunInFlight();
+    setOffersSafariRestart(false);
     cancelRouteImport();
     returnToIdle();
     tellRouteGoesOn();
@@ -726,8 +755,12 @@ void WorkspaceCoordinator::tellRouteGoesOn()
 Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QString deviceName)
 {
     std::optional<QList<SafariTarget>> snapshot;
+    m_snapshotMissedDevice = false;
     try {
         snapshot = co_await m_safari.snapshotTargets(deviceName);
+    } catch (const WorkspaceAutomationError& error) {
+        m_snapshotMissedDevice = error.kind() == WorkspaceAutomationError::Kind::simulatorMenuUnavailable;
+        snapshot.reset();
     } catch (...) {
         // A failed snapshot is never fatal: callers fall back or skip the round.
         snapshot.reset();
@@ -763,8 +796,14 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             return decision.target();
         };
         std::exception_ptr attachFailure;
+        m_snapshotMissedDevice = false;
         try {
             co_await m_safari.snapshotThenAttach(deviceName, choose);
+        } catch (const WorkspaceAutomationError& error) {
+            m_snapshotMissedDevice =
+                !decided && error.kind() == WorkspaceAutomationError::Kind::simulatorMenuUnavailable;
+            if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
+                attachFailure = std::current_exception();
         } catch (...) {
             // A failed snapshot is never fatal (the round is skipped); a failed attach is.
             if (decided && decided->kind() == SafariTargetDecision::Kind::attach)
@@ -804,6 +843,8 @@ Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decis
                   QStringLiteral("Several new inspectable pages appeared together."));
         co_return;
     case SafariTargetDecision::Kind::none:
+        // Safari sometimes lists a booted device only after it is restarted.
+        setOffersSafariRestart(m_snapshotMissedDevice);
         throw WorkspaceAutomationError::simulatorMenuUnavailable(device.name);
     }
 }
@@ -1247,6 +1288,15 @@ void WorkspaceCoordinator::setSetupChecks(QList<SetupCheck> checks)
 void WorkspaceCoordinator::setIsCheckingSetup(bool value)
 {
     assign(m_isCheckingSetup, value, &WorkspaceCoordinator::isCheckingSetupChanged);
+}
+
+void WorkspaceCoordinator::setLocalDevelopment(LocalDevelopmentSettings settings)
+{
+    assign(m_localDevelopment, std::move(settings), &WorkspaceCoordinator::localDevelopmentChanged);
+}
+void WorkspaceCoordinator::setOffersSafariRestart(bool offers)
+{
+    assign(m_offersSafariRestart, offers, &WorkspaceCoordinator::offersSafariRestartChanged);
 }
 
 } // namespace sandlark

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/DevelopmentCertificate.h"
 #include "app/SafariInspecting.h"
 #include "app/SystemPreflightProbing.h"
 #include "app/WorkspaceArranging.h"
 #include "app/WorkspaceLocation.h"
 #include "core/Async.h"
 #include "core/AsyncLatch.h"
+#include "core/LocalDevelopment.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
 #include "core/ProfileWriter.h"
@@ -19,6 +21,7 @@
 #include "platform/ApplicationServices.h"
 #include "platform/HostWindow.h"
 #include "platform/PlaceSearch.h"
+#include "platform/ServerProbe.h"
 
 #include <QList>
 #include <QObject>
@@ -26,6 +29,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,6 +106,12 @@ public:
         RouteRepository* routes = nullptr;
         // Saves the profile off this thread; without one the profile is saved here and now.
         ProfileWriter* profileWriter = nullptr;
+        // Asks a development server whether it answers; without one a start never waits for it.
+        ServerProbe* serverProbe = nullptr;
+        // Where the local development settings are kept; without one they are the defaults, kept in memory.
+        LocalDevelopmentRepository* localDevelopment = nullptr;
+        // The folder that `mkcert -CAROOT` names, when mkcert is installed; asked once, by the first setup check.
+        std::function<Task<std::optional<QString>>()> mkcertAuthorityFolder = nullptr;
     };
 
     static constexpr int targetWaitRounds = 40;
@@ -111,6 +121,11 @@ public:
     static constexpr auto safariSettlePause = std::chrono::milliseconds(300);
     static constexpr auto developMenuPollInterval = std::chrono::milliseconds(50);
     static constexpr auto setupActionPause = std::chrono::milliseconds(500);
+    // How long a quitting Safari is given to go before it is started again, and how often it is asked.
+    static constexpr auto safariQuitLimit = std::chrono::milliseconds(5000);
+    static constexpr auto safariQuitPollInterval = std::chrono::milliseconds(100);
+    static constexpr auto safariBundleIdentifier = "com.apple.Safari";
+    static constexpr auto mobileSafariBundleIdentifier = "com.apple.mobilesafari";
     static constexpr auto routePositionInterval = WorkspaceLocation::routePositionInterval;
 
     // Loads the profile, favorites and recents. Starts no task and runs no command.
@@ -205,6 +220,37 @@ public:
     Task<void> clearLocationOnSimulator();
     // The first look when the control window appears: the setup checks, then the device refresh.
     Task<void> checkSetupAndRefreshDevices();
+
+    // --- Local development (each notifies through localDevelopmentChanged() and stateChanged()) ---
+    // The settings as last read or changed.
+    const LocalDevelopmentSettings& localDevelopment() const { return m_localDevelopment; }
+    void setWaitForServer(bool wait);
+    // Clamped to 1 s … LocalDevelopmentSettings::longestServerWaitSeconds.
+    void setServerWaitSeconds(int seconds);
+    void setResetLocationPermissionOnStart(bool reset);
+    // The next start waits for a server on this machine (true), opens its page at once (false), or goes by
+    // the setting (none).
+    void setServerWaitForNextStart(std::optional<bool> wait);
+    // Makes Safari on the selected device ask for the location permission again; says so on the status line.
+    // Whether it did.
+    Task<bool> resetLocationPermission();
+    // Reads a certificate file off this thread to show it before it is added; a file that cannot be trusted
+    // is refused on the status line (none).
+    Task<std::optional<CertificateDetails>> inspectCertificate(QString path);
+    // Remembers the certificate in the file as wanted and adds it to the selected device when it is booted
+    // (a start adds every wanted certificate to its device). Refusals and the outcome go to the status line.
+    // Whether it is wanted now.
+    Task<bool> addCertificate(QString path);
+    // Forgets a wanted certificate, named by its fingerprint (or a unique start of it) or its subject. Devices
+    // that trust it keep it until they are erased. Whether one was forgotten.
+    bool removeCertificate(const QString& fingerprintOrSubject);
+    // mkcert's root certificate file, when mkcert names a folder that holds one.
+    const std::optional<QString>& mkcertAuthority() const { return m_mkcertAuthority; }
+    // Whether the last run failed because the booted device was missing from Safari's Develop menu: then
+    // restartSafariAndAttach() is offered.
+    bool offersSafariRestart() const { return m_offersSafariRestart; }
+    // Quits Safari, starts it again in the background and tries the attach once more.
+    Task<void> restartSafariAndAttach();
     // Reads a GPX or GeoJSON file (off the UI thread) into the draft, simplified when the command line
     // could not carry it; a refused file is reported on the status line and leaves the draft as it was.
     Task<void> importRoute(QString path);
@@ -238,6 +284,9 @@ public Q_SLOTS:
     void requestSetLocationOnSimulator();
     void requestClearLocationOnSimulator();
     void requestCheckSetupAndRefreshDevices();
+    void requestResetLocationPermission();
+    void requestAddCertificate(const QString& path);
+    void requestRestartSafariAndAttach();
     void requestImportRoute(const QString& path);
     void requestStartRouteOnSimulator();
     void requestClearRouteOnSimulator();
@@ -296,6 +345,9 @@ Q_SIGNALS:
     void routePositionChanged();
     // After any change of the published or derived state.
     void stateChanged();
+    void localDevelopmentChanged();
+    void mkcertAuthorityChanged();
+    void offersSafariRestartChanged();
 
 private:
     // Target discovery and attach.
@@ -316,6 +368,19 @@ private:
     static Task<void> rethrown(std::exception_ptr failure);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
     Task<std::optional<QList<SafariTarget>>> trySnapshot(QString deviceName);
+
+    // Local development, before the page opens: the wanted certificates, the location permission, the server.
+    Task<void> prepareLocalDevelopment(SimulatorDevice device, WebURL url);
+    Task<void> addWantedCertificates(SimulatorDevice device);
+    Task<void> waitForLocalServer(WebURL url);
+    Task<void> restartSafariSteps(SimulatorDevice device);
+    Task<void> quitSafari();
+    Task<void> findMkcertAuthority();
+    void changeLocalDevelopment(const std::function<void(LocalDevelopmentSettings&)>& change);
+    void setOffersSafariRestart(bool offers);
+    void setLocalDevelopment(LocalDevelopmentSettings settings);
+    // The status line once the device list came from the text listing (said once).
+    void tellOfTextListing();
 
     Task<bool> safariDeveloperFeatures(bool safariJustStarted);
 
@@ -374,6 +439,8 @@ private:
     void setCandidateTargets(QList<SafariTarget> targets);
     void setSetupChecks(QList<SetupCheck> checks);
     void setIsCheckingSetup(bool value);
+    // The Xcode the facts found, for the repair that selects it.
+    void noteSetupFacts(const SetupFacts& facts);
 
     // The location's signals as the coordinator's own.
     void relayLocationSignals();
@@ -421,6 +488,24 @@ private:
     std::optional<SimulatorDevice> m_workspaceDevice;
     // Whether a tiling was asked since the last restore.
     bool m_windowsMayBeTiled = false;
+
+    ServerProbe* m_serverProbe = nullptr;
+    LocalDevelopmentRepository* m_localDevelopmentRepository = nullptr;
+    LocalDevelopmentSettings m_localDevelopment;
+    std::optional<bool> m_serverWaitForNextStart;
+    // The override the start in flight took.
+    std::optional<bool> m_serverWaitThisStart;
+    std::function<Task<std::optional<QString>>()> m_mkcertAuthorityFolder;
+    std::optional<QString> m_mkcertAuthority;
+    bool m_mkcertAsked = false;
+    // Whether the last snapshot failed because the device was missing from the Develop menu.
+    bool m_snapshotMissedDevice = false;
+    bool m_offersSafariRestart = false;
+    bool m_toldOfTextListing = false;
+    // The Xcode that the last setup check found while the Command Line Tools were selected.
+    std::optional<QString> m_xcodeToSelect;
+    // Reads certificate files (waits for one in progress when destroyed).
+    QThreadPool m_certificateReader;
 
     // Last: its frames use everything above and die first.
     TaskScope m_scope;

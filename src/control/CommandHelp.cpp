@@ -30,15 +30,19 @@ QString exitStatus(const QString& success)
 const QList<CommandHelp>& CommandHelp::all()
 {
     static const QList<CommandHelp> commands{
-        {QStringLiteral("start"), QStringLiteral("start [--device D] [URL]"),
+        {QStringLiteral("start"), QStringLiteral("start [--device D] [--wait|--no-wait] [URL]"),
          QStringLiteral("start (or restart) the workspace and wait until it runs or fails"),
          QStringLiteral("Starts the workspace on the device (the last one used without --device) with the address\n"
                         "(the last one used without URL), and waits until it runs or fails. Opens the window\n"
                         "first when none is running. Ctrl-C asks the window to stop the run.\n\n"
                         "Options:\n") +
              deviceOption +
-             QStringLiteral(
-                 "  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n") +
+             QStringLiteral("  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n"
+                            "  --wait           a page on this machine (localhost, 127.0.0.1, [::1], a .test or .local\n"
+                            "                   host) opens once its server answers, within the wait the settings\n"
+                            "                   give (30 s unless changed); the default unless the window's\n"
+                            "                   setting is off\n"
+                            "  --no-wait        open the page at once\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when the workspace runs"))},
         {QStringLiteral("reload"), QStringLiteral("reload [URL]"),
          QStringLiteral("open the page again (or another one) in the running workspace"),
@@ -98,6 +102,28 @@ const QList<CommandHelp>& CommandHelp::all()
              deviceOption +
              QStringLiteral("  --output DIR     save there instead of the capture folder (made when missing)\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("certificate"),
+         QStringLiteral("certificate add FILE [--device D]\n"
+                        "certificate list\n"
+                        "certificate remove FINGERPRINT|SUBJECT"),
+         QStringLiteral("trust a development certificate authority on the devices"),
+         QStringLiteral("  certificate add FILE     trust the certificate authority in FILE (PEM or DER) on the device\n"
+                        "                           now, when it is booted, and at every start, so that an erased or\n"
+                        "                           new device trusts it too. Its subject, SHA-256 fingerprint and\n"
+                        "                           expiry are shown first; a certificate that is not an authority\n"
+                        "                           or has expired is refused.\n"
+                        "  certificate list         the certificates trusted at every start, and mkcert's authority\n"
+                        "                           when mkcert is installed\n"
+                        "  certificate remove NAME  stop trusting it from now on (a fingerprint, or the start of one,\n"
+                        "                           or a subject); devices keep it until they are erased\n\n"
+                        "Works without a window.\n\nOptions:\n") +
+             deviceOption + commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("reset-permissions"), QStringLiteral("reset-permissions [--device D]"),
+         QStringLiteral("make Safari ask for the location permission again"),
+         QStringLiteral("Resets Safari's location permission on the booted device (simctl privacy ... reset\n"
+                        "location com.apple.mobilesafari), so that a page asks again. Works without a window.\n\n"
+                        "Options:\n") +
+             deviceOption + commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
         {QStringLiteral("quit"), QStringLiteral("quit"), QStringLiteral("close the window as its Quit item does"),
          QStringLiteral("Closes the window as the menu's Quit does: the workspace stops first.\n\nOptions:\n") +
              commonOptions},
@@ -129,8 +155,8 @@ QString CommandHelp::overview()
     return text +
            QStringLiteral(
                "\n"
-               "devices and check work without a running window. 'sandlark COMMAND --help' shows a command's\n"
-               "options. Progress goes to standard error, the outcome to standard output; --json prints the\n"
+               "devices, check, certificate and reset-permissions work without a running window. 'sandlark\n"
+               "COMMAND --help' shows a command's options. Progress goes to standard error, the outcome to standard output; --json prints the\n"
                "outcome as one JSON object. Exit status: 0 success, 1 failure, 2 usage error.\n"
                "\n"
                "Options:\n"

@@ -17,7 +17,8 @@ const QStringList platformOptions{QStringLiteral("--host"), QStringLiteral("--si
 bool isPlatformOrScreenshotOption(const QString& argument)
 {
     return platformOptions.contains(argument) || argument.startsWith(QLatin1String("--simulated-mac=")) ||
-           argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot="));
+           argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot=")) ||
+           argument == QLatin1String("--screenshot-running");
 }
 
 // "-33.9,18.4" is a position, not an option.
@@ -33,6 +34,7 @@ struct Words {
     QStringList positionals;
     std::optional<QString> device;
     std::optional<QString> speed;
+    std::optional<bool> wait;
     std::optional<QString> output;
     bool json = false;
     bool help = false;
@@ -72,6 +74,10 @@ Words collect(const QStringList& arguments)
             words.version = true;
         } else if (argument == QLatin1String("--json")) {
             words.json = true;
+        } else if (argument == QLatin1String("--wait") || argument == QLatin1String("--no-wait")) {
+            if (words.wait && *words.wait != (argument == QLatin1String("--wait")))
+                words.errors.append(QStringLiteral("--wait and --no-wait go one at a time"));
+            words.wait = argument == QLatin1String("--wait");
         } else if (argument == QLatin1String("--screenshot") && index + 1 < arguments.size()) {
             words.launchArguments << argument << arguments[++index];
         } else if (isPlatformOrScreenshotOption(argument)) {
@@ -154,6 +160,34 @@ void readLocation(const QStringList& rest, const Words& words, ControlRequest& r
         errors.append(QStringLiteral("--speed goes with location route"));
 }
 
+// The certificate subcommands; `rest` are the words after "certificate".
+void readCertificate(const QStringList& rest, ControlRequest& request, QStringList& errors)
+{
+    const QString subcommand = rest.value(0);
+    const QStringList arguments = rest.mid(1);
+    if (subcommand == QLatin1String("add")) {
+        request.command = ControlCommand::certificateAdd;
+        if (arguments.size() != 1)
+            errors.append(QStringLiteral("certificate add needs one FILE"));
+        else
+            // The instance runs elsewhere: it gets the whole path.
+            request.file = QFileInfo(arguments[0]).absoluteFilePath();
+    } else if (subcommand == QLatin1String("list")) {
+        request.command = ControlCommand::certificateList;
+        if (!arguments.isEmpty())
+            errors.append(QStringLiteral("certificate list takes no arguments"));
+    } else if (subcommand == QLatin1String("remove")) {
+        request.command = ControlCommand::certificateRemove;
+        if (arguments.size() != 1)
+            errors.append(QStringLiteral("certificate remove needs one FINGERPRINT or SUBJECT"));
+        else
+            request.name = arguments[0];
+    } else {
+        errors.append(subcommand.isEmpty() ? QStringLiteral("certificate needs add, list or remove")
+                                           : QStringLiteral("unknown certificate command: %1").arg(subcommand));
+    }
+}
+
 ControlRequest readCommand(const QString& word, const Words& words, QStringList& errors)
 {
     ControlRequest request;
@@ -181,6 +215,11 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
                                                : QStringLiteral("unknown record command: %1").arg(subcommand));
         if (rest.size() > 1)
             errors.append(QStringLiteral("record %1 takes no arguments").arg(subcommand));
+    } else if (word == QLatin1String("certificate")) {
+        readCertificate(rest, request, errors);
+    } else if (word == QLatin1String("reset-permissions")) {
+        request.command = ControlCommand::resetPermissions;
+        takesAtMost(0, QStringLiteral("no arguments"));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
                          *plain == ControlCommand::devices || *plain == ControlCommand::check ||
@@ -194,9 +233,10 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
     const bool capture = request.command == ControlCommand::capture || request.command == ControlCommand::recordStart;
     const bool takesDevice =
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
-        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture;
+        request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture ||
+        request.command == ControlCommand::certificateAdd || request.command == ControlCommand::resetPermissions;
     if (words.device && !takesDevice)
-        errors.append(QStringLiteral("--device goes with start, location, capture and record start"));
+        errors.append(QStringLiteral("--device goes with start, location, capture, record start, certificate add and reset-permissions"));
     else
         request.device = words.device;
     if (words.output && !capture)
@@ -206,6 +246,10 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
+    if (words.wait && request.command != ControlCommand::start)
+        errors.append(QStringLiteral("--wait and --no-wait go with start"));
+    else
+        request.waitForServer = words.wait;
     return request;
 }
 
@@ -233,8 +277,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed || words.output)
-            line.errors.append(QStringLiteral("--device, --speed and --output go with a command"));
+        if (words.device || words.speed || words.output || words.wait)
+            line.errors.append(QStringLiteral("--device, --speed, --output, --wait and --no-wait go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -242,10 +286,11 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.json)
+        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.wait || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
-        line.request =
-            ControlRequest{ControlCommand::link, std::nullopt, first, std::nullopt, std::nullopt, std::nullopt};
+        line.request = ControlRequest{};
+        line.request->command = ControlCommand::link;
+        line.request->url = first;
         return line;
     }
     line.action = Action::command;

@@ -81,6 +81,24 @@ void appendChecks(const QJsonObject& report, QStringList& lines)
         lines << QStringLiteral("Simulated Mac state file: %1").arg(state.toString());
 }
 
+void appendCertificates(const QJsonObject& report, QStringList& lines)
+{
+    const QJsonArray certificates = report.value(QLatin1String("certificates")).toArray();
+    if (certificates.isEmpty())
+        lines << QStringLiteral("No development certificates are trusted");
+    for (const QJsonValue value : certificates) {
+        const QJsonObject certificate = value.toObject();
+        lines << QStringLiteral("%1  SHA-256 %2  expires %3")
+                     .arg(certificate.value(QLatin1String("subject")).toString(),
+                          certificate.value(QLatin1String("fingerprint")).toString(),
+                          certificate.value(QLatin1String("expiresAt")).toString().left(10));
+    }
+    const QJsonValue mkcert = report.value(QLatin1String("mkcertAuthority"));
+    if (mkcert.isString())
+        lines << QStringLiteral("mkcert's authority: %1 (trust it with: sandlark certificate add \"%1\")")
+                     .arg(mkcert.toString());
+}
+
 void appendStatus(const QJsonObject& report, QStringList& lines)
 {
     lines << QStringLiteral("Phase: %1").arg(report.value(QLatin1String("phaseName")).toString());
@@ -126,6 +144,8 @@ QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
     else if (command == ControlCommand::capture || command == ControlCommand::recordStart ||
              command == ControlCommand::recordStop)
         appendCaptures(report, lines);
+    else if (command == ControlCommand::certificateList)
+        appendCertificates(report, lines);
     else
         appendStatusAndRecovery(report, lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -12,7 +12,9 @@ constexpr auto retryInterval = std::chrono::milliseconds(100);
 
 bool runsWithoutWindow(ControlCommand command)
 {
-    return command == ControlCommand::check || command == ControlCommand::devices;
+    return command == ControlCommand::check || command == ControlCommand::devices ||
+           command == ControlCommand::certificateAdd || command == ControlCommand::certificateList ||
+           command == ControlCommand::certificateRemove || command == ControlCommand::resetPermissions;
 }
 
 bool isRun(ControlCommand command)

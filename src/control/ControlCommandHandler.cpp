@@ -41,7 +41,8 @@ bool changesTheWorkspace(ControlCommand command)
 {
     return command == ControlCommand::start || command == ControlCommand::reload || command == ControlCommand::stop ||
            command == ControlCommand::locationSet || command == ControlCommand::locationClear ||
-           command == ControlCommand::locationRoute;
+           command == ControlCommand::locationRoute || command == ControlCommand::certificateAdd ||
+           command == ControlCommand::certificateRemove || command == ControlCommand::resetPermissions;
 }
 
 ControlReply refusal(const QString& code, const Error& error)
@@ -100,6 +101,8 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         ControlReply reply = co_await check();
         co_return reply;
     }
+    case ControlCommand::certificateList:
+        co_return ControlReply::success(WorkspaceReport::certificates(m_coordinator));
     case ControlCommand::link:
         co_return link(request);
     case ControlCommand::show:
@@ -157,6 +160,21 @@ Task<ControlReply> ControlCommandHandler::runInTurn(ControlRequest request, Prog
         ControlReply reply = co_await runLocation(std::move(request));
         co_return reply;
     }
+    case ControlCommand::certificateAdd: {
+        ControlReply reply = co_await addCertificate(std::move(request), progress);
+        co_return reply;
+    }
+    case ControlCommand::certificateRemove: {
+        const bool removed = m_coordinator.removeCertificate(request.name.value_or(QString()));
+        const QJsonObject report = WorkspaceReport::certificates(m_coordinator);
+        if (!removed)
+            co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("certificateUnknown")));
+        co_return ControlReply::success(report);
+    }
+    case ControlCommand::resetPermissions: {
+        ControlReply reply = co_await resetPermissions(std::move(request));
+        co_return reply;
+    }
     default:
         co_return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
     }
@@ -196,6 +214,7 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
                           QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
     if (address)
         m_coordinator.setUrlInput(address->text());
+    m_coordinator.setServerWaitForNextStart(request.waitForServer);
     // The start would take the rows of a check still under way (none, just after launch) as they are.
     co_await setupChecked();
 
@@ -295,6 +314,55 @@ Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
     if (succeeded)
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
     co_return failedWith(m_coordinator, QStringLiteral("locationFailed"));
+}
+
+Task<std::optional<ControlReply>> ControlCommandHandler::selectDevice(ControlRequest request)
+{
+    co_await knowDevices(request.device);
+    try {
+        selectRequestedDevice(request);
+    } catch (const DeviceMatchError& error) {
+        co_return refusal(QStringLiteral("unknownDevice"), error);
+    }
+    if (!m_coordinator.selectedDevice())
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
+    co_return std::nullopt;
+}
+
+Task<ControlReply> ControlCommandHandler::addCertificate(ControlRequest request, Progress progress)
+{
+    const std::optional<ControlReply> refused = co_await selectDevice(request);
+    if (refused)
+        co_return *refused;
+    const QString file = request.file.value_or(QString());
+    // What is about to be trusted is said first.
+    const std::optional<CertificateDetails> details = co_await m_coordinator.inspectCertificate(file);
+    if (!details)
+        co_return ControlReply::failure(
+            ReplyContract::failed(WorkspaceReport::status(m_coordinator, false), QStringLiteral("certificateRefused")));
+    if (progress)
+        progress(QStringLiteral("%1, SHA-256 %2, expires %3")
+                     .arg(details->subject, details->fingerprint,
+                          details->expiresAt.toUTC().toString(QStringLiteral("yyyy-MM-dd"))));
+    const bool wanted = co_await m_coordinator.addCertificate(file);
+    QJsonObject report = WorkspaceReport::status(m_coordinator, wanted);
+    report.insert(QStringLiteral("certificate"), WorkspaceReport::certificate(details->wanted()));
+    if (!wanted)
+        co_return ControlReply::failure(ReplyContract::failed(report, QStringLiteral("certificateRefused")));
+    co_return ControlReply::success(report);
+}
+
+Task<ControlReply> ControlCommandHandler::resetPermissions(ControlRequest request)
+{
+    const std::optional<ControlReply> refused = co_await selectDevice(request);
+    if (refused)
+        co_return *refused;
+    const bool reset = co_await m_coordinator.resetLocationPermission();
+    if (!reset)
+        co_return ControlReply::failure(ReplyContract::failed(WorkspaceReport::status(m_coordinator, false),
+                                                              QStringLiteral("permissionResetFailed")));
+    co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
 }
 
 Task<ControlReply> ControlCommandHandler::devices()

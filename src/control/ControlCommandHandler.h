@@ -18,7 +18,7 @@ class WorkspaceCapture;
 class WorkspaceCoordinator;
 
 // Carries out the commands of the command line on the workspace coordinator, in the running window or
-// without one (check and devices). Commands that change the workspace (start, reload, stop, location)
+// without one (check, devices, certificate and reset-permissions). Commands that change the workspace (start, reload, stop, location)
 // run one after another in the order they arrive; questions (status, devices, check) answer at once.
 //
 // A command never fails: every outcome is a reply. Refusals that need no workspace (an address the
@@ -64,6 +64,9 @@ private:
     // location set, clear and route (the file read and sent at the request's speed, walking pace without
     // one). On the workspace's device they go through the workspace; on another they leave it as it is.
     Task<ControlReply> runLocation(ControlRequest request);
+    // Says what the file holds (progress), then trusts it on the device the request names or the selected one.
+    Task<ControlReply> addCertificate(ControlRequest request, Progress progress);
+    Task<ControlReply> resetPermissions(ControlRequest request);
     Task<ControlReply> devices();
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);
@@ -81,6 +84,8 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
+    // Knows the devices and selects the one the request names; a refusal when it names none or none exists.
+    Task<std::optional<ControlReply>> selectDevice(ControlRequest request);
     void endTurn(quint64 turn);
 
     WorkspaceCoordinator& m_coordinator;

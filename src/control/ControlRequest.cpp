@@ -13,7 +13,7 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 16> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 20> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
@@ -26,6 +26,10 @@ const std::array<std::pair<ControlCommand, const char*>, 16> commandNames{{
     {ControlCommand::capture, "capture"},
     {ControlCommand::recordStart, "record-start"},
     {ControlCommand::recordStop, "record-stop"},
+    {ControlCommand::certificateAdd, "certificate-add"},
+    {ControlCommand::certificateList, "certificate-list"},
+    {ControlCommand::certificateRemove, "certificate-remove"},
+    {ControlCommand::resetPermissions, "reset-permissions"},
     {ControlCommand::link, "link"},
     {ControlCommand::show, "show"},
     {ControlCommand::quit, "quit"},
@@ -120,6 +124,10 @@ QJsonObject toJson(const ControlRequest& request)
         message.insert(QStringLiteral("file"), *request.file);
     if (request.speed)
         message.insert(QStringLiteral("speed"), *request.speed);
+    if (request.waitForServer)
+        message.insert(QStringLiteral("waitForServer"), *request.waitForServer);
+    if (request.name)
+        message.insert(QStringLiteral("name"), *request.name);
     return message;
 }
 
@@ -139,6 +147,12 @@ ControlRequest controlRequestFromJson(const QJsonObject& message)
     request.url = optionalText(message, "url");
     request.file = optionalText(message, "file");
     request.speed = optionalNumber(message, "speed");
+    request.name = optionalText(message, "name");
+    const QJsonValue wait = message.value(QLatin1String("waitForServer"));
+    if (wait.isBool())
+        request.waitForServer = wait.toBool();
+    else if (!wait.isUndefined() && !wait.isNull())
+        throw ControlProtocolError::malformed(QStringLiteral("\"waitForServer\" must be true or false"));
     const std::optional<double> latitude = optionalNumber(message, "latitude");
     const std::optional<double> longitude = optionalNumber(message, "longitude");
     if (latitude.has_value() != longitude.has_value())
@@ -161,6 +175,12 @@ ControlRequest controlRequestFromJson(const QJsonObject& message)
         break;
     case ControlCommand::link:
         require(request.url.has_value(), "url", request.command);
+        break;
+    case ControlCommand::certificateAdd:
+        require(request.file.has_value(), "file", request.command);
+        break;
+    case ControlCommand::certificateRemove:
+        require(request.name.has_value(), "name", request.command);
         break;
     default:
         break;

@@ -24,6 +24,11 @@ enum class ControlCommand {
     capture,
     recordStart,
     recordStop,
+    // Local development: the development certificates and Safari's location permission.
+    certificateAdd,
+    certificateList,
+    certificateRemove,
+    resetPermissions,
     // A sandlark:// link handed on by a second launch: the window asks before it starts.
     link,
     // A second launch without a command: bring the window forward.
@@ -41,7 +46,8 @@ std::optional<ControlCommand> controlCommandFromRawValue(const QString& rawValue
 // One command with its arguments. Which members a command uses: start (device, url), reload (url),
 // location set (coordinate, device), location clear (device), location route (file, speed, device),
 // capture and record start (device, file: the folder to save in instead of the capture folder), link (url:
-// the whole link). The others take none.
+// the whole link), start also (waitForServer), certificate add (file, device), certificate remove (name: a
+// fingerprint or a subject), reset-permissions (device). The others take none.
 struct ControlRequest {
     ControlCommand command = ControlCommand::status;
     // A UDID or a device name.
@@ -53,6 +59,9 @@ struct ControlRequest {
     std::optional<QString> file;
     // Metres per second.
     std::optional<double> speed;
+    // Whether a start waits for a server on this machine; none: as the settings say.
+    std::optional<bool> waitForServer = std::nullopt;
+    std::optional<QString> name = std::nullopt;
 
     bool operator==(const ControlRequest&) const = default;
 };

@@ -36,21 +36,26 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
             }
         } else if (argument.startsWith(QLatin1String("--screenshot="))) {
             options.screenshotPath = argument.section(QLatin1Char('='), 1);
+        } else if (argument == QLatin1String("--screenshot-running")) {
+            options.screenshotRunning = true;
         } else {
             options.errors.append(QStringLiteral("unknown argument: %1").arg(argument));
         }
     }
+    if (options.screenshotRunning && !options.screenshotPath)
+        options.errors.append(QStringLiteral("--screenshot-running goes with --screenshot FILE"));
     return options;
 }
 
 QString LaunchOptions::usage()
 {
-    return QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE]\n"
+    return QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE [--screenshot-running]]\n"
                           "  --host                      use this machine's own platform\n"
                           "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the\n"
                           "                              per-user application data folder)\n"
                           "  --screenshot FILE           render the window into a PNG file after the first\n"
-                          "                              setup check and device refresh, then exit\n");
+                          "                              setup check and device refresh, then exit\n"
+                          "  --screenshot-running        ... once a workspace runs on a page, with a location\n");
 }
 
 bool wantsScreenshot(int argc, char** argv)

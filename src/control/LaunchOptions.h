@@ -9,7 +9,7 @@ namespace sandlark {
 
 // How the application was asked to run: on the real platform of this machine ("--host") or on the
 // simulated Mac ("--simulated-mac[=STATE_FILE]"), and whether to render the window into a PNG file and
-// exit ("--screenshot FILE").
+// exit ("--screenshot FILE"), idle or once a workspace runs with a location ("--screenshot-running").
 struct LaunchOptions {
     enum class Platform { host, simulatedMac };
 
@@ -17,6 +17,8 @@ struct LaunchOptions {
     // The simulated Mac's state file; empty means the default (see simulatedMacStatePath).
     QString simulatedMacState;
     std::optional<QString> screenshotPath;
+    // The screenshot shows a workspace started on a page, with a location set on its device.
+    bool screenshotRunning = false;
     // What could not be understood; the application refuses to start with these.
     QStringList errors;
 

@@ -33,6 +33,9 @@ const QStringList& ReplyContract::errorCodes()
         QStringLiteral("devicesUnavailable"),
         QStringLiteral("locationFailed"),
         QStringLiteral("captureFailed"),
+        QStringLiteral("certificateRefused"),
+        QStringLiteral("certificateUnknown"),
+        QStringLiteral("permissionResetFailed"),
     };
     return codes;
 }

@@ -45,6 +45,8 @@ QString rawValue(SetupRecoveryAction action)
         return QStringLiteral("requestAccessibility");
     case SetupRecoveryAction::openSafari:
         return QStringLiteral("openSafari");
+    case SetupRecoveryAction::useXcode:
+        return QStringLiteral("useXcode");
     }
     return {};
 }
@@ -152,6 +154,24 @@ QJsonObject WorkspaceReport::devices(const WorkspaceCoordinator& coordinator)
         list.append(entry);
     }
     return {{QStringLiteral("ok"), true}, {QStringLiteral("devices"), list}};
+}
+
+QJsonObject WorkspaceReport::certificate(const WantedCertificate& certificate)
+{
+    return {{QStringLiteral("subject"), certificate.subject},
+            {QStringLiteral("fingerprint"), certificate.fingerprint},
+            {QStringLiteral("expiresAt"), certificate.expiresAt.toUTC().toString(Qt::ISODate)}};
+}
+
+QJsonObject WorkspaceReport::certificates(const WorkspaceCoordinator& coordinator)
+{
+    QJsonArray list;
+    for (const WantedCertificate& wanted : coordinator.localDevelopment().certificates)
+        list.append(certificate(wanted));
+    return {{QStringLiteral("ok"), true},
+            {QStringLiteral("certificates"), list},
+            {QStringLiteral("mkcertAuthority"), optionalText(coordinator.mkcertAuthority())},
+            {QStringLiteral("status"), coordinator.statusMessage()}};
 }
 
 QJsonObject WorkspaceReport::checks(const WorkspaceCoordinator& coordinator)

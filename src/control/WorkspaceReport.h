@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/LocalDevelopment.h"
 #include "core/SimulatorDevice.h"
 
 #include <QJsonObject>
@@ -29,6 +30,10 @@ QJsonObject device(const SimulatorDevice& device);
 QJsonObject status(const WorkspaceCoordinator& coordinator, bool ok);
 QJsonObject devices(const WorkspaceCoordinator& coordinator);
 QJsonObject checks(const WorkspaceCoordinator& coordinator);
+// "subject", "fingerprint", "expiresAt" (ISO 8601).
+QJsonObject certificate(const WantedCertificate& certificate);
+// "ok", "certificates" (each as certificate()), "mkcertAuthority" (a file, or null), "status".
+QJsonObject certificates(const WorkspaceCoordinator& coordinator);
 QJsonObject failure(const QString& code, const Error& error);
 // "Setup incomplete: 2 of 7 checks not passed".
 QString setupSummary(const WorkspaceCoordinator& coordinator);

@@ -34,6 +34,7 @@ std::optional<QString> buttonTitle(SetupRecoveryAction action)
     case SetupRecoveryAction::openXcode: return QStringLiteral("Open Xcode");
     case SetupRecoveryAction::requestAccessibility: return QStringLiteral("Allow Access");
     case SetupRecoveryAction::openSafari: return QStringLiteral("Open Safari");
+    case SetupRecoveryAction::useXcode: return QStringLiteral("Use Xcode");
     }
     return std::nullopt;
 }
@@ -80,6 +81,11 @@ SetupCheck xcodeRow(const SetupFacts& facts)
     const QString title = QStringLiteral("Xcode");
     if (facts.xcodeVersion)
         return {ID::xcode, title, *facts.xcodeVersion, State::passed, Action::none};
+    if (facts.developerDirectory && isCommandLineToolsFolder(*facts.developerDirectory) && facts.xcodeFoundAt)
+        return {ID::xcode, title,
+                QStringLiteral("xcode-select points at the Command Line Tools (%1), not at the Xcode in %2.")
+                    .arg(*facts.developerDirectory, *facts.xcodeFoundAt),
+                State::failed, Action::useXcode};
     return {ID::xcode, title, QStringLiteral("Install Xcode and finish its first-launch setup."), State::failed,
             Action::openXcodeDownload};
 }
@@ -142,6 +148,11 @@ SetupCheck safariRow(const SetupFacts& facts)
 }
 
 } // namespace
+
+bool isCommandLineToolsFolder(const QString& developerDirectory)
+{
+    return developerDirectory.startsWith(QLatin1String("/Library/Developer/CommandLineTools"));
+}
 
 QList<SetupCheck> evaluate(const SetupFacts& facts)
 {

@@ -43,6 +43,8 @@ enum class SetupRecoveryAction {
     openXcode,
     requestAccessibility,
     openSafari,
+    // Points xcode-select at the Xcode found (behind the system's administrator prompt).
+    useXcode,
 };
 
 // The button's title; none for no button.
@@ -79,6 +81,10 @@ struct SetupFacts {
     bool accessibilityGrantedBefore = false;
     // Why nothing could be learnt about the Mac, when nothing could: every requirement then fails with it.
     std::optional<QString> unreadableReason = std::nullopt;
+    // What xcode-select names as the developer folder, when it was asked (none: not asked or no answer).
+    std::optional<QString> developerDirectory = std::nullopt;
+    // Where an installed Xcode was found, if one was.
+    std::optional<QString> xcodeFoundAt = std::nullopt;
 
     bool operator==(const SetupFacts&) const = default;
 };
@@ -87,6 +93,9 @@ namespace SetupCheckEvaluator {
 
 // Always seven rows, one per requirement, in the order of SetupRequirementID.
 QList<SetupCheck> evaluate(const SetupFacts& facts);
+
+// Whether the developer folder is that of the Command Line Tools rather than of an Xcode.
+bool isCommandLineToolsFolder(const QString& developerDirectory);
 
 } // namespace SetupCheckEvaluator
 

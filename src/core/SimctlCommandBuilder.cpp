@@ -14,6 +14,22 @@ ProcessCommand SimctlCommandBuilder::listAvailableDevices() const {
                   QStringLiteral("available")});
 }
 
+ProcessCommand SimctlCommandBuilder::listAvailableDevicesAsText() const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"),
+                  QStringLiteral("available")});
+}
+
+ProcessCommand SimctlCommandBuilder::addRootCertificate(const QString& deviceID, const QString& certificatePath) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("keychain"), deviceID, QStringLiteral("add-root-cert"),
+                  certificatePath});
+}
+
+ProcessCommand SimctlCommandBuilder::resetLocationPermission(const QString& deviceID,
+                                                             const QString& bundleIdentifier) const {
+    return xcrun({QStringLiteral("simctl"), QStringLiteral("privacy"), deviceID, QStringLiteral("reset"),
+                  QStringLiteral("location"), bundleIdentifier});
+}
+
 ProcessCommand SimctlCommandBuilder::boot(const QString& deviceID) const {
     return xcrun({QStringLiteral("simctl"), QStringLiteral("boot"), deviceID});
 }

@@ -16,6 +16,8 @@ public:
     const QString& openPath() const { return m_openPath; }
 
     ProcessCommand listAvailableDevices() const;
+    // The same list as text, for when the JSON one comes back empty.
+    ProcessCommand listAvailableDevicesAsText() const;
     ProcessCommand boot(const QString& deviceID) const;
     ProcessCommand bootStatus(const QString& deviceID) const;
     ProcessCommand launchSimulator(const QString& deviceID) const;
@@ -29,6 +31,10 @@ public:
     ProcessCommand startRoute(const QString& deviceID, const Route& route, std::optional<double> speed,
                               std::optional<RouteUpdateSpacing> spacing) const;
 
+    // Adds the certificate in the file (PEM or DER) to the device's trusted roots.
+    ProcessCommand addRootCertificate(const QString& deviceID, const QString& certificatePath) const;
+    // Forgets the location permission the application with that bundle identifier was given or refused.
+    ProcessCommand resetLocationPermission(const QString& deviceID, const QString& bundleIdentifier) const;
     ProcessCommand screenshot(const QString& deviceID, const QString& path) const;
     // Asks to be ended with an interrupt, which finishes the file.
     ProcessCommand recordVideo(const QString& deviceID, const QString& path) const;

@@ -1,6 +1,7 @@
 #include "core/SimctlService.h"
 
 #include "core/SimulatorDeviceParser.h"
+#include "core/SimulatorDeviceTextListing.h"
 #include "core/TextComparison.h"
 
 #include <QStringDecoder>
@@ -57,7 +58,33 @@ Task<QList<SimulatorDevice>> SimctlService::availableIOSDevices() {
     }
     if (parserError)
         throw SimulatorControlError::parseFailed(decodeUtf8(output).value_or(*parserError));
+    m_listReadFromText = false;
+    if (devices.isEmpty()) {
+        QList<SimulatorDevice> listed = co_await textListedDevices();
+        m_listReadFromText = !listed.isEmpty();
+        devices = std::move(listed);
+    }
     co_return devices;
+}
+
+Task<QList<SimulatorDevice>> SimctlService::textListedDevices() {
+    QList<SimulatorDevice> devices;
+    try {
+        const ProcessResult result = co_await run(m_builder.listAvailableDevicesAsText());
+        devices = SimulatorDeviceTextListing::availableIOSDevices(result.standardOutput);
+    } catch (const SimulatorControlError&) {
+        // The empty JSON list stands.
+        devices.clear();
+    }
+    co_return devices;
+}
+
+Task<void> SimctlService::addRootCertificate(QString deviceID, QString certificatePath) {
+    co_await runIgnoringOutput(m_builder.addRootCertificate(deviceID, certificatePath));
+}
+
+Task<void> SimctlService::resetLocationPermission(QString deviceID, QString bundleIdentifier) {
+    co_await runIgnoringOutput(m_builder.resetLocationPermission(deviceID, bundleIdentifier));
 }
 
 Task<void> SimctlService::boot(SimulatorDevice device) {

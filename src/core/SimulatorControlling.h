@@ -18,6 +18,9 @@ public:
 
     // The available iOS devices, in display order.
     virtual Task<QList<SimulatorDevice>> availableIOSDevices() = 0;
+    // Whether the last list came from the text listing, because the JSON one was empty while the text
+    // listing showed devices.
+    virtual bool lastListReadFromText() const = 0;
     // Makes sure the device is booted or booting.
     virtual Task<void> boot(SimulatorDevice device) = 0;
     // Returns once the device has finished booting (booting it first if needed).
@@ -31,6 +34,11 @@ public:
     virtual Task<void> clearLocation(QString deviceID) = 0;
     // Moves the device along the route's waypoints at the speed (metres per second), until cleared.
     virtual Task<void> startRoute(QString deviceID, Route route, double speed) = 0;
+    // Adds the certificate in the file (PEM or DER) to the booted device's trusted roots.
+    virtual Task<void> addRootCertificate(QString deviceID, QString certificatePath) = 0;
+    // Forgets the location permission the application was given or refused on the booted device, so that it
+    // asks again.
+    virtual Task<void> resetLocationPermission(QString deviceID, QString bundleIdentifier) = 0;
 };
 
 } // namespace sandlark

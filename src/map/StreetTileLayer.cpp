@@ -2,6 +2,7 @@
 
 #include "platform/MapTileClient.h"
 #include "map/MapTileGrid.h"
+#include "map/TileImage.h"
 
 #include <QPainter>
 
@@ -13,6 +14,7 @@ namespace sandlark {
 StreetTileLayer::StreetTileLayer(MapTileClient& client, Scheduler& scheduler, StreetTileSource source)
     : m_client(client), m_scheduler(scheduler), m_source(std::move(source))
 {
+    m_decoder.setMaxThreadCount(1);
 }
 
 StreetTileLayer::~StreetTileLayer() = default;
@@ -110,11 +112,33 @@ void StreetTileLayer::want(const QList<Key>& keys)
 
 void StreetTileLayer::startRequests()
 {
-    while (m_enabled && m_inFlight.size() < maximumConnections && !m_wanted.isEmpty()) {
+    // The slow tile holds no slot.
+    while (m_enabled && m_inFlight.size() - slowRequests() < maximumConnections && !m_wanted.isEmpty()) {
         const Key key = m_wanted.takeFirst();
-        m_inFlight.insert(key);
-        m_scope.spawn(fetch(key));
+        auto request = std::make_shared<Request>();
+        m_inFlight.insert(key, request);
+        request->slow = m_scheduler.after(slowAfter, [this, key] { becameSlow(key); });
+        request->deadline = m_scheduler.after(tileDeadline, [this, key] { giveUp(key); });
+        request->task = m_scope.spawn(fetch(key));
     }
+}
+
+void StreetTileLayer::becameSlow(const Key& key)
+{
+    if (m_slow) {
+        giveUp(key);
+        return;
+    }
+    m_slow = key;
+    startRequests();
+}
+
+void StreetTileLayer::giveUp(const Key& key)
+{
+    const auto request = m_inFlight.constFind(key);
+    if (request == m_inFlight.constEnd())
+        return;
+    (*request)->task.cancel();
 }
 
 Task<void> StreetTileLayer::fetch(Key key)
@@ -126,22 +150,30 @@ Task<void> StreetTileLayer::fetch(Key key)
     } catch (const HttpError&) {
         response.reset();
     }
+    const CancellationToken cancellation = co_await currentCancellation();
+    const bool givenUp = cancellation.isCancelled();
+    QImage image;
+    if (!givenUp && response && response->statusCode == 200) {
+        auto decode = [body = response->body] { return TileImage::decode(body); };
+        image = co_await runInBackground(m_scheduler, std::move(decode), &m_decoder);
+    }
     m_inFlight.remove(key);
+    if (m_slow == key)
+        m_slow.reset();
     const bool wasOffline = m_offline;
-    if (!response) {
+    if (givenUp) {
+        // Too slow: the server answers, only not this tile in time.
+        m_notBefore.insert(key, m_scheduler.now() + retryAfter);
+    } else if (!response) {
         m_offline = true;
         m_notBefore.insert(key, m_scheduler.now() + retryAfter);
         m_retry = m_scheduler.after(retryAfter, [this] { notifyChanged(); });
     } else {
         m_offline = false;
-        QImage image;
-        if (response->statusCode == 200)
-            image.loadFromData(response->body);
         if (image.isNull())
             m_notBefore.insert(key, m_scheduler.now() + missingRetryAfter);
-        else // in the form the screen draws fastest (tile servers often send palette pictures)
-            keep(key, image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                    : QImage::Format_RGB32));
+        else
+            keep(key, std::move(image));
     }
     if (response || !wasOffline)
         notifyChanged();

@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QList>
 #include <QSet>
+#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -23,6 +25,9 @@ class MapTileClient;
 // Off until turned on. Asks for the tiles a view shows that it does not hold yet, nearest to the centre first,
 // never more than two at a time; while one is missing, a coarser tile it holds stands in for it. When the server
 // cannot be reached it says so (isOffline) and tries again a while later; the base map stays visible meanwhile.
+// Answers are decoded on a worker thread (see TileImage: small PNG, JPEG or WebP pictures only). A tile still
+// coming after slowAfter stops holding a slot, but only one such slow tile at a time: a second is given up, as
+// is any tile still coming at tileDeadline; either is asked for again after retryAfter.
 class StreetTileLayer {
 public:
     static constexpr int maximumConnections = 2;
@@ -32,6 +37,8 @@ public:
     static constexpr std::chrono::seconds retryAfter{30};
     // A tile the server does not have (or that is no picture) is asked for again only after this long.
     static constexpr std::chrono::minutes missingRetryAfter{10};
+    static constexpr std::chrono::seconds slowAfter{4};
+    static constexpr std::chrono::seconds tileDeadline{15};
 
     StreetTileLayer(MapTileClient& client, Scheduler& scheduler, StreetTileSource source);
     ~StreetTileLayer();
@@ -51,6 +58,8 @@ public:
     bool isOffline() const { return m_offline; }
     static QString offlineNote() { return QStringLiteral("Streets unavailable offline"); }
     int requestsInFlight() const { return int(m_inFlight.size()); }
+    // Requests in flight that have become slow (at most one).
+    int slowRequests() const { return m_slow ? 1 : 0; }
     int keptTiles() const { return int(m_tiles.size()); }
 
 private:
@@ -67,6 +76,9 @@ private:
     void want(const QList<Key>& keys);
     void startRequests();
     Task<void> fetch(Key key);
+    // A request still in flight at slowAfter: the one slow tile allowed, or given up.
+    void becameSlow(const Key& key);
+    void giveUp(const Key& key);
     void keep(const Key& key, QImage image);
     void notifyChanged();
 
@@ -81,7 +93,14 @@ private:
     QList<Key> m_keptOrder;      // oldest first
     QHash<Key, QImage> m_scaled; // kept tiles at m_scaledSide pixels, for the zoom of the moment
     int m_scaledSide = 0;
-    QSet<Key> m_inFlight;
+    struct Request {
+        TaskHandle task;
+        TimerRegistration slow;
+        TimerRegistration deadline;
+    };
+    QHash<Key, std::shared_ptr<Request>> m_inFlight;
+    std::optional<Key> m_slow;
+    QThreadPool m_decoder;
     QHash<Key, Scheduler::TimePoint> m_notBefore; // failed tiles and when to ask again
     QList<Key> m_wanted;                          // of the view last painted, nearest first
     TimerRegistration m_retry;

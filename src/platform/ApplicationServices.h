@@ -29,6 +29,8 @@ public:
     virtual Task<void> openApplication(QString path, bool activates) = 0;
     // Brings the application forward (with all its windows when asked). Whether it worked.
     virtual bool activate(const RunningApplication& application, bool allWindows) = 0;
+    // Asks the application to quit, as its Quit command does; whether it was asked. It may take a moment to go.
+    virtual bool terminate(const RunningApplication& application) = 0;
     // Where the application with that bundle identifier is installed, if anywhere.
     virtual std::optional<QString> applicationPath(const QString& bundleIdentifier) const = 0;
     // Opens an address with the application the system picks for it. Whether it was handed over.

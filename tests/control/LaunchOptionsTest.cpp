@@ -16,6 +16,7 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         Platform platform;
         QString state;
         std::optional<QString> screenshot;
+        bool running = false;
     } cases[] = {
         {{}, LaunchOptions::defaultPlatform(), {}, std::nullopt},
         {{"--host"}, Platform::host, {}, std::nullopt},
@@ -24,6 +25,8 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         {{"--simulated-mac", "--host"}, Platform::host, {}, std::nullopt},
         {{"--screenshot", "out.png"}, LaunchOptions::defaultPlatform(), {}, QString("out.png")},
         {{"--host", "--screenshot=shot.png"}, Platform::host, {}, QString("shot.png")},
+        {{"--screenshot", "run.png", "--screenshot-running"}, LaunchOptions::defaultPlatform(), {}, QString("run.png"),
+         true},
     };
     for (const auto& entry : cases) {
         const LaunchOptions options = LaunchOptions::parse(entry.arguments);
@@ -32,13 +35,15 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         EXPECT_EQ(options.platform, entry.platform);
         EXPECT_EQ(options.simulatedMacState, entry.state);
         EXPECT_EQ(options.screenshotPath, entry.screenshot);
+        EXPECT_EQ(options.screenshotRunning, entry.running);
     }
 }
 
 TEST(LaunchOptions, RefusesWhatItDoesNotUnderstand)
 {
     for (const QStringList& arguments : {QStringList{"--screenshot"}, QStringList{"--simulated-mac="},
-                                         QStringList{"--fast"}, QStringList{"file.json"}})
+                                         QStringList{"--fast"}, QStringList{"file.json"},
+                                         QStringList{"--screenshot-running"}})
         EXPECT_FALSE(LaunchOptions::parse(arguments).errors.isEmpty()) << arguments.join(' ').toStdString();
 }
 

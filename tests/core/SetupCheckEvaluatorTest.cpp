@@ -68,6 +68,22 @@ TEST(SetupCheckEvaluator, EachFactDecidesItsRows)
          "Install Xcode and finish its first-launch setup.", State::failed, Action::openXcodeDownload},
         {"no Xcode blocks simctl", [](SetupFacts& f) { f.xcodeVersion.reset(); }, ID::simctl, "Waiting for Xcode",
          State::blocked, Action::none},
+        {"Command Line Tools selected while Xcode is installed",
+         [](SetupFacts& f) {
+             f.xcodeVersion.reset();
+             f.developerDirectory = QStringLiteral("/Library/Developer/CommandLineTools");
+             f.xcodeFoundAt = QStringLiteral("/Applications/Xcode.app");
+         },
+         ID::xcode,
+         "xcode-select points at the Command Line Tools (/Library/Developer/CommandLineTools), not at the Xcode in "
+         "/Applications/Xcode.app.",
+         State::failed, Action::useXcode},
+        {"Command Line Tools selected and no Xcode anywhere",
+         [](SetupFacts& f) {
+             f.xcodeVersion.reset();
+             f.developerDirectory = QStringLiteral("/Library/Developer/CommandLineTools");
+         },
+         ID::xcode, "Install Xcode and finish its first-launch setup.", State::failed, Action::openXcodeDownload},
         {"no Xcode blocks runtimes", [](SetupFacts& f) { f.xcodeVersion.reset(); }, ID::iosRuntime,
          "Waiting for Xcode and Simulator command tools", State::blocked, Action::none},
         {"no simctl", [](SetupFacts& f) { f.simctlAvailable = false; }, ID::simctl,

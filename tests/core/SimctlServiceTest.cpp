@@ -77,6 +77,12 @@ QList<Operation> operations(const SimctlCommandBuilder& builder) {
         {"clearLocation", [id](SimctlService& s) { return s.clearLocation(id); }, builder.clearLocation(id)},
         {"startRoute", [id](SimctlService& s) { return s.startRoute(id, Route{{{1, 2}, {3, 4}}}, 1.4); },
          builder.startRoute(id, Route{{{1, 2}, {3, 4}}}, 1.4, std::nullopt)},
+        {"addRootCertificate",
+         [id](SimctlService& s) { return s.addRootCertificate(id, QStringLiteral("/tmp/root CA.pem")); },
+         builder.addRootCertificate(id, QStringLiteral("/tmp/root CA.pem"))},
+        {"resetLocationPermission",
+         [id](SimctlService& s) { return s.resetLocationPermission(id, QStringLiteral("com.apple.mobilesafari")); },
+         builder.resetLocationPermission(id, QStringLiteral("com.apple.mobilesafari"))},
     };
 }
 
@@ -86,7 +92,9 @@ TEST_F(SimctlServiceTest, EveryOperationRunsItsOneCommandAndSucceedsOnStatusZero
     for (const Operation& operation : operations(builder)) {
         ScriptedCommandRunner script;
         SimctlService subject(script, builder, scheduler);
-        script.willReturn(0, R"({"devices":{}})", "warnings are not failures");
+        script.willReturn(0, R"({"devices":{"com.apple.CoreSimulator.SimRuntime.iOS-18-2":[
+            {"udid":"A","name":"iPhone 16","state":"Shutdown"}]}})",
+                          "warnings are not failures");
         EXPECT_NO_THROW(run(operation.call(subject))) << operation.name;
         EXPECT_EQ(script.commands(), QList<ProcessCommand>{operation.command}) << operation.name;
     }
@@ -181,6 +189,40 @@ TEST_F(SimctlServiceTest, AvailableDevicesAreTheParsersList) {
     EXPECT_EQ(devices, SimulatorDeviceParser::availableIOSDevices(json));
     ASSERT_EQ(devices.size(), 2);
     EXPECT_EQ(devices[0].udid, "A");
+}
+
+TEST_F(SimctlServiceTest, AnEmptyJsonListIsReadAgainFromTheTextListing) {
+    const QByteArray emptyJson = R"({"devices":{"com.apple.CoreSimulator.SimRuntime.iOS-18-2":[]}})";
+    const QByteArray text = "== Devices ==\n-- iOS 18.2 --\n"
+                            "    iPhone 16 (B1B2C3D4-0001-4000-8000-000000000002) (Shutdown) \n"
+                            "    iPad Air (A1B2C3D4-0001-4000-8000-000000000001) (Booted) \n"
+                            "-- watchOS 11.2 --\n    Apple Watch (C1B2C3D4-0001-4000-8000-000000000003) (Shutdown)\n";
+    const struct {
+        const char* name;
+        ProcessResult textListing;
+        qsizetype devices;
+        bool fromText;
+    } cases[] = {
+        {"text lists devices", {0, text, {}}, 2, true},
+        {"text lists none either", {0, "== Devices ==\n-- iOS 18.2 --\n", {}}, 0, false},
+        {"text listing fails", {1, {}, "no"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedCommandRunner script;
+        SimctlService subject(script, builder, scheduler);
+        script.willReturn(0, emptyJson).willReturn(c.textListing);
+        const QList<SimulatorDevice> devices = run(subject.availableIOSDevices());
+        EXPECT_EQ(devices.size(), c.devices) << c.name;
+        EXPECT_EQ(subject.lastListReadFromText(), c.fromText) << c.name;
+        EXPECT_EQ(script.commands(),
+                  (QList<ProcessCommand>{builder.listAvailableDevices(), builder.listAvailableDevicesAsText()}))
+            << c.name;
+        if (c.fromText) {
+            EXPECT_EQ(devices[0].name, "iPad Air") << "booted first, as in the JSON list";
+            EXPECT_EQ(devices[0].runtimeIdentifier, "com.apple.CoreSimulator.SimRuntime.iOS-18-2");
+            EXPECT_EQ(devices[1].udid, "B1B2C3D4-0001-4000-8000-000000000002");
+        }
+    }
 }
 
 TEST_F(SimctlServiceTest, AnUnreadableListFailsWithParseFailedCarryingTheOutput) {

@@ -1,11 +1,14 @@
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedMacStore.h"
 
+#include "app/SystemPreflightProbe.h"
 #include "support/QtPrinting.h"
+#include "support/TestCertificate.h"
 #include "support/RecordingCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -373,3 +376,85 @@ TEST_F(SimulatedToolsTest, ConcurrentRunsDoNotCorruptTheState)
 }
 
 } // namespace
+
+TEST_F(SimulatedToolsTest, RootCertificatesAreAddedToBootedDevicesFromPemOrDerAndGoWithAnErase)
+{
+    QString error;
+    const std::optional<sandlark::testing::TestCertificate> certificate =
+        sandlark::testing::TestCertificate::generate(directory.path(), &error, QStringLiteral("Dev CA"));
+    ASSERT_TRUE(certificate) << error.toStdString();
+    const QString fingerprint = QString::fromLatin1(
+        QCryptographicHash::hash(certificate->certificate.toDer(), QCryptographicHash::Sha256).toHex());
+    const QString der = directory.filePath(QStringLiteral("ca.der"));
+    QFile derFile(der);
+    ASSERT_TRUE(derFile.open(QIODevice::WriteOnly));
+    derFile.write(certificate->certificate.toDer());
+    derFile.close();
+    const QString junk = directory.filePath(QStringLiteral("junk.pem"));
+    QFile junkFile(junk);
+    ASSERT_TRUE(junkFile.open(QIODevice::WriteOnly));
+    junkFile.write("not a certificate");
+    junkFile.close();
+
+    const ToolRun shutDown = simctl({"keychain", iPhonePro, "add-root-cert", certificate->certificatePath});
+    EXPECT_NE(shutDown.status, 0);
+    EXPECT_TRUE(shutDown.err.contains(QStringLiteral("Shutdown"))) << shutDown.err.toStdString();
+    store.update([](SimulatedMacState& state) { state.device(iPhonePro)->state = QStringLiteral("Booted"); });
+    EXPECT_EQ(simctl({"keychain", iPhonePro, "add-root-cert", certificate->certificatePath}).status, 0);
+    EXPECT_EQ(simctl({"keychain", iPhonePro, "add-root-cert", der}).status, 0);
+    EXPECT_EQ(store.read().device(iPhonePro)->rootCertificates, QStringList{fingerprint});
+    EXPECT_NE(simctl({"keychain", iPhonePro, "add-root-cert", junk}).status, 0);
+    EXPECT_NE(simctl({"keychain", iPhonePro, "add-root-cert", directory.filePath("missing.pem")}).status, 0);
+
+    EXPECT_NE(simctl({"erase", iPhonePro}).status, 0) << "a booted device is not erased";
+    store.update([](SimulatedMacState& state) { state.device(iPhonePro)->state = QStringLiteral("Shutdown"); });
+    EXPECT_EQ(simctl({"erase", iPhonePro}).status, 0);
+    EXPECT_TRUE(store.read().device(iPhonePro)->rootCertificates.isEmpty());
+}
+
+TEST_F(SimulatedToolsTest, PrivacyResetForgetsTheLocationDecisionOfOneApplication)
+{
+    store.update([](SimulatedMacState& state) {
+        SimulatedDevice& phone = *state.device(iPhonePro);
+        phone.state = QStringLiteral("Booted");
+        phone.locationPermissions = {QStringLiteral("com.apple.mobilesafari"), QStringLiteral("com.example.maps")};
+    });
+    EXPECT_EQ(simctl({"privacy", iPhonePro, "reset", "location", "com.apple.mobilesafari"}).status, 0);
+    EXPECT_EQ(store.read().device(iPhonePro)->locationPermissions, QStringList{"com.example.maps"});
+    EXPECT_NE(simctl({"privacy", iPhonePro, "reset", "nonsense", "com.apple.mobilesafari"}).status, 0);
+    EXPECT_NE(simctl({"privacy", iPad, "reset", "location", "com.apple.mobilesafari"}).status, 0) << "shut down";
+}
+
+TEST_F(SimulatedToolsTest, XcodeSelectSwitchesOnlyBehindTheAdministratorPrompt)
+{
+    store.update([](SimulatedMacState& state) {
+        state.developerDirectory = QString::fromLatin1(SimulatedMacState::commandLineToolsDirectory);
+    });
+    EXPECT_EQ(run(QStringLiteral("xcode-select"), {"-p"}).out, "/Library/Developer/CommandLineTools\n");
+    EXPECT_NE(run(QStringLiteral("xcodebuild"), {"-version"}).status, 0);
+    EXPECT_NE(run(QStringLiteral("xcrun"), {"--find", "simctl"}).status, 0);
+    EXPECT_NE(run(QStringLiteral("xcode-select"), {"-s", "/Applications/Xcode.app"}).status, 0) << "not as root";
+
+    const QStringList script = SystemPreflightProbe::administratorSwitchScript();
+    store.update([](SimulatedMacState& state) { state.administratorDeclines = true; });
+    const ToolRun declined = run(QStringLiteral("osascript"), script + QStringList{"/Applications/Xcode.app"});
+    EXPECT_NE(declined.status, 0);
+    EXPECT_TRUE(declined.err.contains(QStringLiteral("User canceled"))) << declined.err.toStdString();
+    store.update([](SimulatedMacState& state) { state.administratorDeclines = false; });
+    EXPECT_NE(run(QStringLiteral("osascript"), script + QStringList{"/Applications/Nothing.app"}).status, 0);
+    EXPECT_NE(run(QStringLiteral("osascript"), {"-e", "do shell script \"rm -rf /\""}).status, 0);
+    EXPECT_EQ(run(QStringLiteral("osascript"), script + QStringList{"/Applications/Xcode.app"}).status, 0);
+    EXPECT_EQ(store.read().developerDirectory, "/Applications/Xcode.app/Contents/Developer");
+    EXPECT_EQ(run(QStringLiteral("xcodebuild"), {"-version"}).status, 0);
+}
+
+TEST_F(SimulatedToolsTest, AnEmptyJsonListStillShowsTheDevicesInTheTextListing)
+{
+    store.update([](SimulatedMacState& state) { state.jsonDeviceListEmpty = true; });
+    const QJsonObject devices = listJson("devices").value(QStringLiteral("devices")).toObject();
+    for (const QJsonValue& runtime : devices)
+        EXPECT_TRUE(runtime.toArray().isEmpty());
+    const ToolRun text = simctl({"list", "devices", "available"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_TRUE(text.out.contains(iPhonePro.toLatin1()));
+}

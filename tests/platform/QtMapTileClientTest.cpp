@@ -130,3 +130,19 @@ TEST_F(QtMapTileClientTest, AMissingTileIsAnAnswerAndNoServerIsATransportFailure
     const auto tiles = client();
     EXPECT_THROW(runOnEventLoop(tiles->fetch(url), std::chrono::seconds(20)), HttpError);
 }
+
+TEST_F(QtMapTileClientTest, ABodyPastTheTileLimitIsCutOffAndAnswersAsTooLargeAndATrickleMeetsItsDeadline)
+{
+    m_server.setResponse("/endless.png", Response::endless(QByteArray(64 * 1024, 'x')));
+    const auto tiles = client();
+    const HttpResponse endless = fetch(*tiles, "/endless.png");
+    EXPECT_EQ(endless.statusCode, QtMapTileClient::tooLargeStatus);
+    EXPECT_TRUE(endless.body.isEmpty());
+
+    Response trickle = tile(QByteArray(1000, 'y'), {{"Cache-Control", "no-store"}});
+    trickle.byteInterval = std::chrono::milliseconds(100);
+    m_server.setResponse("/trickle.png", trickle);
+    QtMapTileClient hurried(m_scheduler, m_cache.path(), userAgent, std::chrono::seconds(20),
+                            std::chrono::milliseconds(300));
+    EXPECT_THROW(fetch(hurried, "/trickle.png"), HttpError);
+}

@@ -34,6 +34,15 @@ bool FakeApplicationServices::activate(const RunningApplication& application, bo
     return true;
 }
 
+bool FakeApplicationServices::terminate(const RunningApplication& application)
+{
+    m_terminations.append(application);
+    removeRunningApplications(application.bundleIdentifier);
+    if (m_onTerminate)
+        m_onTerminate(application.bundleIdentifier);
+    return true;
+}
+
 std::optional<QString> FakeApplicationServices::applicationPath(const QString& bundleIdentifier) const
 {
     if (!m_paths.contains(bundleIdentifier))

@@ -56,12 +56,16 @@ public:
 
     const QList<Launch>& launches() const { return m_launches; }
     const QList<Activation>& activations() const { return m_activations; }
+    // Terminated applications leave the running ones at once.
+    const QList<RunningApplication>& terminations() const { return m_terminations; }
+    void setOnTerminate(std::function<void(const QString&)> onTerminate) { m_onTerminate = std::move(onTerminate); }
     const QList<QUrl>& openedAddresses() const { return m_openedAddresses; }
 
     // ApplicationServices
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
     Task<void> openApplication(QString path, bool activates) override;
     bool activate(const RunningApplication& application, bool allWindows) override;
+    bool terminate(const RunningApplication& application) override;
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
     bool openAddress(const QUrl& address) override;
 
@@ -78,6 +82,8 @@ private:
     bool m_openAddressSucceeds = true;
     QList<Launch> m_launches;
     QList<Activation> m_activations;
+    QList<RunningApplication> m_terminations;
+    std::function<void(const QString&)> m_onTerminate;
     QList<QUrl> m_openedAddresses;
 };
 

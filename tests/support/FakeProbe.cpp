@@ -28,4 +28,11 @@ Task<SetupFacts> FakeProbe::facts(bool accessibilityTrusted, std::optional<bool>
     co_return result;
 }
 
+Task<std::optional<QString>> FakeProbe::useXcode(QString xcodePath)
+{
+    m_xcodeSelections.append(xcodePath);
+    co_await sandlark::sleep(m_scheduler, std::chrono::milliseconds(1));
+    co_return m_onUseXcode ? m_onUseXcode(xcodePath) : std::nullopt;
+}
+
 } // namespace sandlark::testing

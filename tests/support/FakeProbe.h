@@ -3,6 +3,7 @@
 #include "app/SystemPreflightProbing.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,13 @@ public:
     const QList<Call>& calls() const { return m_calls; }
 
     Task<SetupFacts> facts(bool accessibilityTrusted, std::optional<bool> safariDeveloperFeatures) override;
+    // Records the path, runs the hook (to repair the facts, say) and answers as set.
+    Task<std::optional<QString>> useXcode(QString xcodePath) override;
+    void setOnUseXcode(std::function<std::optional<QString>(const QString&)> onUseXcode)
+    {
+        m_onUseXcode = std::move(onUseXcode);
+    }
+    const QStringList& xcodeSelections() const { return m_xcodeSelections; }
 
 private:
     Scheduler& m_scheduler;
@@ -36,6 +44,8 @@ private:
     Scheduler::Duration m_delay = Scheduler::Duration::zero();
     std::function<void()> m_onFacts;
     QList<Call> m_calls;
+    std::function<std::optional<QString>(const QString&)> m_onUseXcode;
+    QStringList m_xcodeSelections;
 };
 
 } // namespace sandlark::testing

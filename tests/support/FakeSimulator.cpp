@@ -70,4 +70,16 @@ Task<void> FakeSimulator::startRoute(QString deviceID, Route route, double speed
     co_await perform(Operation::startRoute, line.join(QLatin1Char(' ')));
 }
 
+Task<void> FakeSimulator::addRootCertificate(QString deviceID, QString certificatePath)
+{
+    co_await perform(Operation::addRootCertificate, QStringLiteral("addRootCertificate ") + deviceID +
+                                                        QLatin1Char(' ') + certificatePath);
+}
+
+Task<void> FakeSimulator::resetLocationPermission(QString deviceID, QString bundleIdentifier)
+{
+    co_await perform(Operation::resetLocationPermission,
+                     QStringLiteral("resetLocationPermission ") + deviceID + QLatin1Char(' ') + bundleIdentifier);
+}
+
 } // namespace sandlark::testing

@@ -25,7 +25,9 @@ public:
         openURL,
         setLocation,
         clearLocation,
-        startRoute
+        startRoute,
+        addRootCertificate,
+        resetLocationPermission
     };
 
     explicit FakeSimulator(Scheduler& scheduler) : m_scheduler(scheduler) {}
@@ -48,6 +50,9 @@ public:
         m_onOpenURL = std::move(onOpenURL);
     }
 
+    // What lastListReadFromText() answers.
+    void setListReadFromText(bool fromText) { m_listReadFromText = fromText; }
+
     const QStringList& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
@@ -61,6 +66,11 @@ public:
     Task<void> clearLocation(QString deviceID) override;
     // Recorded as "startRoute <udid> <speed> <lat>,<lon> <lat>,<lon> ...".
     Task<void> startRoute(QString deviceID, Route route, double speed) override;
+    bool lastListReadFromText() const override { return m_listReadFromText; }
+    // Recorded as "addRootCertificate <udid> <path>".
+    Task<void> addRootCertificate(QString deviceID, QString certificatePath) override;
+    // Recorded as "resetLocationPermission <udid> <bundle identifier>".
+    Task<void> resetLocationPermission(QString deviceID, QString bundleIdentifier) override;
 
 private:
     // Records the call, takes its time and throws its scripted failure.
@@ -73,6 +83,7 @@ private:
     std::function<void(const QString&)> m_onCall;
     std::function<void(const QString&, const QString&)> m_onOpenURL;
     QStringList m_calls;
+    bool m_listReadFromText = false;
 };
 
 } // namespace sandlark::testing

@@ -9,6 +9,7 @@
 #include "support/FakeArranger.h"
 #include "support/FakeProbe.h"
 #include "support/FakeSafari.h"
+#include "support/FakeServerProbe.h"
 #include "support/FakeSimulator.h"
 #include "support/ScriptedPlaceSearch.h"
 
@@ -58,7 +59,8 @@ struct FakeWorkspace {
     {
         return std::make_unique<WorkspaceCoordinator>(
             simulator, safari, arranger, probe, profiles, locations,
-            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow, &routes, profileWriter});
+            WorkspaceCoordinator::Platform{scheduler, accessibility, applications, places, &fixedNow, &routes,
+                                           profileWriter, &serverProbe, &localDevelopment, mkcertAuthorityFolder});
     }
 
     ManualScheduler scheduler;
@@ -74,6 +76,10 @@ struct FakeWorkspace {
     FakeAccessibility accessibility;
     FakeApplicationServices applications;
     ScriptedPlaceSearch places{scheduler};
+    FakeServerProbe serverProbe{scheduler};
+    LocalDevelopmentRepository localDevelopment{defaults, QStringLiteral("localDevelopment")};
+    // What mkcert -CAROOT names; none by default (mkcert not installed).
+    std::function<Task<std::optional<QString>>()> mkcertAuthorityFolder = nullptr;
     // Saves the profile off the test's thread when set; by default it is saved in `profiles` at once.
     ProfileWriter* profileWriter = nullptr;
 };

@@ -93,8 +93,8 @@ TestHttpServer::TestHttpServer(QSslCertificate certificate, QSslKey key) : m_tls
 
 TestHttpServer::~TestHttpServer() = default;
 
-bool TestHttpServer::listen() {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+bool TestHttpServer::listen(quint16 port) {
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 QUrl TestHttpServer::url(const QString& path) const {
@@ -127,7 +127,8 @@ void TestHttpServer::readRequest(QTcpSocket* socket) {
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     // A TLS greeting has no line ends at all: judge by the first bytes rather than wait for a head.
-    const bool looksLikeGet = QByteArrayView("GET ").startsWith(buffer.left(4));
+    const bool looksLikeGet =
+        QByteArrayView("GET ").startsWith(buffer.left(4)) || QByteArrayView("HEAD ").startsWith(buffer.left(5));
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (looksLikeGet && end < 0)
         return; // the head is still arriving

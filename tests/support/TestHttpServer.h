@@ -17,7 +17,7 @@ class QTcpSocket;
 
 namespace sandlark::testing {
 
-// A small HTTP/1.1 server on 127.0.0.1 that answers each path with a prepared response, over plain
+// A small HTTP/1.1 server on 127.0.0.1 that answers GET and HEAD requests for each path with a prepared response, over plain
 // TCP or over TLS with a given certificate. Runs on the thread's event loop (use runOnEventLoop).
 // Every connection gets one answer and is closed; a request that cannot be read (a TLS greeting sent
 // to the plain server, say) gets "400 Bad Request".
@@ -50,8 +50,8 @@ public:
     TestHttpServer(QSslCertificate certificate, QSslKey key);
     ~TestHttpServer() override;
 
-    // Listens on a free port of 127.0.0.1. Whether that worked.
-    bool listen();
+    // Listens on that port of 127.0.0.1, or on a free one. Whether that worked.
+    bool listen(quint16 port = 0);
     QUrl url(const QString& path) const;
 
     void setResponse(const QString& path, Response response);

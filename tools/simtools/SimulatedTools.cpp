@@ -3,6 +3,7 @@
 #include "SimulatedRecording.h"
 #include "SimulatedScreen.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,8 +93,39 @@ QJsonObject runtimeRecord(const SimulatedRuntime& runtime) {
 }
 
 bool simctlPresent(const SimulatedMacState& state) {
-    return state.xcodeInstalled && state.simctlAvailable;
+    return state.xcodeSelected() && state.simctlAvailable;
 }
+
+// The SHA-256 fingerprint of a certificate file's DER bytes (the file holds PEM or DER), lower-case hex; none
+// when it holds neither.
+std::optional<QString> certificateFingerprint(const QByteArray& contents) {
+    QByteArray der = contents;
+    const QByteArray begin = "-----BEGIN CERTIFICATE-----";
+    const QByteArray end = "-----END CERTIFICATE-----";
+    const qsizetype from = contents.indexOf(begin);
+    if (from >= 0) {
+        const qsizetype to = contents.indexOf(end, from);
+        if (to < 0)
+            return std::nullopt;
+        const auto decoded = QByteArray::fromBase64Encoding(
+            contents.mid(from + begin.size(), to - from - begin.size()).simplified().replace(' ', ""),
+            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        der = *decoded;
+    }
+    // A DER certificate is one SEQUENCE.
+    if (der.size() < 16 || static_cast<unsigned char>(der[0]) != 0x30)
+        return std::nullopt;
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex());
+}
+
+// The script that Sandlark hands to osascript to run `xcode-select -s` behind the administrator prompt.
+const QStringList administratorSwitchScript{
+    QStringLiteral("-e"), QStringLiteral("on run argv"), QStringLiteral("-e"),
+    QStringLiteral("do shell script \"/usr/bin/xcode-select -s \" & quoted form of (item 1 of argv) with "
+                   "administrator privileges"),
+    QStringLiteral("-e"), QStringLiteral("end run")};
 
 // What openurl and location need: simctl present and the device known and booted. Sets `device`, or
 // gives the failure the real tool reports.
@@ -154,8 +186,12 @@ ToolOutcome SimulatedTools::run(const QString& tool, const QStringList& argument
             return xcodebuild(arguments);
         if (tool == QLatin1String("open"))
             return open(arguments);
+        if (tool == QLatin1String("xcode-select"))
+            return xcodeSelect(arguments, false);
+        if (tool == QLatin1String("osascript"))
+            return osascript(arguments);
         return usage(
-            QStringLiteral("sandlark-simtools: unknown tool \u201C%1\u201D (xcrun, xcodebuild or open).").arg(tool));
+            QStringLiteral("sandlark-simtools: unknown tool \u201C%1\u201D (xcrun, xcodebuild, open, xcode-select or osascript).").arg(tool));
     } catch (const SimulatedStateError& error) {
         return failure(1, QStringLiteral("sandlark-simtools: ") + error.description());
     }
@@ -201,6 +237,12 @@ ToolOutcome SimulatedTools::simctl(const QStringList& arguments) {
         return openUrl(arguments.mid(1));
     if (subcommand == QLatin1String("location"))
         return location(arguments.mid(1));
+    if (subcommand == QLatin1String("keychain"))
+        return keychain(arguments.mid(1));
+    if (subcommand == QLatin1String("privacy"))
+        return privacy(arguments.mid(1));
+    if (subcommand == QLatin1String("erase"))
+        return erase(arguments.mid(1));
     if (subcommand == QLatin1String("io"))
         return io(arguments.mid(1));
     if (subcommand == QLatin1String("status_bar"))
@@ -257,7 +299,8 @@ ToolOutcome SimulatedTools::list(const QStringList& arguments) {
         for (const SimulatedDevice& device : state.devices) {
             if (device.runtimeIdentifier != identifier || (availableOnly && !device.isAvailable))
                 continue;
-            records.append(deviceRecord(device));
+            if (!state.jsonDeviceListEmpty)
+                records.append(deviceRecord(device));
             text += QStringLiteral("    %1 (%2) (%3)\n").arg(device.name, device.udid, device.state);
         }
         byRuntime.insert(identifier, records);
@@ -521,7 +564,7 @@ ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments) {
     if (const auto fault = injectedFault(QStringLiteral("xcodebuild")))
         return *fault;
     const SimulatedMacState state = m_store.read();
-    if (!state.xcodeInstalled)
+    if (!state.xcodeSelected())
         return failure(1, QStringLiteral("xcode-select: error: tool 'xcodebuild' requires Xcode, but active developer "
                                          "directory '/Library/Developer/CommandLineTools' is a command line tools "
                                          "instance"));
@@ -578,6 +621,138 @@ ToolOutcome SimulatedTools::openApplication(const QString& name, const QStringLi
         }
         return success();
     });
+}
+
+ToolOutcome SimulatedTools::keychain(const QStringList& arguments) {
+    const QString action = arguments.value(1);
+    if (arguments.size() != 3 || (action != QLatin1String("add-root-cert") && action != QLatin1String("add-cert")))
+        return usage(QStringLiteral("Usage: simctl keychain <device> add-root-cert|add-cert <path>"));
+    if (const auto fault = injectedFault(QStringLiteral("keychain")))
+        return *fault;
+    const QString udid = arguments[0];
+    QFile file(arguments[2]);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(1, QStringLiteral("An error was encountered processing the command "
+                                         "(domain=NSCocoaErrorDomain, code=260):\nThe file \u201C%1\u201D couldn\u2019t "
+                                         "be opened because there is no such file.")
+                              .arg(arguments[2].section(QLatin1Char('/'), -1)));
+    const std::optional<QString> fingerprint = certificateFingerprint(file.read(1024 * 1024));
+    if (!fingerprint)
+        return failure(1, QStringLiteral("An error was encountered processing the command "
+                                         "(domain=com.apple.CoreSimulator.SimError, code=2):\nFailed to parse "
+                                         "certificate."));
+    return m_store.update([&](SimulatedMacState& state) {
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
+        if (!device->rootCertificates.contains(*fingerprint))
+            device->rootCertificates.append(*fingerprint);
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::privacy(const QStringList& arguments) {
+    const QString action = arguments.value(1);
+    const QStringList known{QStringLiteral("all"), QStringLiteral("location"), QStringLiteral("location-always"),
+                            QStringLiteral("photos"), QStringLiteral("camera"), QStringLiteral("microphone"),
+                            QStringLiteral("contacts")};
+    if (arguments.size() < 3 || arguments.size() > 4 ||
+        (action != QLatin1String("grant") && action != QLatin1String("revoke") && action != QLatin1String("reset")) ||
+        !known.contains(arguments[2]) || (action != QLatin1String("reset") && arguments.size() != 4))
+        return usage(QStringLiteral("Usage: simctl privacy <device> <action> <service> [<bundle identifier>]"));
+    if (const auto fault = injectedFault(QStringLiteral("privacy")))
+        return *fault;
+    const QString udid = arguments[0];
+    const QString service = arguments[2];
+    const QString bundle = arguments.value(3);
+    return m_store.update([&](SimulatedMacState& state) {
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+            return *refusal;
+        const bool location = service == QLatin1String("location") || service == QLatin1String("location-always") ||
+                              service == QLatin1String("all");
+        if (!location)
+            return success();
+        if (action == QLatin1String("reset")) {
+            if (bundle.isEmpty())
+                device->locationPermissions.clear();
+            else
+                device->locationPermissions.removeAll(bundle);
+        } else if (!device->locationPermissions.contains(bundle)) {
+            device->locationPermissions.append(bundle);
+        }
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::erase(const QStringList& arguments) {
+    if (arguments.size() != 1)
+        return usage(QStringLiteral("Usage: simctl erase <device>"));
+    if (const auto fault = injectedFault(QStringLiteral("erase")))
+        return *fault;
+    const QString udid = arguments[0];
+    return m_store.update([&udid](SimulatedMacState& state) {
+        if (!simctlPresent(state))
+            return failure(statusToolNotFound, simctlNotFound);
+        SimulatedDevice* device = state.device(udid);
+        if (!device || !device->isAvailable)
+            return invalidDevice(udid);
+        if (device->state != QLatin1String("Shutdown"))
+            return currentStateError(QStringLiteral("erase contents and settings"), device->state);
+        device->pages.clear();
+        device->location.reset();
+        device->route.reset();
+        device->rootCertificates.clear();
+        device->locationPermissions.clear();
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::xcodeSelect(const QStringList& arguments, bool asAdministrator) {
+    const QString option = arguments.value(0);
+    if (option == QLatin1String("-p") || option == QLatin1String("--print-path")) {
+        if (arguments.size() != 1)
+            return usage(QStringLiteral("xcode-select: error: invalid argument"));
+        if (const auto fault = injectedFault(QStringLiteral("xcode-select")))
+            return *fault;
+        return success((m_store.read().developerDirectory + QLatin1Char('\n')).toUtf8());
+    }
+    if ((option != QLatin1String("-s") && option != QLatin1String("--switch")) || arguments.size() != 2)
+        return usage(QStringLiteral("Usage: xcode-select [-p|--print-path] [-s <path>|--switch <path>]"));
+    if (!asAdministrator)
+        return failure(1, QStringLiteral("xcode-select: error: --switch must be run as root (e.g. `sudo xcode-select "
+                                         "--switch <xcode_folder_path>`)."));
+    const QString path = arguments[1];
+    return m_store.update([&path](SimulatedMacState& state) {
+        const QString xcode = QStringLiteral("/Applications/Xcode.app");
+        QString folder = path;
+        while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+            folder.chop(1);
+        if (folder == xcode)
+            folder += QStringLiteral("/Contents/Developer");
+        const bool isXcode = state.xcodeInstalled && folder == xcode + QStringLiteral("/Contents/Developer");
+        if (!isXcode && folder != QLatin1String(SimulatedMacState::commandLineToolsDirectory))
+            return failure(1, QStringLiteral("xcode-select: error: invalid developer directory '%1'").arg(path));
+        state.developerDirectory = folder;
+        return success();
+    });
+}
+
+ToolOutcome SimulatedTools::osascript(const QStringList& arguments) {
+    // Only the one script Sandlark sends is understood: xcode-select -s behind the administrator prompt.
+    if (arguments.size() != administratorSwitchScript.size() + 1 ||
+        arguments.mid(0, administratorSwitchScript.size()) != administratorSwitchScript)
+        return usage(QStringLiteral("osascript: only the xcode-select administrator script is simulated"));
+    if (const auto fault = injectedFault(QStringLiteral("osascript")))
+        return *fault;
+    if (m_store.read().administratorDeclines)
+        return failure(1, QStringLiteral("0:150: execution error: User canceled. (-128)"));
+    const ToolOutcome switched =
+        xcodeSelect({QStringLiteral("-s"), arguments.last()}, true);
+    if (switched.status != 0)
+        return failure(1, QStringLiteral("0:150: execution error: ") +
+                              QString::fromUtf8(switched.standardError).trimmed() + QStringLiteral(" (1)"));
+    return switched;
 }
 
 } // namespace sandlark

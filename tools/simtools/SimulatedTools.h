@@ -15,7 +15,8 @@ struct ToolOutcome {
     QByteArray standardError;
 };
 
-// The developer tools of the simulated Mac (xcrun with simctl, xcodebuild, open), answering from the store
+// The developer tools of the simulated Mac (xcrun with simctl, xcodebuild, open, xcode-select, and osascript for
+// the administrator prompt), answering from the store
 // as the real tools answer: same arguments, same JSON shapes, non-zero statuses with messages on standard
 // error. Faults armed in the state take precedence over the real behaviour.
 class SimulatedTools {
@@ -25,7 +26,8 @@ public:
     explicit SimulatedTools(SimulatedMacStore store, std::function<QByteArray()> standardInput = {},
                             int frameIntervalMs = 100);
 
-    // `tool` is the name the program was called under: "xcrun", "xcodebuild" or "open".
+    // `tool` is the name the program was called under: "xcrun", "xcodebuild", "open", "xcode-select" or
+    // "osascript".
     ToolOutcome run(const QString& tool, const QStringList& arguments);
 
 private:
@@ -40,6 +42,13 @@ private:
     ToolOutcome openUrl(const QStringList& arguments);
     ToolOutcome location(const QStringList& arguments);
     ToolOutcome startRoute(const QString& udid, const QStringList& arguments);
+    ToolOutcome keychain(const QStringList& arguments);
+    ToolOutcome privacy(const QStringList& arguments);
+    ToolOutcome erase(const QStringList& arguments);
+    // -p prints the developer folder; -s changes it, as root only (`asAdministrator`).
+    ToolOutcome xcodeSelect(const QStringList& arguments, bool asAdministrator);
+    // Only the script that runs xcode-select -s with administrator privileges.
+    ToolOutcome osascript(const QStringList& arguments);
     ToolOutcome io(const QStringList& arguments);
     ToolOutcome screenshot(const QString& udid, const QStringList& arguments);
     ToolOutcome recordVideo(const QString& udid, const QStringList& arguments);

@@ -24,7 +24,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
 
 } // namespace
 
-// One program, three tools: it answers as the name it is called under (xcrun, xcodebuild, open), or as its
+// One program, several tools: it answers as the name it is called under (xcrun, xcodebuild, open, xcode-select,
+// osascript), or as its
 // first argument when called as sandlark-simtools. The state file comes from SANDLARK_SIMULATED_MAC_STATE.
 int main(int argc, char** argv) {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);

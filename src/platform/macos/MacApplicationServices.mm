@@ -58,6 +58,15 @@ bool MacApplicationServices::activate(const RunningApplication& application, boo
     return [running activateWithOptions:allWindows ? NSApplicationActivateAllWindows : 0];
 }
 
+bool MacApplicationServices::terminate(const RunningApplication& application)
+{
+    NSRunningApplication* running = [NSRunningApplication
+        runningApplicationWithProcessIdentifier:static_cast<pid_t>(application.processIdentifier)];
+    if (!running)
+        return false;
+    return [running terminate];
+}
+
 std::optional<QString> MacApplicationServices::applicationPath(const QString& bundleIdentifier) const
 {
     NSURL* url = [NSWorkspace.sharedWorkspace URLForApplicationWithBundleIdentifier:bundleIdentifier.toNSString()];

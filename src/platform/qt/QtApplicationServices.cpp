@@ -25,6 +25,11 @@ bool QtApplicationServices::activate(const RunningApplication&, bool)
     return false;
 }
 
+bool QtApplicationServices::terminate(const RunningApplication&)
+{
+    return false;
+}
+
 std::optional<QString> QtApplicationServices::applicationPath(const QString&) const
 {
     return std::nullopt;

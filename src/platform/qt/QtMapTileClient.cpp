@@ -1,5 +1,6 @@
 #include "platform/qt/QtMapTileClient.h"
 
+#include "platform/qt/QtHttpClient.h"
 #include "platform/qt/QtReplyAwaiter.h"
 
 #include <QNetworkAccessManager>
@@ -12,9 +13,9 @@
 namespace sandlark {
 
 QtMapTileClient::QtMapTileClient(Scheduler& scheduler, QString cacheFolder, QByteArray userAgent,
-                                 std::chrono::milliseconds idleTimeout)
+                                 std::chrono::milliseconds idleTimeout, std::chrono::milliseconds deadline)
     : m_scheduler(scheduler), m_cacheFolder(std::move(cacheFolder)), m_userAgent(std::move(userAgent)),
-      m_idleTimeout(idleTimeout)
+      m_idleTimeout(idleTimeout), m_deadline(deadline)
 {
 }
 
@@ -43,9 +44,18 @@ Task<HttpResponse> QtMapTileClient::fetch(QUrl url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setTransferTimeout(int(std::clamp<std::chrono::milliseconds::rep>(m_idleTimeout.count(), 1, INT_MAX)));
-    QtReplyAwaiter reply(m_scheduler, manager().get(request), HttpRequestOptions(m_idleTimeout));
-    HttpResponse response = co_await reply;
-    co_return response;
+    HttpRequestOptions options(m_idleTimeout);
+    options.deadline = m_deadline;
+    options.maximumBodySize = maximumTileBytes;
+    QtReplyAwaiter reply(m_scheduler, manager().get(request), std::move(options));
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await reply;
+    } catch (const HttpError& error) {
+        if (error.description() != QtHttpClient::tooLargeDescription(maximumTileBytes))
+            throw;
+    }
+    co_return response.value_or(HttpResponse{tooLargeStatus, {}});
 }
 
 } // namespace sandlark

@@ -70,9 +70,25 @@ bool SimulatedApplicationServices::activate(const RunningApplication& applicatio
     }
 }
 
+bool SimulatedApplicationServices::terminate(const RunningApplication& application) {
+    try {
+        return m_store.update([&application](SimulatedMacState& state) {
+            if (application.bundleIdentifier != safariIdentifier || !state.safariRunning ||
+                application.processIdentifier != state.safariProcessIdentifier)
+                return false;
+            state.quitSafari();
+            return true;
+        });
+    } catch (const SimulatedStateError&) {
+        return false;
+    }
+}
+
 std::optional<QString> SimulatedApplicationServices::applicationPath(const QString& bundleIdentifier) const {
     try {
         const SimulatedMacState state = m_store.read();
+        if (bundleIdentifier == QLatin1String("com.apple.dt.Xcode") && state.xcodeInstalled)
+            return QStringLiteral("/Applications/Xcode.app");
         if (bundleIdentifier == safariIdentifier && state.safariInstalled)
             return QString::fromLatin1(SimulatedDesktop::safariPath);
         if (bundleIdentifier == simulatorIdentifier && state.xcodeInstalled)

@@ -25,6 +25,7 @@ public:
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
     Task<void> openApplication(QString path, bool activates) override;
     bool activate(const RunningApplication& application, bool allWindows) override;
+    bool terminate(const RunningApplication& application) override;
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
     bool openAddress(const QUrl& address) override;
 

@@ -257,7 +257,7 @@ QString SimulatedDesktop::addDevelopMenu(const SimulatedDesktop* previous) {
         addItem(m_nodes, menuKey, {}, QStringLiteral("Simulated Mac"), true, SimulatedPress::openSubmenu);
     addSubmenu(m_nodes, mac, {QStringLiteral("No Inspectable Applications")}, false);
     for (const SimulatedDevice& device : m_state.devices) {
-        if (device.state == QLatin1String("Booted"))
+        if (device.state == QLatin1String("Booted") && !m_state.developMenuOmits.contains(device.udid))
             addDeviceItem(menuKey, device, previous);
     }
     addSeparator(m_nodes, menuKey, 1);

@@ -269,6 +269,8 @@ private:
         r.read("route", target.route);
         r.read("pages", target.pages);
         r.read("shownInSimulator", target.shownInSimulator);
+        r.read("rootCertificates", target.rootCertificates);
+        r.read("locationPermissions", target.locationPermissions);
         r.read("statusBarOverrides", target.statusBarOverrides);
         r.read("windowPosition", target.windowPosition);
         r.read("windowSize", target.windowSize);
@@ -345,6 +347,8 @@ QJsonObject toJson(const SimulatedDevice& device) {
             {"route", toJson(device.route)},
             {"pages", pages},
             {"shownInSimulator", device.shownInSimulator},
+            {"rootCertificates", QJsonArray::fromStringList(device.rootCertificates)},
+            {"locationPermissions", QJsonArray::fromStringList(device.locationPermissions)},
             {"statusBarOverrides", QJsonArray::fromStringList(device.statusBarOverrides)},
             {"windowPosition", toJson(device.windowPosition)},
             {"windowSize", toJson(device.windowSize)}};
@@ -426,6 +430,10 @@ SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json) {
     r.read("xcodeVersion", state.xcodeVersion);
     r.read("xcodeBuildVersion", state.xcodeBuildVersion);
     r.read("simctlAvailable", state.simctlAvailable);
+    r.read("developerDirectory", state.developerDirectory);
+    r.read("administratorDeclines", state.administratorDeclines);
+    r.read("jsonDeviceListEmpty", state.jsonDeviceListEmpty);
+    r.read("developMenuOmits", state.developMenuOmits);
     r.read("accessibilityTrusted", state.accessibilityTrusted);
     r.read("grantsTrustWhenPrompted", state.grantsTrustWhenPrompted);
     r.read("trustPromptsShown", state.trustPromptsShown);
@@ -467,6 +475,10 @@ QByteArray SimulatedMacState::toJson() const {
         {"xcodeVersion", xcodeVersion},
         {"xcodeBuildVersion", xcodeBuildVersion},
         {"simctlAvailable", simctlAvailable},
+        {"developerDirectory", developerDirectory},
+        {"administratorDeclines", administratorDeclines},
+        {"jsonDeviceListEmpty", jsonDeviceListEmpty},
+        {"developMenuOmits", QJsonArray::fromStringList(developMenuOmits)},
         {"accessibilityTrusted", accessibilityTrusted},
         {"grantsTrustWhenPrompted", grantsTrustWhenPrompted},
         {"trustPromptsShown", trustPromptsShown},
@@ -568,6 +580,20 @@ QString SimulatedMacState::defaultPageTitle(const QString& url) {
     if (path == QLatin1String("/"))
         path.clear();
     return parsed.host() + path;
+}
+
+bool SimulatedMacState::xcodeSelected() const {
+    return xcodeInstalled && !developerDirectory.startsWith(QLatin1String(commandLineToolsDirectory));
+}
+
+void SimulatedMacState::quitSafari() {
+    safariRunning = false;
+    developMenuOpen = false;
+    openDeviceMenu.clear();
+    inspectorWindows.clear();
+    developMenuOmits.clear();
+    if (frontmostApplication == QLatin1String("com.apple.Safari"))
+        frontmostApplication.clear();
 }
 
 } // namespace sandlark

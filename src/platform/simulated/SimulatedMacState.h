@@ -70,6 +70,10 @@ struct SimulatedDevice {
     std::optional<SimulatedRoute> route; // the route it travels, until the location is set or cleared
     QList<SimulatedPage> pages;
     bool shownInSimulator = false; // the Simulator application has a window for it
+    // SHA-256 fingerprints (lower-case hex of the DER) of the root certificates added to its keychain.
+    QStringList rootCertificates;
+    // Bundle identifiers whose location permission has been decided (allowed or denied) on the device.
+    QStringList locationPermissions;
     // The arguments of the last `simctl status_bar … override` ("--time", "9:41", …), until cleared.
     QStringList statusBarOverrides;
     Point windowPosition;          // accessibility coordinates (top-left origin)
@@ -89,7 +93,8 @@ struct SimulatedInspectorWindow {
 
 // Makes the next `remaining` runs of `command` fail: they print `output` on standard output and `message`
 // on standard error and exit with `status`. Commands: "list-devices", "list-runtimes", "boot", "bootstatus",
-// "openurl", "location", "find", "xcodebuild", "open", "screenshot", "recordVideo", "status_bar".
+// "openurl", "location", "keychain", "privacy", "erase", "find", "xcodebuild", "open", "xcode-select",
+// "osascript", "screenshot", "recordVideo", "status_bar".
 struct SimulatedFault {
     QString command;
     int remaining = 1;
@@ -118,6 +123,13 @@ struct SimulatedMacState {
     QString xcodeVersion = QStringLiteral("Xcode 16.2");
     QString xcodeBuildVersion = QStringLiteral("Build version 16C5032a");
     bool simctlAvailable = true; // only with Xcode installed
+    // What `xcode-select -p` prints: Xcode's developer folder, or "/Library/Developer/CommandLineTools"
+    // (then the tools that need Xcode are missing, as on a Mac that selected the Command Line Tools).
+    QString developerDirectory = QStringLiteral("/Applications/Xcode.app/Contents/Developer");
+    // The user cancels the administrator prompt that `osascript … with administrator privileges` shows.
+    bool administratorDeclines = false;
+    // `simctl list -j devices` lists no device, while the text listing still shows them.
+    bool jsonDeviceListEmpty = false;
 
     bool accessibilityTrusted = true;
     bool grantsTrustWhenPrompted = false; // the user allows access when the system asks
@@ -132,6 +144,8 @@ struct SimulatedMacState {
     Size safariWindowSize{1100, 760};
     bool developMenuOpen = false;
     QString openDeviceMenu; // udid of the device whose Develop submenu is open
+    // Booted devices the Develop menu leaves out until Safari quits and starts again.
+    QStringList developMenuOmits;
 
     bool simulatorRunning = false;
     qint64 simulatorProcessIdentifier = 4102;
@@ -171,6 +185,12 @@ struct SimulatedMacState {
     std::optional<SimulatedFault> takeFault(const QString& command);
 
     static QString defaultPageTitle(const QString& url);
+
+    static constexpr auto commandLineToolsDirectory = "/Library/Developer/CommandLineTools";
+    // Whether the selected developer folder is an Xcode's (and Xcode is installed).
+    bool xcodeSelected() const;
+    // Safari quits: its windows close, and the Develop menu lists every booted device when it starts again.
+    void quitSafari();
 };
 
 } // namespace sandlark

@@ -57,9 +57,7 @@ QColor quaternaryColour(const QPalette& palette, double opacity)
 
 void useSecondaryColour(QWidget* widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, SemanticColors::secondary());
-    widget->setPalette(palette);
+    ControlStyles::setTextRole(widget, ControlStyles::TextRole::secondary);
 }
 
 QLabel* plainLabel(const QString& text, const QString& objectName)

@@ -26,7 +26,7 @@ QLabel* secondaryLabel(const QString& objectName)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(ControlStyles::captionTwo());
-    ControlStyles::setTextColor(label, SemanticColors::secondary());
+    ControlStyles::setTextRole(label, ControlStyles::TextRole::secondary);
     return label;
 }
 

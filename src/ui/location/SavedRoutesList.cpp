@@ -45,7 +45,7 @@ QWidget* makeRow(WorkspaceCoordinator& coordinator, const SavedRoute& route)
         QStringLiteral("routeDetail"));
     detail->setFont(ControlStyles::captionTwo());
     detail->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ControlStyles::setTextColor(detail, SemanticColors::secondary());
+    ControlStyles::setTextRole(detail, ControlStyles::TextRole::secondary);
     content->addWidget(name);
     content->addWidget(detail);
     select->setMinimumHeight(content->sizeHint().height());
@@ -81,7 +81,7 @@ SavedRoutesList::SavedRoutesList(WorkspaceCoordinator& coordinator, QWidget* par
 
     QLabel* empty = ControlStyles::label(QStringLiteral("No saved routes"), QStringLiteral("routesEmptyText"));
     empty->setAlignment(Qt::AlignCenter);
-    ControlStyles::setTextColor(empty, SemanticColors::secondary());
+    ControlStyles::setTextRole(empty, ControlStyles::TextRole::secondary);
     m_stack->addWidget(empty);
 
     auto* scroll = new QScrollArea;

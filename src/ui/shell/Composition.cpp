@@ -5,6 +5,7 @@
 #include "app/AccessibilityPermission.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
+#include "app/MkcertAuthority.h"
 #include "app/WorkspaceCapture.h"
 #include "app/WorkspaceCaptureLink.h"
 #include "app/SafariAXInspector.h"
@@ -20,6 +21,7 @@
 #include "platform/qt/QtMapTileClient.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QtScreenList.h"
+#include "platform/qt/QtServerProbe.h"
 #include "platform/qt/QtSystemInfo.h"
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedApplicationServices.h"
@@ -147,6 +149,8 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     const QString xcrun = QDir(m_toolsFolder).filePath(QStringLiteral("xcrun"));
     const QString open = QDir(m_toolsFolder).filePath(QStringLiteral("open"));
     const QString xcodebuild = QDir(m_toolsFolder).filePath(QStringLiteral("xcodebuild"));
+    const QString xcodeSelect = QDir(m_toolsFolder).filePath(QStringLiteral("xcode-select"));
+    const QString osascript = QDir(m_toolsFolder).filePath(QStringLiteral("osascript"));
 
     m_simulatorRunner = std::make_unique<FoundationProcessRunner>(*m_scheduler);
     m_simulator = std::make_unique<SimctlService>(*m_simulatorRunner, SimctlCommandBuilder(xcrun, open), *m_scheduler);
@@ -158,8 +162,11 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_grants = std::make_unique<AccessibilityGrantMemory>(
         *m_defaults, m_simulatedMac ? QStringLiteral("simulatedMacAccessibilityGranted")
                                     : QStringLiteral("accessibilityGranted"));
-    m_probe = std::make_unique<SystemPreflightProbe>(*m_probeRunner, *m_systemInfo,
-                                                     PreflightToolPaths{xcrun, xcodebuild}, m_grants.get());
+    m_probe = std::make_unique<SystemPreflightProbe>(
+        *m_probeRunner, *m_systemInfo, PreflightToolPaths{xcrun, xcodebuild, xcodeSelect, osascript}, m_grants.get(),
+        [applications = m_applications.get()] {
+            return applications->applicationPath(QStringLiteral("com.apple.dt.Xcode"));
+        });
     m_profiles = std::make_unique<ProfileRepository>(*m_defaults, QStringLiteral("workspaceProfile"));
     // A settings object of its own, made on the writer's thread: QSettings must not be shared across threads.
     m_profileWriter = std::make_unique<ProfileWriter>([] { return std::make_unique<QSettingsDefaultsStore>(openSettings()); },
@@ -174,10 +181,19 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_preparePlaceSearch = [search = gazetteer.get()] { search->prepare(); };
     m_placeSearch = std::move(gazetteer);
 #endif
+    m_serverProbe = std::make_unique<QtServerProbe>(*m_scheduler);
+    m_localDevelopment = std::make_unique<LocalDevelopmentRepository>(*m_defaults, QStringLiteral("localDevelopment"));
+    // The simulated Mac has no mkcert of its own; this machine's would name an authority of this machine.
+    std::function<Task<std::optional<QString>>()> mkcertFolder;
+    if (const std::optional<QString> mkcert = m_simulatedMac ? std::nullopt : MkcertAuthority::findProgram())
+        mkcertFolder = [runner = m_probeRunner.get(), program = *mkcert] {
+            return MkcertAuthority::folder(*runner, program);
+        };
     m_coordinator = std::make_unique<WorkspaceCoordinator>(
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
-                                       systemWallClock, m_routes.get(), m_profileWriter.get()});
+                                       systemWallClock, m_routes.get(), m_profileWriter.get(), m_serverProbe.get(),
+                                       m_localDevelopment.get(), std::move(mkcertFolder)});
     if (mode == Mode::headless)
         return;
 

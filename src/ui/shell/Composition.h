@@ -23,6 +23,7 @@ class BundleInfo;
 class CommandRunning;
 class DefaultsStore;
 class HttpClient;
+class LocalDevelopmentRepository;
 class LocationRepository;
 class MapTileClient;
 class RouteRepository;
@@ -34,6 +35,7 @@ class ProfileWriter;
 class SafariAXInspector;
 class Scheduler;
 class ScreenList;
+class ServerProbe;
 class SimctlService;
 class SimulatedDesktopWindows;
 class SystemInfo;
@@ -119,6 +121,8 @@ private:
     std::unique_ptr<LocationRepository> m_locations;
     std::unique_ptr<RouteRepository> m_routes;
     std::unique_ptr<PlaceSearch> m_placeSearch;
+    std::unique_ptr<ServerProbe> m_serverProbe;
+    std::unique_ptr<LocalDevelopmentRepository> m_localDevelopment;
     std::function<void()> m_preparePlaceSearch; // readies the place search ahead of its first query, if it can
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
 

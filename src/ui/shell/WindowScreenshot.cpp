@@ -1,7 +1,6 @@
 #include "ui/shell/WindowScreenshot.h"
 
 #include <QPixmap>
-#include <QScrollArea>
 #include <QWidget>
 
 namespace sandlark {
@@ -24,19 +23,8 @@ void WindowScreenshot::poll()
     if (!m_isReady() && m_waited < timeoutMilliseconds)
         return;
     m_timer.stop();
-    fitContent();
     // One more turn of the event loop, so that the last change is laid out and painted.
     QTimer::singleShot(pollMilliseconds, this, &WindowScreenshot::capture);
-}
-
-void WindowScreenshot::fitContent()
-{
-    const auto* scrollArea = m_window.findChild<QScrollArea*>();
-    if (!scrollArea || !scrollArea->widget())
-        return;
-    const int hidden = scrollArea->widget()->sizeHint().height() - scrollArea->viewport()->height();
-    if (hidden > 0)
-        m_window.resize(m_window.width(), m_window.height() + hidden);
 }
 
 void WindowScreenshot::capture()

@@ -12,8 +12,7 @@ namespace sandlark {
 
 // Renders a window into a PNG file once it is ready, then reports whether the file was written. Readiness
 // is polled (the first setup check and device refresh run asynchronously); after `timeoutMilliseconds` the
-// window is rendered as it is. The window is first made tall enough to show all of its scrolled content,
-// so that the picture shows every part of the window, not just the top of it.
+// window is rendered as it is, at its own size: the picture is what the user sees.
 class WindowScreenshot final : public QObject {
     Q_OBJECT
 
@@ -30,7 +29,6 @@ Q_SIGNALS:
 
 private:
     void poll();
-    void fitContent();
     void capture();
 
     QWidget& m_window;

@@ -125,9 +125,27 @@ int main(int argc, char** argv)
 
     if (options.screenshotPath) {
         WorkspaceView& view = composition.window().view();
-        auto* screenshot = new WindowScreenshot(
-            composition.window(), *options.screenshotPath,
-            [&view] { return view.firstAppearanceTask() && view.firstAppearanceTask()->isDone(); }, &application);
+        WorkspaceCoordinator& coordinator = composition.coordinator();
+        const bool running = options.screenshotRunning;
+        bool started = false;
+        const auto isReady = [&view, &coordinator, running, started]() mutable {
+            if (!view.firstAppearanceTask() || !view.firstAppearanceTask()->isDone())
+                return false;
+            if (!running)
+                return true;
+            // A workspace on a page, with the device at a place: what the window shows while it works.
+            if (!started) {
+                started = true;
+                coordinator.setUrlInput(QStringLiteral("https://example.com/"));
+                coordinator.selectLocation(Coordinate{48.8584, 2.2945}, QStringLiteral("Eiffel Tower"), true);
+                coordinator.requestStartWorkspace();
+                return false;
+            }
+            const WorkspacePhase phase = coordinator.phase();
+            return (phase == WorkspacePhase::running || phase == WorkspacePhase::failed) &&
+                   !coordinator.isLocationWorking();
+        };
+        auto* screenshot = new WindowScreenshot(composition.window(), *options.screenshotPath, isReady, &application);
         QObject::connect(screenshot, &WindowScreenshot::finished, &application, [](bool written) {
             if (!written)
                 std::fputs("sandlark: the screenshot could not be written\n", stderr);

@@ -166,6 +166,42 @@ QString prominentStyle()
              Contrast::readableOn(fill, workingFill, 5.0).name());
 }
 
+namespace {
+
+constexpr char textRoleProperty[] = "sandlarkTextRole";
+
+QColor colourOf(TextRole role)
+{
+    switch (role) {
+    case TextRole::primary:
+        return SemanticColors::primary();
+    case TextRole::secondary:
+        return SemanticColors::secondary();
+    case TextRole::red:
+        return SemanticColors::red();
+    case TextRole::green:
+        return SemanticColors::green();
+    }
+    return SemanticColors::primary();
+}
+
+} // namespace
+
+void setTextRole(QWidget* widget, TextRole role)
+{
+    widget->setProperty(textRoleProperty, static_cast<int>(role));
+    setTextColor(widget, colourOf(role));
+}
+
+void recolourTextRoles()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const QVariant role = widget->property(textRoleProperty);
+        if (role.isValid())
+            setTextColor(widget, colourOf(static_cast<TextRole>(role.toInt())));
+    }
+}
+
 QPushButton* prominentButton(const QString& text, const QString& symbol, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);

@@ -32,6 +32,11 @@ QLabel* symbolLabel(const QString& symbol, const QColor& tint, int size, const Q
                     QWidget* parent = nullptr);
 void setSymbol(QLabel* label, const QString& symbol, const QColor& tint, int size);
 void setTextColor(QWidget* widget, const QColor& colour);
+// The named colours a text can take by role; a text given one keeps it through a change of palette.
+enum class TextRole { primary, secondary, red, green };
+void setTextRole(QWidget* widget, TextRole role);
+// Every text given a role, in that role's colour of the palette of the moment.
+void recolourTextRoles();
 
 QPushButton* prominentButton(const QString& text, const QString& symbol, const QString& objectName,
                              QWidget* parent = nullptr);

@@ -214,7 +214,7 @@ QWidget* WorkspaceView::makeHeader()
     auto* subtitle = new ElidedLabel(QStringLiteral("Web testing workspace for iOS Simulator"));
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(ControlStyles::caption());
-    ControlStyles::setTextColor(subtitle, SemanticColors::secondary());
+    ControlStyles::setTextRole(subtitle, ControlStyles::TextRole::secondary);
     titles->addWidget(subtitle);
     if (!m_platformNotice.isEmpty()) {
         QLabel* notice = ControlStyles::label(m_platformNotice, QStringLiteral("platformNotice"));
@@ -266,7 +266,6 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     });
     headerLayout->addWidget(m_setupDisclosure);
     header->installEventFilter(this);
-    headerLayout->addStretch(1);
     m_checkAgainSpinner = new ProgressSpinner(header);
     m_checkAgainSpinner->setObjectName(QStringLiteral("checkAgainSpinner"));
     headerLayout->addWidget(m_checkAgainSpinner);
@@ -287,7 +286,7 @@ QGroupBox* WorkspaceView::makeSetupGroup()
     checkingLayout->addWidget(new ProgressSpinner(m_setupCheckingRow));
     QLabel* checking = ControlStyles::label(QStringLiteral("Checking this Mac…"), QStringLiteral("setupCheckingLabel"));
     checking->setFont(ControlStyles::caption());
-    ControlStyles::setTextColor(checking, SemanticColors::secondary());
+    ControlStyles::setTextRole(checking, ControlStyles::TextRole::secondary);
     checkingLayout->addWidget(checking);
     checkingLayout->addStretch(1);
     layout->addWidget(m_setupCheckingRow);
@@ -320,7 +319,7 @@ QWidget* WorkspaceView::makeSetupRow(const SetupCheck& check)
     QLabel* detail = ControlStyles::label(check.detail, QStringLiteral("setupRowDetail"), widget);
     detail->setFont(ControlStyles::captionTwo());
     detail->setWordWrap(true);
-    ControlStyles::setTextColor(detail, SemanticColors::secondary());
+    ControlStyles::setTextRole(detail, ControlStyles::TextRole::secondary);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
     layout->addSpacing(6);
@@ -374,7 +373,7 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     m_addressProblem = ControlStyles::label(QString(), QStringLiteral("addressProblem"), group);
     m_addressProblem->setFont(ControlStyles::caption());
     m_addressProblem->setWordWrap(true);
-    ControlStyles::setTextColor(m_addressProblem, SemanticColors::red());
+    ControlStyles::setTextRole(m_addressProblem, ControlStyles::TextRole::red);
     m_addressProblem->hide();
     layout->addWidget(m_addressProblem);
 
@@ -473,7 +472,7 @@ QWidget* WorkspaceView::makeStatusFooter()
     m_recoveryLabel->setFont(ControlStyles::captionTwo());
     m_recoveryLabel->setWordWrap(true);
     m_recoveryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    ControlStyles::setTextColor(m_recoveryLabel, SemanticColors::secondary());
+    ControlStyles::setTextRole(m_recoveryLabel, ControlStyles::TextRole::secondary);
     recoveryLayout->addWidget(m_recoveryLabel);
     m_recoveryButton =
         ControlStyles::borderedButton(QString(), QString(), QStringLiteral("recoveryButton"), m_recoveryBlock);

@@ -6,7 +6,7 @@
 #include "core/Scheduler.h"
 #include "platform/ApplicationServices.h"
 #include "ui/location/LocationPanel.h"
-#include "ui/widgets/DisabledLook.h"
+#include "ui/widgets/PaletteFollower.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "ui/workspace/CaptureBar.h"
 #include "ui/workspace/CaptureCommands.h"
@@ -30,8 +30,8 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
     setWindowTitle(platformNotice.isEmpty() ? QStringLiteral("Sandlark")
                                             : QStringLiteral("%1 — Sandlark").arg(platformNotice));
     setWindowIcon(SymbolIcons::applicationIcon());
-    // Every disabled control of the window dimmed alike, in either palette.
-    new DisabledLook(this);
+    // Every disabled control of the window dimmed alike, and every text in its role's colour, in either palette.
+    new PaletteFollower(this);
     const auto makeLocationPanel = [this](QWidget& view) {
         // The view owns the search completer for its whole life.
         auto* completer = new LocationSearchCompleter(m_services.placeSearch, m_services.scheduler, &view);

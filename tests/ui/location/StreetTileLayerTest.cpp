@@ -3,6 +3,7 @@
 #include "platform/MapTileClient.h"
 #include "ui/location/LocationMapView.h"
 #include "map/MapTileGrid.h"
+#include "map/TileImage.h"
 
 #include "support/QtPrinting.h"
 
@@ -39,7 +40,8 @@ public:
         requested.append(url);
         ++active;
         maximumActive = std::max(maximumActive, active);
-        co_await sleep(m_scheduler, 1s);
+        // The first `slow` answers take an hour, unless the request is given up.
+        co_await sleep(m_scheduler, requested.size() <= slow ? std::chrono::seconds(1h) : std::chrono::seconds(1s));
         --active;
         if (!online)
             throw HttpError(QStringLiteral("Host unreachable"));
@@ -53,6 +55,7 @@ public:
     QList<QUrl> requested;
     int active = 0;
     int maximumActive = 0;
+    qsizetype slow = 0;
 
 private:
     Scheduler& m_scheduler;
@@ -182,6 +185,69 @@ TEST_F(StreetTileLayerTest, AMissingTileIsNotAskedForAgainAtOnceAndIsNoSignOfBei
     EXPECT_EQ(client.requested.size(), asked);
     EXPECT_FALSE(missing.isOffline());
     EXPECT_EQ(missing.keptTiles(), 0);
+}
+
+// A server that trickles: a tile still coming stops holding its slot, but only one may be slow at a time.
+TEST_F(StreetTileLayerTest, OneSlowTileAtMostHoldsARequestAndNoneOutlastsItsDeadline)
+{
+    client.slow = 3;
+    layer.setEnabled(true);
+    paint();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(layer.requestsInFlight(), 2);
+
+    scheduler.advance(StreetTileLayer::slowAfter);
+    EXPECT_EQ(layer.slowRequests(), 1);
+    EXPECT_EQ(layer.requestsInFlight(), 3) << "the slow one and two others";
+    EXPECT_EQ(client.requested.size(), 4) << "the second slow one was given up and another asked for";
+
+    scheduler.advance(StreetTileLayer::tileDeadline - StreetTileLayer::slowAfter);
+    EXPECT_EQ(layer.slowRequests(), 0);
+    const int tilesInView = int(MapTileGrid::covering(viewport, 256).size());
+    scheduler.runUntil([this] { return layer.requestsInFlight() == 0; }, 1min);
+    EXPECT_EQ(layer.keptTiles(), tilesInView - 3) << "the three given up wait before they are asked again";
+    EXPECT_FALSE(layer.isOffline());
+
+    scheduler.advance(StreetTileLayer::retryAfter);
+    paint();
+    scheduler.runUntil([this] { return layer.requestsInFlight() == 0; }, 1min);
+    EXPECT_EQ(layer.keptTiles(), tilesInView);
+}
+
+TEST(TileImageTest, DecodesOnlySmallPngJpegAndWebPPictures)
+{
+    const auto encoded = [](QSize size, const char* format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256">
+        <image href="file:///etc/hostname" width="256" height="256"/></svg>)";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decoded;
+    } cases[] = {
+        {"PNG of 256", encoded({256, 256}, "PNG"), true},
+        {"JPEG of 512", encoded({512, 512}, "JPEG"), true},
+        {"PNG wider than 512", encoded({1024, 256}, "PNG"), false},
+        {"JPEG taller than 512", encoded({256, 5600}, "JPEG"), false},
+        {"BMP", encoded({256, 256}, "BMP"), false},
+        {"SVG", svg, false},
+        {"no picture", "<html>busy</html>", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        const QImage image = TileImage::decode(c.bytes);
+        EXPECT_EQ(!image.isNull(), c.decoded) << c.name;
+        if (c.decoded) {
+            EXPECT_EQ(image.pixelColor(0, 0).green(), 255) << c.name;
+        }
+    }
 }
 
 TEST(StreetTileSourceTest, TheSettingNamesTheServerAndOpenStreetMapIsTheDefault)

@@ -113,8 +113,9 @@ TEST_F(CaptureCommandEndToEndTest, ScreenshotsAndRecordingsFromTheTerminalLandIn
 {
     openWindow();
     // The device the other terminal tests start on: the window's settings are shared by the tests.
+    // Nothing serves localhost:3000 here: the page opens without waiting for it.
     const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("--device"), QStringLiteral("iPhone 16"),
-                                      QStringLiteral("localhost:3000/app")});
+                                      QStringLiteral("--no-wait"), QStringLiteral("localhost:3000/app")});
     ASSERT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
 
     const Outcome shot = sandlark({QStringLiteral("capture"), QStringLiteral("--output"), output, QStringLiteral("--json")});

@@ -8,6 +8,7 @@
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
+#include "support/TestCertificate.h"
 #include "ui/shell/Composition.h"
 #include "ui/shell/RemoteControl.h"
 #include "ui/workspace/LinkConfirmation.h"
@@ -36,6 +37,7 @@ namespace sandlark {
 namespace {
 
 using namespace std::chrono_literals;
+using sandlark::testing::TestCertificate;
 
 // Processes events until `done` holds or `timeout` passes; whether it holds.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
@@ -206,8 +208,9 @@ TEST_F(CommandLineEndToEndTest, StartAgainstTheRunningWindowReachesRunning)
 {
     openWindow();
 
+    // Nothing serves localhost:3000 here: the page opens without waiting for it.
     const Outcome outcome = sandlark({QStringLiteral("start"), QStringLiteral("--device"), QStringLiteral("iPhone 16"),
-                                      QStringLiteral("localhost:3000/app")});
+                                      QStringLiteral("--no-wait"), QStringLiteral("localhost:3000/app")});
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
     EXPECT_EQ(outcome.out, "Workspace running\n");
@@ -330,6 +333,53 @@ TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
     EXPECT_EQ(devices.exitCode, 0);
     EXPECT_TRUE(devices.out.contains("iPhone 16 Pro — iOS 18.2  (A1B2C3D4-0001-4000-8000-000000000001)\n"))
         << devices.out.toStdString();
+}
+
+TEST_F(CommandLineEndToEndTest, CertificatesAndTheLocationPermissionWithoutAWindow)
+{
+    const QString phone = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+    editMac([&phone](SimulatedMacState& mac) {
+        mac.device(phone)->state = QStringLiteral("Booted");
+        mac.device(phone)->locationPermissions = {QStringLiteral("com.apple.mobilesafari")};
+    });
+    QString error;
+    QDir().mkpath(folder.filePath(QStringLiteral("ca")));
+    QDir().mkpath(folder.filePath(QStringLiteral("leaf")));
+    const std::optional<TestCertificate> authority = TestCertificate::generate(
+        folder.filePath(QStringLiteral("ca")), &error, QStringLiteral("Dev CA"), QStringLiteral("critical,CA:TRUE"));
+    const std::optional<TestCertificate> leaf = TestCertificate::generate(
+        folder.filePath(QStringLiteral("leaf")), &error, QStringLiteral("myapp.test"), QStringLiteral("CA:FALSE"));
+    ASSERT_TRUE(authority && leaf) << error.toStdString();
+
+    const Outcome refused = sandlark({QStringLiteral("certificate"), QStringLiteral("add"), leaf->certificatePath,
+                                      QStringLiteral("--device"), phone});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.startsWith("myapp.test is not a certificate authority")) << refused.out.toStdString();
+
+    const Outcome added = sandlark({QStringLiteral("certificate"), QStringLiteral("add"), authority->certificatePath,
+                                    QStringLiteral("--device"), phone, QStringLiteral("--json")});
+    EXPECT_EQ(added.exitCode, 0) << added.out.toStdString() << added.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(added.out.toUtf8()).object();
+    EXPECT_EQ(report.value("ok"), true);
+    const QString fingerprint = report.value("certificate").toObject().value("fingerprint").toString();
+    EXPECT_EQ(fingerprint.size(), 95) << "32 bytes as hex pairs with colons";
+    EXPECT_TRUE(added.err.contains("Dev CA, SHA-256 " + fingerprint + ", expires ")) << added.err.toStdString();
+    EXPECT_EQ(SimulatedMacStore(statePath).read().device(phone)->rootCertificates.size(), 1);
+
+    const Outcome listed = sandlark({QStringLiteral("certificate"), QStringLiteral("list")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.startsWith("Dev CA  SHA-256 " + fingerprint + "  expires ")) << listed.out.toStdString();
+
+    const Outcome removed =
+        sandlark({QStringLiteral("certificate"), QStringLiteral("remove"), fingerprint.left(11)});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString();
+    EXPECT_EQ(sandlark({QStringLiteral("certificate"), QStringLiteral("list")}).out,
+              "No development certificates are trusted\n");
+
+    const Outcome reset = sandlark({QStringLiteral("reset-permissions"), QStringLiteral("--device"), phone});
+    EXPECT_EQ(reset.exitCode, 0) << reset.out.toStdString();
+    EXPECT_TRUE(reset.out.contains("Reset Safari's location permission on iPhone 16 Pro")) << reset.out.toStdString();
+    EXPECT_TRUE(SimulatedMacStore(statePath).read().device(phone)->locationPermissions.isEmpty());
 }
 
 TEST_F(CommandLineEndToEndTest, OtherCommandsSayThatNoWorkspaceRuns)
@@ -720,6 +770,13 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
         mac.xcodeInstalled = true;
         mac.device(QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001"))->state = QStringLiteral("Booted");
     });
+
+    EXPECT_TRUE(conformingReply({"certificate", "list"}, 0).value("certificates").toArray().isEmpty());
+    EXPECT_EQ(conformingReply({"certificate", "remove", "Nobody"}, 1).value("error"), "certificateUnknown");
+    EXPECT_EQ(conformingReply({"certificate", "add", broken}, 1).value("error"), "certificateRefused");
+    EXPECT_EQ(conformingReply({"reset-permissions", "--device", "A1B2C3D4-0001-4000-8000-000000000001"}, 0)
+                  .value("phase"),
+              "idle");
 
     // With one.
     openWindow();

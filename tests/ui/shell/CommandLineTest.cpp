@@ -62,6 +62,40 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
     }
 }
 
+TEST(CommandLineTest, ReadsTheLocalDevelopmentCommandsAndTheServerWait)
+{
+    const struct {
+        const char* arguments;
+        ControlCommand command;
+        std::optional<bool> wait;
+        std::optional<QString> device;
+        std::optional<QString> name;
+    } cases[] = {
+        {"start --wait localhost:3000", ControlCommand::start, true, {}, {}},
+        {"start --no-wait localhost:3000", ControlCommand::start, false, {}, {}},
+        {"certificate list", ControlCommand::certificateList, {}, {}, {}},
+        {"certificate remove AB:CD:EF:01", ControlCommand::certificateRemove, {}, {}, "AB:CD:EF:01"},
+        {"reset-permissions --device iPad", ControlCommand::resetPermissions, {}, "iPad", {}},
+        {"certificate add ca.pem --device iPad", ControlCommand::certificateAdd, {}, "iPad", {}},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parse(QString::fromUtf8(c.arguments));
+        EXPECT_TRUE(line.errors.isEmpty()) << c.arguments << ": " << line.errors.join("; ").toStdString();
+        ASSERT_TRUE(line.request.has_value()) << c.arguments;
+        EXPECT_EQ(line.request->command, c.command) << c.arguments;
+        EXPECT_EQ(line.request->waitForServer, c.wait) << c.arguments;
+        EXPECT_EQ(line.request->device, c.device) << c.arguments;
+        EXPECT_EQ(line.request->name, c.name) << c.arguments;
+    }
+    EXPECT_EQ(parse(QStringLiteral("certificate add ca.pem")).request->file,
+              QDir::current().absoluteFilePath(QStringLiteral("ca.pem")));
+    // Through the socket and back.
+    const ControlRequest request = *parse(QStringLiteral("start --no-wait localhost:3000")).request;
+    EXPECT_EQ(controlRequestFromJson(toJson(request)), request);
+    const ControlRequest removal = *parse(QStringLiteral("certificate remove Dev")).request;
+    EXPECT_EQ(controlRequestFromJson(toJson(removal)), removal);
+}
+
 TEST(CommandLineTest, EveryArgumentOfARouteIsCheckedBeforeAnythingIsReadOrSent)
 {
     QTemporaryDir folder;
@@ -124,6 +158,9 @@ TEST(CommandLineTest, KeepsThePlatformOptionsForTheWindowAndForALaunchedInstance
     EXPECT_EQ(window.launch.simulatedMacState, "/tmp/mac.json");
     EXPECT_EQ(window.launch.screenshotPath, "/tmp/shot.png");
     EXPECT_FALSE(window.request.has_value());
+    const CommandLine running = parse(QStringLiteral("--screenshot /tmp/shot.png --screenshot-running"));
+    EXPECT_TRUE(running.errors.isEmpty()) << running.errors.join(", ").toStdString();
+    EXPECT_TRUE(running.launch.screenshotRunning);
 
     const CommandLine command = parse(QStringLiteral("start --host example.com"));
     EXPECT_EQ(command.action, CommandLine::Action::command);
@@ -159,11 +196,20 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"launch", "unknown command: launch"},
         {"start a.com b.com", "start takes at most one URL"},
         {"stop now", "stop takes no arguments"},
-        {"status --device X", "--device goes with start, location, capture and record start"},
+        {"status --device X", "--device goes with start, location, capture, record start, certificate add and reset-permissions"},
+        {"stop --wait", "--wait and --no-wait go with start"},
+        {"start --wait --no-wait", "--wait and --no-wait go one at a time"},
+        {"certificate", "certificate needs add, list or remove"},
+        {"certificate trust ca.pem", "unknown certificate command: trust"},
+        {"certificate add", "certificate add needs one FILE"},
+        {"certificate list ca.pem", "certificate list takes no arguments"},
+        {"certificate remove", "certificate remove needs one FINGERPRINT or SUBJECT"},
+        {"certificate list --device X", "--device goes with start, location, capture, record start, certificate add and reset-permissions"},
+        {"reset-permissions now", "reset-permissions takes no arguments"},
         {"record", "record needs start or stop"},
         {"record pause", "unknown record command: pause"},
         {"record stop now", "record stop takes no arguments"},
-        {"record stop --device X", "--device goes with start, location, capture and record start"},
+        {"record stop --device X", "--device goes with start, location, capture, record start, certificate add and reset-permissions"},
         {"record stop --output /tmp", "--output goes with capture and record start"},
         {"capture now", "capture takes no arguments"},
         {"capture --output", "--output needs a value"},

@@ -165,6 +165,16 @@ TEST_P(ReadabilityTest, AChangeOfAppearanceWhileTheWindowIsOpenRecoloursTheBadge
     const QColor headerColour = header->palette().color(header->foregroundRole());
     EXPECT_TRUE(headerColour == SemanticColors::primary() || headerColour == SemanticColors::green())
         << headerColour.name().toStdString();
+    // The quieter texts coloured when the window was made take the new palette's colour too.
+    unfoldSetup();
+    const QColor background = window->palette().color(QPalette::Window);
+    for (const char* name : {"favoritesEmptyText", "recentsEmptyText", "setupRowDetail", "subtitle",
+                             "locationCoordinateSummary"}) {
+        const QWidget* text = find<QWidget>(name);
+        const QColor colour = text->palette().color(text->foregroundRole());
+        EXPECT_EQ(colour, SemanticColors::secondary()) << name;
+        EXPECT_GE(Contrast::ratio(colour, background), Contrast::minimumTextRatio) << name;
+    }
 }
 
 TEST_P(ReadabilityTest, NoTextIsSmallerThanThePlatformsCaption)

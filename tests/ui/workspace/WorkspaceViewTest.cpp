@@ -673,6 +673,24 @@ TEST_F(WorkspaceViewTest, ShowDetailsGivesTheWholeTextOfAFailedCommandToSelect)
     EXPECT_FALSE(shown("statusDetailsButton"));
 }
 
+TEST_F(WorkspaceViewTest, StopIsEnabledOnlyWhileThereIsSomethingToStop)
+{
+    showWindow();
+    auto* stop = find<QPushButton>("stopButton");
+    EXPECT_FALSE(stop->isEnabled()) << "idle";
+    failStartWith(*this, QStringLiteral("Could not boot"), QStringLiteral("Try again."));
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::failed; }, std::chrono::seconds(60));
+    runAll();
+    EXPECT_FALSE(stop->isEnabled()) << "a start that failed at the boot left nothing running";
+
+    simulator.succeed(FakeSimulator::Operation::boot);
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    EXPECT_TRUE(stop->isEnabled()) << "running";
+}
+
 TEST_F(WorkspaceViewTest, TheButtonsOfARowShareOneHeight)
 {
     showWindow();

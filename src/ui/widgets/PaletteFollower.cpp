@@ -1,4 +1,6 @@
-#include "ui/widgets/DisabledLook.h"
+#include "ui/widgets/PaletteFollower.h"
+
+#include "ui/widgets/ControlStyles.h"
 
 #include "ui/widgets/SemanticColors.h"
 
@@ -8,21 +10,21 @@
 
 namespace sandlark {
 
-DisabledLook::DisabledLook(QObject* parent) : QObject(parent)
+PaletteFollower::PaletteFollower(QObject* parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
     apply();
 }
 
-bool DisabledLook::eventFilter(QObject* watched, QEvent* event)
+bool PaletteFollower::eventFilter(QObject* watched, QEvent* event)
 {
     // After the change has reached every widget: setting the palette again inside its delivery would nest.
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        QMetaObject::invokeMethod(this, &DisabledLook::apply, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PaletteFollower::apply, Qt::QueuedConnection);
     return false;
 }
 
-void DisabledLook::apply()
+void PaletteFollower::apply()
 {
     QPalette palette = QApplication::palette();
     const QColor dimmed = SemanticColors::disabledText();
@@ -36,6 +38,7 @@ void DisabledLook::apply()
     // The same palette again would be a change of its own, and this would run forever.
     if (changed)
         QApplication::setPalette(palette);
+    ControlStyles::recolourTextRoles();
 }
 
 } // namespace sandlark
