@@ -32,6 +32,7 @@ class Pasteboard;
 class PlaceSearch;
 class ProfileRepository;
 class ProfileWriter;
+class SettingsWriter;
 class SafariAXInspector;
 class Scheduler;
 class ScreenList;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<LocalDevelopmentRepository> m_localDevelopment;
     std::function<void()> m_preparePlaceSearch; // readies the place search ahead of its first query, if it can
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
+    // After the coordinator, so that it goes first: its last tries may still post to the coordinator.
+    std::unique_ptr<SettingsWriter> m_settingsWriter;
 
     std::unique_ptr<BundleInfo> m_bundle;
     std::unique_ptr<AppIdentity> m_identity;

@@ -610,12 +610,17 @@ TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspac
     const std::optional<QString> device = coordinator().selectedDeviceID();
     const std::optional<Coordinate> place = coordinator().selectedCoordinate();
     ASSERT_TRUE(device.has_value());
-    const QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
-    ASSERT_NE(*device, ipad);
+    // Another device than the workspace's (which other tests may have left remembered).
+    QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
+    QString ipadName = QStringLiteral("iPad (10th generation)");
+    if (*device == ipad) {
+        ipad = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+        ipadName = QStringLiteral("iPhone 16 Pro");
+    }
 
     const Outcome set = sandlark({"location", "set", "48.8584,2.2945", "--device", ipad});
     EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
-    EXPECT_EQ(set.out, "Set location on iPad (10th generation)\n");
+    EXPECT_EQ(set.out, "Set location on " + ipadName + "\n");
     EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
 
     // The workspace kept its device and its place; later commands without --device go to its device.
