@@ -128,6 +128,20 @@ MenuPauses menuPauses()
 
 } // namespace
 
+DiagnosticReport::Sources Composition::diagnosticSources() const
+{
+    const QDir tools(m_toolsFolder);
+    return DiagnosticReport::Sources{*m_scheduler,
+                                     *m_accessibility,
+                                     *m_applications,
+                                     *m_screens,
+                                     *m_probe,
+                                     *m_probeRunner,
+                                     tools.filePath(QStringLiteral("xcode-select")),
+                                     tools.filePath(QStringLiteral("xcrun")),
+                                     m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QSysInfo::prettyProductName()};
+}
+
 QString Composition::defaultSimulatedMacStatePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

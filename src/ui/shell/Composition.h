@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DiagnosticReport.h"
 #include "core/Async.h"
 #include "control/LaunchOptions.h"
 
@@ -82,6 +83,8 @@ public:
     WorkspaceWindow& window() const { return *m_window; }
     MenuBarContentView& menuBarContent() const { return *m_menuBarContent; }
     PlaceSearch& placeSearch() const { return *m_placeSearch; }
+    // What `sandlark diagnose` reads: this composition's platform services and tools.
+    DiagnosticReport::Sources diagnosticSources() const;
     // The menu-bar item; none when the desktop has no tray.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
 

@@ -335,6 +335,31 @@ TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
         << devices.out.toStdString();
 }
 
+TEST_F(CommandLineEndToEndTest, DiagnoseWritesOneReportWithoutAWindow)
+{
+    const QString file = folder.filePath(QStringLiteral("report.json"));
+    const Outcome written = sandlark({QStringLiteral("diagnose"), QStringLiteral("--output"), file});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.isEmpty());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_EQ(report.value("format"), "sandlark-diagnose");
+    EXPECT_EQ(report.value("platform"), "Simulated Mac");
+    EXPECT_FALSE(report.value("screens").toArray().isEmpty());
+    EXPECT_TRUE(report.value("accessibility").toObject().contains("safari"));
+    EXPECT_FALSE(launchedWindow()) << "no window was opened";
+
+    const Outcome printed = sandlark({QStringLiteral("diagnose"), QStringLiteral("--with-titles")});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(printed.out.toUtf8()).object().value("withTitles"), true);
+
+    const Outcome refused =
+        sandlark({QStringLiteral("diagnose"), QStringLiteral("--output"), folder.filePath("missing/report.json")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("the report could not be written")) << refused.err.toStdString();
+}
+
 TEST_F(CommandLineEndToEndTest, CertificatesAndTheLocationPermissionWithoutAWindow)
 {
     const QString phone = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
