@@ -161,7 +161,7 @@ QString CommandHelp::overview()
         const QStringList forms = command.synopsis.split(QLatin1Char('\n'));
         for (qsizetype index = 0; index < forms.size(); ++index) {
             const QString form = QStringLiteral("  ") + forms[index];
-            text += form.leftJustified(48) + (index == 0 ? QStringLiteral(" ") + command.summary : QString()) +
+            text += (index == 0 ? form.leftJustified(48) + QStringLiteral(" ") + command.summary : form) +
                     QLatin1Char('\n');
         }
     }

@@ -136,6 +136,7 @@ TEST(CommandLineTest, EachCommandHasAHelpPageOfItsOwn)
         EXPECT_NE(page, CommandLine::usage());
         // Every command is in the overview.
         EXPECT_TRUE(CommandLine::usage().contains("  " + command.name)) << command.name.toStdString();
+        EXPECT_FALSE(CommandLine::usage().contains(" \n")) << "no line ends in spaces";
     }
     const QString route = parse(QStringLiteral("location route --help")).help();
     EXPECT_TRUE(route.contains("from 0.1 to 300 (default 1.4,")) << route.toStdString();
