@@ -269,12 +269,18 @@ Task<void> WorkspaceCapture::record(std::shared_ptr<Recording> recording) {
     else
         recording->capture = Capture{recording->path, factsPathFor(recording->path), facts};
     recording->ended->open();
-    if (recording->stopRequested)
-        co_return; // the stop reports it
-    // The recorder ended by itself (the device went away, the disk filled up).
+    // No longer recording from here on, with the file kept as the last capture, also while the stop that
+    // asked for it has still to report.
+    if (recording->capture)
+        m_lastCapture = recording->capture;
     m_recordings.removeAll(recording);
     if (m_recordings.isEmpty())
         m_recordingLimit = {};
+    if (recording->stopRequested) {
+        Q_EMIT changed();
+        co_return; // the stop reports it
+    }
+    // The recorder ended by itself (the device went away, the disk filled up).
     Outcome outcome;
     if (recording->capture)
         outcome.captures.append(*recording->capture);
@@ -310,7 +316,6 @@ Task<WorkspaceCapture::Outcome> WorkspaceCapture::stopRecording() {
     if (mine.isEmpty())
         co_return outcome; // another stop reports these
     for (const std::shared_ptr<Recording>& recording : mine) {
-        m_recordings.removeAll(recording);
         if (recording->capture)
             outcome.captures.append(*recording->capture);
         if (recording->failure)

@@ -119,7 +119,8 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
       m_clock(platform.clock ? std::move(platform.clock) : WallClock(systemWallClock)),
       m_profile(profileRepository.load()), m_selectedDeviceID(m_profile.selectedDeviceUDID),
       m_urlInput(m_profile.pageURL), m_statusMessage(QStringLiteral("Ready")), m_profileWriter(platform.profileWriter),
-      m_location({*this, simulator, locationRepository, platform.placeSearch, platform.scheduler, platform.routes},
+      m_location({*this, simulator, locationRepository, platform.placeSearch, platform.scheduler, platform.routes,
+                  platform.settingsWriter},
                  m_profile.coordinate, m_profile.locationName)
 {
     relayLocationSignals();

@@ -112,6 +112,8 @@ public:
         LocalDevelopmentRepository* localDevelopment = nullptr;
         // The folder that `mkcert -CAROOT` names, when mkcert is installed; asked once, by the first setup check.
         std::function<Task<std::optional<QString>>()> mkcertAuthorityFolder = nullptr;
+        // Changes the stored lists off this thread; without one they are changed here and now.
+        SettingsWriter* settingsWriter = nullptr;
     };
 
     static constexpr int targetWaitRounds = 40;

@@ -22,6 +22,7 @@ WorkspaceLocation::WorkspaceLocation(Collaborators collaborators, std::optional<
     : m_host(collaborators.host), m_simulator(collaborators.simulator),
       m_locationRepository(collaborators.locationRepository), m_placeSearch(collaborators.placeSearch),
       m_scheduler(collaborators.scheduler), m_routeRepository(collaborators.routes),
+      m_settingsWriter(collaborators.settingsWriter),
       m_selectedCoordinate(std::move(coordinate)), m_selectedLocationName(std::move(name)),
       m_mapSelectionID(QUuid::createUuid()), m_favorites(m_locationRepository.loadFavorites()),
       m_recents(m_locationRepository.loadRecents())
@@ -106,19 +107,60 @@ void WorkspaceLocation::saveFavorite()
     QString name = m_selectedLocationName.trimmed();
     if (name.isEmpty())
         name = selectedCoordinateSummary();
-    setFavorites(m_locationRepository.addFavorite(name, *m_selectedCoordinate));
+    const Coordinate coordinate = *m_selectedCoordinate;
+    changeLocations([name, coordinate](LocationRepository& stored) { return stored.addFavorite(name, coordinate); },
+                    &WorkspaceLocation::setFavorites);
     m_host.setStatusMessage(QStringLiteral("Saved favorite"));
 }
 
 void WorkspaceLocation::deleteFavorite(const QUuid& id)
 {
-    setFavorites(m_locationRepository.deleteFavorite(id));
+    changeLocations([id](LocationRepository& stored) { return stored.deleteFavorite(id); },
+                    &WorkspaceLocation::setFavorites);
     m_host.setStatusMessage(QStringLiteral("Deleted favorite"));
 }
 
 void WorkspaceLocation::recordRecent(const Coordinate& coordinate)
 {
-    setRecents(m_locationRepository.recordRecent(m_selectedLocationName, coordinate));
+    changeLocations([name = m_selectedLocationName, coordinate](
+                        LocationRepository& stored) { return stored.recordRecent(name, coordinate); },
+                    &WorkspaceLocation::setRecents);
+}
+
+void WorkspaceLocation::changeLocations(std::function<QList<StoredLocation>(LocationRepository&)> edit,
+                                        void (WorkspaceLocation::*apply)(QList<StoredLocation>))
+{
+    if (!m_settingsWriter) {
+        (this->*apply)(edit(m_locationRepository));
+        return;
+    }
+    m_settingsWriter->submit([edit, apply, self = QPointer(this), scheduler = &m_scheduler,
+                              favorites = m_locationRepository.favoritesKey(), recents = m_locationRepository.recentsKey(),
+                              maxRecents = m_locationRepository.maxRecents()](DefaultsStore& store) {
+        LocationRepository stored(store, favorites, recents, maxRecents);
+        QList<StoredLocation> list = edit(stored);
+        scheduler->post([self, apply, list] {
+            if (self)
+                (self.data()->*apply)(list);
+        });
+    });
+}
+
+void WorkspaceLocation::changeRoutes(std::function<QList<SavedRoute>(RouteRepository&)> edit)
+{
+    if (!m_settingsWriter) {
+        setSavedRoutes(edit(*m_routeRepository));
+        return;
+    }
+    m_settingsWriter->submit(
+        [edit, self = QPointer(this), scheduler = &m_scheduler, key = m_routeRepository->key()](DefaultsStore& store) {
+            RouteRepository stored(store, key);
+            QList<SavedRoute> list = edit(stored);
+            scheduler->post([self, list] {
+                if (self)
+                    self->setSavedRoutes(list);
+            });
+        });
 }
 
 Task<void> WorkspaceLocation::setLocationOnSimulator()
@@ -427,7 +469,7 @@ void WorkspaceLocation::saveRoute(const QString& name)
     if (trimmed.isEmpty())
         trimmed =
             QStringLiteral("Route of ") + RouteFormatter::lengthText(RouteGeometry::length(m_routeDraft.waypoints));
-    setSavedRoutes(m_routeRepository->add(trimmed, m_routeDraft));
+    changeRoutes([trimmed, route = m_routeDraft](RouteRepository& stored) { return stored.add(trimmed, route); });
     m_host.setStatusMessage(QStringLiteral("Saved route"));
 }
 
@@ -435,7 +477,7 @@ void WorkspaceLocation::deleteSavedRoute(const QUuid& id)
 {
     if (!m_routeRepository)
         return;
-    setSavedRoutes(m_routeRepository->remove(id));
+    changeRoutes([id](RouteRepository& stored) { return stored.remove(id); });
     m_host.setStatusMessage(QStringLiteral("Deleted route"));
 }
 

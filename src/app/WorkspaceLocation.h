@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
+#include "core/SettingsWriter.h"
 #include "core/SimulatorControl.h"
 #include "platform/PlaceSearch.h"
 
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace sandlark {
@@ -60,6 +62,9 @@ public:
         Scheduler& scheduler;
         // Where saved routes are kept; without one no route can be saved.
         RouteRepository* routes = nullptr;
+        // Makes the changes of the favorites, recents and saved routes off the UI thread, each over a
+        // repository of the same keys on its own store; without one they are made here and now.
+        SettingsWriter* settingsWriter = nullptr;
     };
 
     static constexpr auto routePositionInterval = std::chrono::milliseconds(500);
@@ -191,6 +196,11 @@ private:
     void setRouteNote(QString note);
     void setActiveRoute(std::optional<RouteRun> run);
     void setSavedRoutes(QList<SavedRoute> routes);
+    // A change of the stored favorites or recents (or saved routes), made by the settings writer when there
+    // is one; `apply` takes the resulting list on this thread.
+    void changeLocations(std::function<QList<StoredLocation>(LocationRepository&)> edit,
+                         void (WorkspaceLocation::*apply)(QList<StoredLocation>));
+    void changeRoutes(std::function<QList<SavedRoute>(RouteRepository&)> edit);
 
     Host& m_host;
     SimulatorControlling& m_simulator;
@@ -198,6 +208,7 @@ private:
     PlaceSearch& m_placeSearch;
     Scheduler& m_scheduler;
     RouteRepository* m_routeRepository = nullptr;
+    SettingsWriter* m_settingsWriter = nullptr;
     // Reads route files (waits for one in progress when destroyed).
     QThreadPool m_routeFileReader;
 

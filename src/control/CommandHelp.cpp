@@ -81,6 +81,19 @@ const QList<CommandHelp>& CommandHelp::all()
              QStringLiteral("  --speed M/S      route speed in metres per second, from 0.1 to 300 (default 1.4,\n"
                             "                   walking pace)\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},
+        {QStringLiteral("diagnose"), QStringLiteral("diagnose [--output FILE] [--with-titles]"),
+         QStringLiteral("write one JSON report of this Mac's setup and the windows and menus the workspace reads"),
+         QStringLiteral("Writes one JSON report: the setup facts, where xcode-select points, the iOS runtimes, the\n"
+                        "screens, Safari's menu bar down to the Develop menu's device submenus and their pages,\n"
+                        "and the windows of Safari and the Simulator with their frames. It opens the Develop\n"
+                        "menu and each device's submenu to read them, then closes the menu. No page content is\n"
+                        "read, and page and Safari window titles are placeholders unless --with-titles. Works\n"
+                        "without a window.\n\nOptions:\n"
+                        "  --output FILE    write the report to FILE instead of standard output\n"
+                        "  --with-titles    keep the page titles (a report may be shared: mind what it shows)\n"
+                        "  --json           changes nothing: the report is JSON\n"
+                        "  -h, --help       show this page\n\n") +
+             exitStatus(QStringLiteral("when the report was written"))},
         {QStringLiteral("capture"), QStringLiteral("capture [--device D] [--output DIR]"),
          QStringLiteral("a screenshot of each workspace device, with its facts, also on the clipboard"),
          QStringLiteral("Saves a screenshot of each workspace device (or of D) in the capture folder (or DIR),\n"
@@ -148,16 +161,17 @@ QString CommandHelp::overview()
         const QStringList forms = command.synopsis.split(QLatin1Char('\n'));
         for (qsizetype index = 0; index < forms.size(); ++index) {
             const QString form = QStringLiteral("  ") + forms[index];
-            text += form.leftJustified(48) + (index == 0 ? QStringLiteral(" ") + command.summary : QString()) +
+            text += (index == 0 ? form.leftJustified(48) + QStringLiteral(" ") + command.summary : form) +
                     QLatin1Char('\n');
         }
     }
     return text +
            QStringLiteral(
                "\n"
-               "devices, check, certificate and reset-permissions work without a running window. 'sandlark\n"
-               "COMMAND --help' shows a command's options. Progress goes to standard error, the outcome to standard output; --json prints the\n"
-               "outcome as one JSON object. Exit status: 0 success, 1 failure, 2 usage error.\n"
+               "devices, check, certificate, reset-permissions and diagnose work without a running window.\n"
+               "'sandlark COMMAND --help' shows a command's options. Progress goes to standard error, the\n"
+               "outcome to standard output; --json prints the outcome as one JSON object. Exit status: 0\n"
+               "success, 1 failure, 2 usage error.\n"
                "\n"
                "Options:\n"
                "  --host                      use this machine's own platform\n"

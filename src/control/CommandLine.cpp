@@ -36,6 +36,7 @@ struct Words {
     std::optional<QString> speed;
     std::optional<bool> wait;
     std::optional<QString> output;
+    bool withTitles = false;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -74,6 +75,8 @@ Words collect(const QStringList& arguments)
             words.version = true;
         } else if (argument == QLatin1String("--json")) {
             words.json = true;
+        } else if (argument == QLatin1String("--with-titles")) {
+            words.withTitles = true;
         } else if (argument == QLatin1String("--wait") || argument == QLatin1String("--no-wait")) {
             if (words.wait && *words.wait != (argument == QLatin1String("--wait")))
                 words.errors.append(QStringLiteral("--wait and --no-wait go one at a time"));
@@ -293,6 +296,18 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         line.request->url = first;
         return line;
     }
+    if (first == QLatin1String("diagnose")) {
+        // Runs in this process on the chosen platform: no window is asked.
+        line.action = Action::diagnose;
+        line.diagnose = Diagnose{words.output, words.withTitles};
+        if (words.positionals.size() > 1 || words.device || words.speed || words.wait)
+            line.errors.append(QStringLiteral("diagnose takes only --output FILE and --with-titles"));
+        if (line.launch.screenshotPath)
+            line.errors.append(QStringLiteral("--screenshot goes without a command"));
+        return line;
+    }
+    if (words.withTitles)
+        line.errors.append(QStringLiteral("--with-titles goes with diagnose"));
     line.action = Action::command;
     line.request = readCommand(first, words, line.errors);
     if (line.launch.screenshotPath)

@@ -17,7 +17,13 @@ namespace sandlark {
 //   sandlark [PLATFORM OPTIONS] sandlark://start?...     open the window and ask to start as the link says
 //   sandlark [PLATFORM OPTIONS] COMMAND [ARGUMENTS]      drive the workspace (see usage())
 struct CommandLine {
-    enum class Action { launch, help, version, command };
+    enum class Action { launch, help, version, command, diagnose };
+    // What `diagnose` writes, and where.
+    struct Diagnose {
+        // None: standard output.
+        std::optional<QString> output;
+        bool withTitles = false;
+    };
 
     Action action = Action::launch;
     // The platform (also for an instance that `start` launches) and the screenshot.
@@ -28,6 +34,8 @@ struct CommandLine {
     bool json = false;
     // Usage errors: the program prints them with the synopsis and exits 2.
     QStringList errors;
+    // diagnose: its options.
+    Diagnose diagnose;
     // help: the command whose page to show (none: the whole help).
     std::optional<QString> helpTopic;
 

@@ -7,7 +7,16 @@
 #include <functional>
 #include <optional>
 
+#include <exception>
+
 namespace sandlark {
+
+// The store is held by another program (an instance stopped in a debugger, a slow network home folder)
+// for longer than a change waits: nothing was changed; the change may be tried again later.
+class DefaultsStoreBusy : public std::exception {
+public:
+    const char* what() const noexcept override { return "the settings are held by another program"; }
+};
 
 // The user defaults store: values under keys. Our documents are data values; a value of another kind
 // (a text or a number edited in by hand) is still there and is never replaced unseen. Writing
@@ -22,6 +31,7 @@ public:
     virtual void remove(const QString& key) = 0;
     // Runs `change` (reads and writes of this store) so that no other instance sharing the store
     // changes it meanwhile: a read-change-write of a whole document then loses nothing of theirs.
+    // Throws DefaultsStoreBusy, without running it, when another holds the store too long.
     virtual void changeExclusively(const std::function<void()>& change) { change(); }
 
     // The data value under the key; a value of another kind reads as none.

@@ -58,9 +58,24 @@ void ProfileWriter::work()
         m_pending = nullptr;
         m_writing = true;
         lock.unlock();
-        repository.update(change);
+        bool written = true;
+        try {
+            repository.update(change);
+        } catch (const DefaultsStoreBusy&) {
+            written = false;
+        }
         lock.lock();
         m_writing = false;
+        if (!written && !m_stopping) {
+            // Held by another program: kept, ahead of what came meanwhile, and tried again shortly.
+            m_pending = m_pending ? Change([first = change, then = std::move(m_pending)](WorkspaceProfile& profile) {
+                first(profile);
+                then(profile);
+            })
+                                  : change;
+            m_changed.wait_for(lock, retryPause, [this] { return m_stopping; });
+            continue;
+        }
         m_changed.notify_all();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/WallClock.h"
 #include "core/WorkspaceProfile.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class ProfileWriter {
 public:
     using Change = std::function<void(WorkspaceProfile&)>;
     using StoreOpener = std::function<std::unique_ptr<DefaultsStore>()>;
+    static constexpr std::chrono::seconds retryPause{1};
 
     // The thread starts with the first change. `openStore` is called there, and the store it makes is used
     // only there.

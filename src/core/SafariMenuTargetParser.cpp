@@ -13,7 +13,9 @@ constexpr std::array<QStringView, 6> excludedTitles{
     u"service workers",     u"home screen web apps",             u"extensions",
 };
 
-bool isExcluded(const QString& title)
+} // namespace
+
+bool isSafariOwnItem(const QString& title)
 {
     const QString normalised = title.trimmed().toLower();
     for (const QStringView fragment : excludedTitles) {
@@ -22,6 +24,8 @@ bool isExcluded(const QString& title)
     }
     return false;
 }
+
+namespace {
 
 // Depth-first, pre-order, with an explicit stack: menus come from outside and may be arbitrarily deep.
 const AccessibilityMenuNode* firstNode(const AccessibilityMenuNode& root, const QString& deviceName)
@@ -41,7 +45,7 @@ const AccessibilityMenuNode* firstNode(const AccessibilityMenuNode& root, const 
 // Records the node if it is an inspectable leaf; tells whether its children are to be visited.
 bool visit(const AccessibilityMenuNode& node, const QList<int>& path, QList<SafariTarget>& results)
 {
-    if (isExcluded(node.title))
+    if (isSafariOwnItem(node.title))
         return false;
     if (!node.children.isEmpty())
         return true;

@@ -16,6 +16,9 @@ namespace SafariMenuTargetParser {
 // Safari's per-device settings and groups of other inspectable things, which are skipped whole.
 QList<SafariTarget> targets(const AccessibilityMenuNode& root, const QString& deviceName);
 
+// Whether the title is one of Safari's own per-device settings or groups, which are never pages.
+bool isSafariOwnItem(const QString& title);
+
 } // namespace SafariMenuTargetParser
 
 } // namespace sandlark

@@ -1,6 +1,8 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "core/LocationRepository.h"
 #include "core/ProfileRepository.h"
+#include "core/Scheduler.h"
+#include "core/SettingsWriter.h"
 
 #include "support/QtPrinting.h"
 
@@ -10,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace sandlark;
 
@@ -202,4 +209,74 @@ TEST_F(QSettingsDefaultsStoreTest, HandWrittenValuesUnderOurKeysAreKeptAsideBefo
               QStringLiteral("[{\"name\":\"by hand\"}]"));
     EXPECT_EQ(raw.value(QStringLiteral("recentLocations.unreadable")).toString(), QStringLiteral("12"));
     EXPECT_EQ(locations.loadFavorites().size(), 1);
+}
+
+namespace {
+
+// Holds the lock every instance takes for its changes, as another program that stopped while holding it.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& settingsFile)
+        : m_fd(::open(QFile::encodeName(settingsFile + QStringLiteral(".change-lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(::flock(m_fd, LOCK_EX), 0);
+    }
+    ~HeldLock() { release(); }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST_F(QSettingsDefaultsStoreTest, AChangeWaitsBrieflyForALockHeldElsewhereAndTheWriterKeepsItUntilItIsFree)
+{
+    const auto lockWait = std::chrono::milliseconds(100);
+    QSettingsDefaultsStore direct(settings(), lockWait);
+    direct.setData(QStringLiteral("favoriteLocations"), "[]");
+    HeldLock held(settings()->fileName());
+
+    bool ran = false;
+    EXPECT_THROW(direct.changeExclusively([&ran] { ran = true; }), DefaultsStoreBusy);
+    EXPECT_FALSE(ran);
+
+    // The writer keeps the changes, in order, says once that the store is held, and once that it is free.
+    ManualScheduler scheduler;
+    std::optional<BackgroundWorkToken> waiting;
+    waiting.emplace(scheduler.beginBackgroundWork());
+    QList<bool> told;
+    SettingsWriter writer([this, lockWait] { return std::make_unique<QSettingsDefaultsStore>(settings(), lockWait); },
+                          scheduler,
+                          [&](bool isHeld) {
+                              told.append(isHeld);
+                              waiting.reset();
+                          },
+                          std::chrono::milliseconds(50));
+    for (const char* name : {"First", "Second"}) {
+        writer.submit([name](DefaultsStore& store) {
+            LocationRepository(store, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10)
+                .addFavorite(QString::fromLatin1(name), {41, 2});
+        });
+    }
+    scheduler.runUntilIdle(); // until the writer tells
+    EXPECT_EQ(told, (QList<bool>{true}));
+    EXPECT_EQ(direct.data(QStringLiteral("favoriteLocations")), "[]");
+
+    waiting.emplace(scheduler.beginBackgroundWork());
+    held.release();
+    scheduler.runUntilIdle();
+    writer.waitUntilWritten();
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    const QList<StoredLocation> saved =
+        LocationRepository(direct, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10)
+            .loadFavorites();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].name, "Second");
+    EXPECT_EQ(saved[1].name, "First");
 }

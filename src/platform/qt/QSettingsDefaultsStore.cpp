@@ -6,6 +6,9 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,15 +23,24 @@ namespace {
 // cannot be made (a folder we may not write) the change goes ahead unlocked: the user's change counts more.
 class ChangeLock {
 public:
-    explicit ChangeLock(const QString& path)
+    ChangeLock(const QString& path, std::chrono::milliseconds wait)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (m_fd < 0)
             return;
-        int result;
-        do {
-            result = ::flock(m_fd, LOCK_EX);
-        } while (result < 0 && errno == EINTR);
+        // No timed flock: tried again every few milliseconds until the wait is over.
+        const auto giveUp = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return; // cannot be locked at all: the change goes ahead
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                ::close(std::exchange(m_fd, -1));
+                throw DefaultsStoreBusy();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
@@ -44,7 +56,10 @@ private:
 
 } // namespace
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+QSettingsDefaultsStore::QSettingsDefaultsStore(std::unique_ptr<QSettings> settings, std::chrono::milliseconds lockWait)
+    : m_settings(std::move(settings)), m_lockWait(lockWait)
+{
+}
 
 QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& organization, const QString& application)
     : QSettingsDefaultsStore(
@@ -103,7 +118,7 @@ void QSettingsDefaultsStore::writeOut()
 void QSettingsDefaultsStore::changeExclusively(const std::function<void()>& change)
 {
     // Not QSettings' own "<file>.lock": it takes that one itself while it writes.
-    const ChangeLock lock(m_settings->fileName() + QStringLiteral(".change-lock"));
+    const ChangeLock lock(m_settings->fileName() + QStringLiteral(".change-lock"), m_lockWait);
     change();
 }
 

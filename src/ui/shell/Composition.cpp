@@ -15,6 +15,7 @@
 #include "core/Persistence.h"
 #include "core/SimulatorControl.h"
 #include "platform/qt/NoAccessibility.h"
+#include "core/SettingsWriter.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtApplicationServices.h"
 #include "platform/qt/QtHttpClient.h"
@@ -127,6 +128,20 @@ MenuPauses menuPauses()
 
 } // namespace
 
+DiagnosticReport::Sources Composition::diagnosticSources() const
+{
+    const QDir tools(m_toolsFolder);
+    return DiagnosticReport::Sources{*m_scheduler,
+                                     *m_accessibility,
+                                     *m_applications,
+                                     *m_screens,
+                                     *m_probe,
+                                     *m_probeRunner,
+                                     tools.filePath(QStringLiteral("xcode-select")),
+                                     tools.filePath(QStringLiteral("xcrun")),
+                                     m_simulatedMac ? QString::fromLatin1(simulatedMacNotice) : QSysInfo::prettyProductName()};
+}
+
 QString Composition::defaultSimulatedMacStatePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -174,6 +189,18 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     m_locations = std::make_unique<LocationRepository>(*m_defaults, QStringLiteral("favoriteLocations"),
                                                        QStringLiteral("recentLocations"), 10);
     m_routes = std::make_unique<RouteRepository>(*m_defaults, QStringLiteral("savedRoutes"));
+    m_settingsWriter = std::make_unique<SettingsWriter>(
+        [] { return std::make_unique<QSettingsDefaultsStore>(openSettings()); }, *m_scheduler, [this](bool held) {
+            if (!m_coordinator)
+                return;
+            if (held)
+                m_coordinator->tellOnStatusLine(
+                    QStringLiteral("The settings are held by another program: changes are kept and saved once they are free"),
+                    true);
+            else
+                m_coordinator->tellOnStatusLine(QStringLiteral("The settings are free again: the changes kept are saved"),
+                                                false);
+        });
 #if defined(Q_OS_MACOS)
     m_placeSearch = std::make_unique<MacPlaceSearch>(*m_scheduler);
 #else
@@ -193,7 +220,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         *m_simulator, *m_safari, *m_arranger, *m_probe, *m_profiles, *m_locations,
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
                                        systemWallClock, m_routes.get(), m_profileWriter.get(), m_serverProbe.get(),
-                                       m_localDevelopment.get(), std::move(mkcertFolder)});
+                                       m_localDevelopment.get(), std::move(mkcertFolder), m_settingsWriter.get()});
     if (mode == Mode::headless)
         return;
 

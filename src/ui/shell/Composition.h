@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DiagnosticReport.h"
 #include "core/Async.h"
 #include "control/LaunchOptions.h"
 
@@ -32,6 +33,7 @@ class Pasteboard;
 class PlaceSearch;
 class ProfileRepository;
 class ProfileWriter;
+class SettingsWriter;
 class SafariAXInspector;
 class Scheduler;
 class ScreenList;
@@ -81,6 +83,8 @@ public:
     WorkspaceWindow& window() const { return *m_window; }
     MenuBarContentView& menuBarContent() const { return *m_menuBarContent; }
     PlaceSearch& placeSearch() const { return *m_placeSearch; }
+    // What `sandlark diagnose` reads: this composition's platform services and tools.
+    DiagnosticReport::Sources diagnosticSources() const;
     // The menu-bar item; none when the desktop has no tray.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
 
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<LocalDevelopmentRepository> m_localDevelopment;
     std::function<void()> m_preparePlaceSearch; // readies the place search ahead of its first query, if it can
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
+    // After the coordinator, so that it goes first: its last tries may still post to the coordinator.
+    std::unique_ptr<SettingsWriter> m_settingsWriter;
 
     std::unique_ptr<BundleInfo> m_bundle;
     std::unique_ptr<AppIdentity> m_identity;

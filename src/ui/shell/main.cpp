@@ -9,6 +9,7 @@
 #include "control/EarlyAnswer.h"
 #include "control/InterruptSignal.h"
 #include "ui/shell/Composition.h"
+#include "ui/shell/DiagnoseCommand.h"
 #include "ui/shell/HeadlessCommands.h"
 #include "ui/workspace/LinkConfirmation.h"
 #include "ui/shell/RemoteControl.h"
@@ -76,6 +77,15 @@ int main(int argc, char** argv)
     if (const std::optional<int> status =
             answerWithoutApplication(line, AppIdentity(bundle, AppIdentitySettings::builtIn()).versionInformation()))
         return *status;
+    if (line.action == CommandLine::Action::diagnose) {
+        // The report names the screens, which only a GUI application sees; without a display, Qt's own
+        // stand-in screen.
+        if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        nameApplication();
+        return runDiagnose(line);
+    }
     const QString socketPath = ControlSocketPath::resolve();
     if (line.action == CommandLine::Action::command)
         return runCommand(argc, argv, line, socketPath);

@@ -1,6 +1,7 @@
 #include "ui/workspace/CaptureBar.h"
 
 #include "app/WorkspaceCapture.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/workspace/CaptureCommands.h"
 
 #include <QAction>
@@ -25,16 +26,20 @@ CaptureBar::CaptureBar(WorkspaceCapture& capture, CaptureCommands& commands, Sch
     : QWidget(parent), m_capture(capture), m_scheduler(scheduler)
 {
     setObjectName(QStringLiteral("captureBar"));
-    auto* layout = new QHBoxLayout(this);
+    // Three short rows, so that the bar never makes the window wider than a tiled control column.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(addButton(commands.screenshotAction(), QStringLiteral("screenshotButton"), true));
-    layout->addWidget(addButton(commands.recordAction(), QStringLiteral("recordButton"), true));
-
+    layout->setSpacing(2);
+    auto* commandsRow = new QHBoxLayout;
+    commandsRow->addWidget(addButton(commands.screenshotAction(), QStringLiteral("screenshotButton"), true));
+    commandsRow->addWidget(addButton(commands.recordAction(), QStringLiteral("recordButton"), true));
     m_indicator = new QLabel(this);
     m_indicator->setObjectName(QStringLiteral("recordingIndicator"));
     m_indicator->setTextFormat(Qt::PlainText);
     m_indicator->setStyleSheet(QStringLiteral("color: #d70015; font-weight: 600;"));
-    layout->addWidget(m_indicator);
+    commandsRow->addWidget(m_indicator);
+    commandsRow->addStretch();
+    layout->addLayout(commandsRow);
 
     m_lastCapture = new QWidget(this);
     m_lastCapture->setObjectName(QStringLiteral("lastCapture"));
@@ -46,9 +51,9 @@ CaptureBar::CaptureBar(WorkspaceCapture& capture, CaptureCommands& commands, Sch
     m_thumbnail->setTextFormat(Qt::PlainText);
     last->addWidget(m_thumbnail);
     auto* column = new QVBoxLayout;
-    m_name = new QLabel(m_lastCapture);
+    m_name = new ElidedLabel(QString(), m_lastCapture);
     m_name->setObjectName(QStringLiteral("lastCaptureName"));
-    m_name->setTextFormat(Qt::PlainText);
+    m_name->setElideMode(Qt::ElideMiddle);
     column->addWidget(m_name);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addButton(commands.revealAction(), QStringLiteral("revealCaptureButton"), false));
@@ -56,14 +61,14 @@ CaptureBar::CaptureBar(WorkspaceCapture& capture, CaptureCommands& commands, Sch
     buttons->addWidget(addButton(commands.copyDetailsAction(), QStringLiteral("copyDetailsButton"), false));
     buttons->addStretch();
     column->addLayout(buttons);
-    last->addLayout(column);
-    layout->addWidget(m_lastCapture, 1);
+    last->addLayout(column, 1);
+    layout->addWidget(m_lastCapture);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("captureStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    layout->addWidget(m_status, 1);
+    layout->addWidget(m_status);
 
     connect(&m_capture, &WorkspaceCapture::changed, this, &CaptureBar::render);
     render();
@@ -98,7 +103,8 @@ void CaptureBar::render()
     m_status->setText(m_capture.statusMessage());
     m_status->setStyleSheet(m_capture.statusIsFailure() ? QStringLiteral("color: #d70015;") : QString());
     // A saved capture shows its name beside the thumbnail already; a failure or a recording is told here.
-    m_status->setVisible(m_capture.statusIsFailure() || m_capture.isRecording() || !capture);
+    m_status->setVisible(!m_capture.statusMessage().isEmpty() &&
+                         (m_capture.statusIsFailure() || m_capture.isRecording() || !capture));
 }
 
 void CaptureBar::renderElapsed()

@@ -10,6 +10,7 @@ class QToolButton;
 namespace sandlark {
 
 class CaptureCommands;
+class ElidedLabel;
 class WorkspaceCapture;
 
 // The window's capture strip: the screenshot and record buttons, the recording indicator with the time
@@ -32,7 +33,7 @@ private:
     Scheduler& m_scheduler;
     QLabel* m_indicator = nullptr;
     QLabel* m_thumbnail = nullptr;
-    QLabel* m_name = nullptr;
+    ElidedLabel* m_name = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_lastCapture = nullptr;
     QString m_thumbnailPath;

@@ -32,6 +32,7 @@ CaptureCommands::CaptureCommands(WorkspaceCapture& capture, ApplicationServices&
     m_screenshot = makeAction(QStringLiteral("Take Screenshot"), QStringLiteral("takeScreenshotAction"));
     m_screenshot->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_screenshot->setIcon(SymbolIcons::icon(QStringLiteral("camera.fill")));
+    m_screenshot->setIconText(QStringLiteral("Screenshot"));
     m_screenshot->setToolTip(QStringLiteral("Save a screenshot of the device, with its facts, and copy it"));
     connect(m_screenshot, &QAction::triggered, &m_capture, &WorkspaceCapture::requestScreenshot);
 
@@ -41,6 +42,7 @@ CaptureCommands::CaptureCommands(WorkspaceCapture& capture, ApplicationServices&
     connect(m_record, &QAction::triggered, &m_capture, &WorkspaceCapture::requestToggleRecording);
 
     m_copyCapture = makeAction(QStringLiteral("Copy Last Capture"), QStringLiteral("copyCaptureAction"));
+    m_copyCapture->setIconText(QStringLiteral("Copy"));
     connect(m_copyCapture, &QAction::triggered, &m_capture, &WorkspaceCapture::copyLastCapture);
     m_copyDetails = makeAction(QStringLiteral("Copy Details"), QStringLiteral("copyCaptureDetailsAction"));
     m_copyDetails->setToolTip(QStringLiteral("Copy the capture's facts as Markdown for a bug report"));
@@ -50,6 +52,7 @@ CaptureCommands::CaptureCommands(WorkspaceCapture& capture, ApplicationServices&
 #else
     m_reveal = makeAction(QStringLiteral("Show in Folder"), QStringLiteral("revealCaptureAction"));
 #endif
+    m_reveal->setIconText(QStringLiteral("Show"));
     connect(m_reveal, &QAction::triggered, this, &CaptureCommands::reveal);
 
     m_cleanStatusBar =
@@ -120,6 +123,7 @@ void CaptureCommands::render()
     const bool recording = m_capture.isRecording();
     m_screenshot->setEnabled(!m_capture.isTakingScreenshot());
     m_record->setText(recordActionTitle(recording));
+    m_record->setIconText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
     m_record->setIcon(SymbolIcons::icon(recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle")));
     m_record->setToolTip(recording ? QStringLiteral("Stop the recording and save it")
                                    : QStringLiteral("Record the device's screen (it stops by itself at the limit)"));

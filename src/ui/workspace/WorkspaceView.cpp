@@ -7,6 +7,7 @@
 #include "platform/qt/QWidgetHostWindow.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/workspace/DevicePicker.h"
+#include "ui/workspace/LocalDevelopmentPanel.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/ProgressSpinner.h"
@@ -166,6 +167,7 @@ QWidget* WorkspaceView::makeContent()
     layout->addWidget(makeSetupGroup());
     layout->addWidget(makeWorkspaceGroup());
     layout->addWidget(makePageChooser());
+    layout->addWidget(new LocalDevelopmentPanel(m_coordinator, content));
 
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("locationDivider"));
@@ -752,6 +754,11 @@ void WorkspaceView::renderStatus()
     }
     m_recoveryLabel->show();
     showOneLine(m_recoveryLabel, *recovery);
+    if (m_coordinator.offersSafariRestart()) {
+        m_recoveryButton->setText(QStringLiteral("Restart Safari"));
+        m_recoveryButton->setVisible(true);
+        return;
+    }
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
         m_recoveryButton->setText(QStringLiteral("Open Accessibility Settings"));
@@ -825,6 +832,10 @@ void WorkspaceView::performRecovery()
     const std::optional<QString>& recovery = m_coordinator.recoveryMessage();
     if (!recovery)
         return;
+    if (m_coordinator.offersSafariRestart()) {
+        m_coordinator.requestRestartSafariAndAttach();
+        return;
+    }
     switch (recoveryButtonFor(*recovery)) {
     case RecoveryButton::openAccessibilitySettings:
         m_accessibilityPermission.openSystemSettings();

@@ -335,6 +335,31 @@ TEST_F(CommandLineEndToEndTest, CheckWithoutAWindowOverAMacWithoutXcode)
         << devices.out.toStdString();
 }
 
+TEST_F(CommandLineEndToEndTest, DiagnoseWritesOneReportWithoutAWindow)
+{
+    const QString file = folder.filePath(QStringLiteral("report.json"));
+    const Outcome written = sandlark({QStringLiteral("diagnose"), QStringLiteral("--output"), file});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.isEmpty());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_EQ(report.value("format"), "sandlark-diagnose");
+    EXPECT_EQ(report.value("platform"), "Simulated Mac");
+    EXPECT_FALSE(report.value("screens").toArray().isEmpty());
+    EXPECT_TRUE(report.value("accessibility").toObject().contains("safari"));
+    EXPECT_FALSE(launchedWindow()) << "no window was opened";
+
+    const Outcome printed = sandlark({QStringLiteral("diagnose"), QStringLiteral("--with-titles")});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(printed.out.toUtf8()).object().value("withTitles"), true);
+
+    const Outcome refused =
+        sandlark({QStringLiteral("diagnose"), QStringLiteral("--output"), folder.filePath("missing/report.json")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("the report could not be written")) << refused.err.toStdString();
+}
+
 TEST_F(CommandLineEndToEndTest, CertificatesAndTheLocationPermissionWithoutAWindow)
 {
     const QString phone = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
@@ -610,12 +635,17 @@ TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspac
     const std::optional<QString> device = coordinator().selectedDeviceID();
     const std::optional<Coordinate> place = coordinator().selectedCoordinate();
     ASSERT_TRUE(device.has_value());
-    const QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
-    ASSERT_NE(*device, ipad);
+    // Another device than the workspace's (which other tests may have left remembered).
+    QString ipad = QStringLiteral("A1B2C3D4-0005-4000-8000-000000000005");
+    QString ipadName = QStringLiteral("iPad (10th generation)");
+    if (*device == ipad) {
+        ipad = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+        ipadName = QStringLiteral("iPhone 16 Pro");
+    }
 
     const Outcome set = sandlark({"location", "set", "48.8584,2.2945", "--device", ipad});
     EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
-    EXPECT_EQ(set.out, "Set location on iPad (10th generation)\n");
+    EXPECT_EQ(set.out, "Set location on " + ipadName + "\n");
     EXPECT_EQ(SimulatedMacStore(statePath).read().device(ipad)->location, "48.8584,2.2945");
 
     // The workspace kept its device and its place; later commands without --device go to its device.

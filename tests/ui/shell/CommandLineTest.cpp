@@ -136,6 +136,7 @@ TEST(CommandLineTest, EachCommandHasAHelpPageOfItsOwn)
         EXPECT_NE(page, CommandLine::usage());
         // Every command is in the overview.
         EXPECT_TRUE(CommandLine::usage().contains("  " + command.name)) << command.name.toStdString();
+        EXPECT_FALSE(CommandLine::usage().contains(" \n")) << "no line ends in spaces";
     }
     const QString route = parse(QStringLiteral("location route --help")).help();
     EXPECT_TRUE(route.contains("from 0.1 to 300 (default 1.4,")) << route.toStdString();
@@ -186,6 +187,28 @@ TEST(CommandLineTest, HelpAndVersionWinOverEverythingElse)
     EXPECT_EQ(parse(QStringLiteral("-V")).action, CommandLine::Action::version);
 }
 
+TEST(CommandLineTest, DiagnoseRunsHereWithItsOptionsAndThePlatform)
+{
+    const struct {
+        const char* arguments;
+        std::optional<QString> output;
+        bool withTitles;
+    } cases[] = {
+        {"diagnose", std::nullopt, false},
+        {"--simulated-mac diagnose --output report.json", QStringLiteral("report.json"), false},
+        {"diagnose --with-titles --output=r.json", QStringLiteral("r.json"), true},
+    };
+    for (const auto& testCase : cases) {
+        const CommandLine line = parse(QString::fromUtf8(testCase.arguments));
+        EXPECT_TRUE(line.errors.isEmpty()) << testCase.arguments << ": " << line.errors.join("; ").toStdString();
+        EXPECT_EQ(line.action, CommandLine::Action::diagnose) << testCase.arguments;
+        EXPECT_EQ(line.diagnose.output, testCase.output) << testCase.arguments;
+        EXPECT_EQ(line.diagnose.withTitles, testCase.withTitles) << testCase.arguments;
+        EXPECT_FALSE(line.request.has_value()) << "nothing is sent to a window";
+    }
+    EXPECT_EQ(parse(QStringLiteral("--simulated-mac diagnose")).launch.platform, LaunchOptions::Platform::simulatedMac);
+}
+
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
 {
     struct Case {
@@ -229,6 +252,10 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"sandlark://stop",
          "not a start link: sandlark://stop (expected sandlark://start?url=ADDRESS&device=NAME-OR-UDID)"},
         {"--simulated-mac=", "--simulated-mac= needs a state file"},
+        {"diagnose now", "diagnose takes only --output FILE and --with-titles"},
+        {"diagnose --device X", "diagnose takes only --output FILE and --with-titles"},
+        {"diagnose --output", "--output needs a value"},
+        {"status --with-titles", "--with-titles goes with diagnose"},
     };
     for (const Case& testCase : cases) {
         const CommandLine line = parse(QString::fromUtf8(testCase.arguments));

@@ -73,25 +73,32 @@ protected:
 
 TEST_F(RecordingQuitGuardTest, QuittingDuringARecordingFinishesItsFileBeforeTheApplicationEnds)
 {
-    const WorkspaceCapture::Outcome started = runOnEventLoop(capture.startRecording());
-    ASSERT_FALSE(started.failure) << started.failure->toStdString();
-    ASSERT_TRUE(waitFor([this] {
-        const QStringList files = captured();
-        return files.size() == 1 && QFileInfo(QDir(capture.settings().folder).filePath(files[0])).size() > 2048;
-    }));
+    // The menu's Quit stops the workspace first, which asks the recording to stop before the quit comes.
+    for (const bool stoppedFirst : {false, true}) {
+        quits = 0;
+        QDir(capture.settings().folder).removeRecursively();
+        const WorkspaceCapture::Outcome started = runOnEventLoop(capture.startRecording());
+        ASSERT_FALSE(started.failure) << started.failure->toStdString();
+        ASSERT_TRUE(waitFor([this] {
+            const QStringList files = captured();
+            return files.size() == 1 && QFileInfo(QDir(capture.settings().folder).filePath(files[0])).size() > 2048;
+        }));
 
-    // What the Quit command, the last window closing and the system all send.
-    QEvent quit(QEvent::Quit);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
-    EXPECT_EQ(quits, 0) << "held back while the recording runs";
-    EXPECT_TRUE(capture.isRecording());
+        if (stoppedFirst)
+            capture.requestStopRecording();
+        // What the Quit command, the last window closing and the system all send.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        EXPECT_EQ(quits, 0) << "held back while the recording runs";
+        EXPECT_TRUE(capture.isRecording());
 
-    ASSERT_TRUE(waitFor([this] { return quits > 0; }));
-    EXPECT_EQ(quits, 1);
-    EXPECT_FALSE(capture.isRecording());
-    ASSERT_TRUE(capture.lastCapture());
-    EXPECT_EQ(recordingProblem(capture.lastCapture()->path), QString());
-    EXPECT_EQ(captured().size(), 2) << captured().join(", ").toStdString();
+        ASSERT_TRUE(waitFor([this] { return quits > 0; })) << stoppedFirst;
+        EXPECT_EQ(quits, 1) << stoppedFirst;
+        EXPECT_FALSE(capture.isRecording());
+        ASSERT_TRUE(capture.lastCapture());
+        EXPECT_EQ(recordingProblem(capture.lastCapture()->path), QString()) << stoppedFirst;
+        EXPECT_EQ(captured().size(), 2) << captured().join(", ").toStdString();
+    }
 }
 
 } // namespace sandlark::testing

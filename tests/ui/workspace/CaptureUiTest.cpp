@@ -1,5 +1,6 @@
 #include "WorkspaceUiFixture.h"
 
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/workspace/CaptureBar.h"
 #include "ui/workspace/CaptureCommands.h"
 
@@ -83,7 +84,7 @@ TEST_F(CaptureUiTest, TheToolbarButtonTakesAScreenshotThatShowsAsAThumbnailWithI
     click("screenshotButton");
     ASSERT_TRUE(capture->lastCapture());
     EXPECT_TRUE(shown("lastCapture"));
-    EXPECT_EQ(labelText("lastCaptureName"), capture->lastCapture()->facts.file);
+    EXPECT_EQ(find<ElidedLabel>("lastCaptureName")->text(), capture->lastCapture()->facts.file);
     const QLabel* thumbnail = find<QLabel>("lastCaptureThumbnail");
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_EQ(thumbnail->pixmap().height(), CaptureBar::thumbnailHeight);
@@ -115,7 +116,7 @@ TEST_F(CaptureUiTest, TheRecordButtonShowsTheTimeRecordedUntilTheRecordingStops)
     EXPECT_FALSE(shown("recordingIndicator"));
     EXPECT_EQ(find<QAction>("recordScreenAction")->text(), "Start Recording");
     ASSERT_TRUE(capture->lastCapture());
-    EXPECT_EQ(labelText("lastCaptureName"), capture->lastCapture()->facts.file);
+    EXPECT_EQ(find<ElidedLabel>("lastCaptureName")->text(), capture->lastCapture()->facts.file);
 }
 
 TEST_F(CaptureUiTest, AFailedCaptureSaysWhyAsPlainText)
