@@ -782,6 +782,12 @@ void WorkspaceCoordinator::setPageRules(QList<PageRule> rules)
     m_pageRules = std::move(rules);
 }
 
+void WorkspaceCoordinator::setProject(QString name, QList<PageRule> rules)
+{
+    m_projectName = std::move(name);
+    m_pageRules = std::move(rules);
+}
+
 Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
                                                                           QList<SafariTarget> previous,
                                                                           std::optional<WebURL> requestedURL)

@@ -10,6 +10,7 @@
 #include "core/LocalDevelopment.h"
 #include "core/Models.h"
 #include "core/PageRule.h"
+#include "core/Project.h"
 #include "core/Persistence.h"
 #include "core/ProfileWriter.h"
 #include "core/SafariTargets.h"
@@ -213,6 +214,9 @@ public:
     // The project's rules that pick the page to inspect where the choice would otherwise be the user's.
     void setPageRules(QList<PageRule> rules);
     const QList<PageRule>& pageRules() const { return m_pageRules; }
+    // The saved project the workspace was last set up from, and its rules.
+    void setProject(QString name, QList<PageRule> rules);
+    const QString& projectName() const { return m_projectName; }
 
     // --- Asynchronous operations (coroutines; each never fails) ---
     Task<void> runSetupChecks();
@@ -475,6 +479,7 @@ private:
     bool m_isRefreshingDevices = false;
     QList<SafariTarget> m_candidateTargets;
     QList<PageRule> m_pageRules;
+    QString m_projectName = defaultProjectName();
     QList<SetupCheck> m_setupChecks;
     bool m_isCheckingSetup = false;
     // Opens when the setup check in flight ends; none between checks.

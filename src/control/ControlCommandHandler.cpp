@@ -427,7 +427,7 @@ Task<ControlCommandHandler::ProjectStart> ControlCommandHandler::applyProject(Co
         co_await knowDevices();
         request.device = DeviceMatch::query(m_coordinator.devices(), project->devices.first());
     }
-    m_coordinator.setPageRules(project->pageRules);
+    m_coordinator.setProject(project->name, project->pageRules);
     if (project->location)
         m_coordinator.location().selectLocation(project->location->coordinate, project->location->name, true);
     co_return ProjectStart{request, project->route, std::nullopt};

@@ -3,6 +3,7 @@
 #include "app/AXWorkspaceArranger.h"
 #include "app/AccessibilityGrantMemory.h"
 #include "app/AccessibilityPermission.h"
+#include "app/ProjectPageRules.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
 #include "app/MkcertAuthority.h"
@@ -36,6 +37,8 @@
 #include "ui/location/LocationMapView.h"
 #include "ui/location/LocationPanel.h"
 #include "map/StreetTileLayer.h"
+#include "ui/workspace/PageRuleOffer.h"
+#include "ui/workspace/WorkspaceView.h"
 #include "ui/workspace/WorkspaceWindow.h"
 
 #if defined(Q_OS_MACOS)
@@ -252,6 +255,9 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         if (m_preparePlaceSearch)
             m_preparePlaceSearch();
     });
+    m_pageRules = std::make_unique<ProjectPageRules>(*m_coordinator, *m_projects);
+    m_window->view().pageRuleOffer().setRemember(
+        [rules = m_pageRules.get()](const SafariTarget& target) { return rules->remember(target); });
     composeStreetLayer();
     WorkspaceWindow* window = m_window.get();
     m_menuBarContent =
@@ -276,7 +282,7 @@ void Composition::composeProjects()
     // The devices are not listed yet: the default project keeps the device by its UDID.
     m_projects->loadCreatingDefault(m_profiles->load(), {});
     if (const auto project = m_projects->find(defaultProjectName()))
-        m_coordinator->setPageRules(project->pageRules);
+        m_coordinator->setProject(project->name, project->pageRules);
 }
 
 void Composition::composeStreetLayer()

@@ -32,6 +32,7 @@ class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
 class ProfileRepository;
+class ProjectPageRules;
 class ProjectRepository;
 class ProfileWriter;
 class SettingsWriter;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<LocalDevelopmentRepository> m_localDevelopment;
     std::function<void()> m_preparePlaceSearch; // readies the place search ahead of its first query, if it can
     std::unique_ptr<WorkspaceCoordinator> m_coordinator;
+    std::unique_ptr<ProjectPageRules> m_pageRules;
     // After the coordinator, so that it goes first: its last tries may still post to the coordinator.
     std::unique_ptr<SettingsWriter> m_settingsWriter;
 

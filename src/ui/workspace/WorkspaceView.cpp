@@ -8,6 +8,7 @@
 #include "ui/widgets/ControlStyles.h"
 #include "ui/workspace/DevicePicker.h"
 #include "ui/workspace/LocalDevelopmentPanel.h"
+#include "ui/workspace/PageRuleOffer.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/ProgressSpinner.h"
@@ -167,6 +168,8 @@ QWidget* WorkspaceView::makeContent()
     layout->addWidget(makeSetupGroup());
     layout->addWidget(makeWorkspaceGroup());
     layout->addWidget(makePageChooser());
+    m_pageRuleOffer = new PageRuleOffer(content);
+    layout->addWidget(m_pageRuleOffer);
     layout->addWidget(new LocalDevelopmentPanel(m_coordinator, content));
 
     auto* divider = new QFrame(content);
@@ -692,6 +695,10 @@ void WorkspaceView::renderPageChooser()
 {
     const QList<SafariTarget>& targets = m_coordinator.candidateTargets();
     m_pageChooser->setVisible(!targets.isEmpty());
+    // The offer is about the run it was made in: a new question or a stop ends it.
+    if (!targets.isEmpty() || m_coordinator.phase() == WorkspacePhase::idle ||
+        m_coordinator.phase() == WorkspacePhase::failed)
+        m_pageRuleOffer->withdraw();
     if (m_shownTargets == targets)
         return;
     m_shownTargets = targets;
@@ -718,8 +725,10 @@ void WorkspaceView::renderPageChooser()
         button->setMinimumHeight(title->sizeHint().height() + 10);
         // The title lets the pointer through to the row, so the row holds the hover help.
         button->setToolTip(plainHoverText(target.title));
-        connect(button, &QPushButton::clicked, &m_coordinator,
-                [this, target] { m_coordinator.requestChooseInspectorTarget(target); });
+        connect(button, &QPushButton::clicked, &m_coordinator, [this, target] {
+            m_coordinator.requestChooseInspectorTarget(target);
+            m_pageRuleOffer->offer(target, m_coordinator.projectName());
+        });
         m_pageRowsLayout->addWidget(button);
     }
 }

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace sandlark {
 
 class AccessibilityPermission;
+class PageRuleOffer;
 class DevicePicker;
 class ElidedLabel;
 class ProgressSpinner;
@@ -74,6 +75,9 @@ public:
     QScrollArea* scrollArea() const { return m_scrollArea; }
 
     QSize sizeHint() const override { return QSize(430, 860); }
+
+    // After a page chosen by hand, the view offers to keep the choice as a rule of the project this way.
+    PageRuleOffer& pageRuleOffer() const { return *m_pageRuleOffer; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +140,7 @@ private:
     QPushButton* m_retileButton = nullptr;
     QPushButton* m_stopButton = nullptr;
     QGroupBox* m_pageChooser = nullptr;
+    PageRuleOffer* m_pageRuleOffer = nullptr;
     QVBoxLayout* m_pageRowsLayout = nullptr;
     QWidget* m_locationPanelSlot = nullptr;
     QScrollArea* m_scrollArea = nullptr;

@@ -3,6 +3,7 @@
 #include "core/SimulatorControlError.h"
 #include "support/RunSync.h"
 #include "ui/workspace/DevicePicker.h"
+#include "ui/workspace/PageRuleOffer.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/location/LocationMapView.h"
 #include "ui/widgets/SemanticColors.h"
@@ -275,6 +276,54 @@ TEST_F(WorkspaceViewTest, SeveralNewPagesShowTheChooserAndAClickAttaches)
     coordinator->stopWorkspace();
     settle();
     EXPECT_FALSE(shown("inspectedPageLabel"));
+}
+
+TEST_F(WorkspaceViewTest, APageChosenByHandIsOfferedAsARuleOfTheProject)
+{
+    const SafariTarget first = safariPage(QStringLiteral("page-a"), QStringLiteral("localhost:5173/"));
+    const SafariTarget second = safariPage(QStringLiteral("page-b"), QStringLiteral("localhost:5173/<b>admin</b>"));
+    simulator.setOnOpenURL([&](const QString&, const QString&) {
+        safari.addPage(phone.name, first);
+        safari.addPage(phone.name, second);
+    });
+    QList<SafariTarget> remembered;
+    showWindow();
+    window->view().pageRuleOffer().setRemember([&remembered](const SafariTarget& target) {
+        remembered << target;
+        return true;
+    });
+    coordinator->setProject(QStringLiteral("Shop"), {});
+    const auto chooseSecond = [this] {
+        coordinator->setUrlInput(QStringLiteral("unrelated.test"));
+        coordinator->requestStartWorkspace();
+        scheduler.runUntil([this] { return !coordinator->candidateTargets().isEmpty(); }, std::chrono::seconds(60));
+        settle();
+        EXPECT_FALSE(shown("pageRuleOffer")) << "nothing is offered before the choice";
+        QTest::mouseClick(find<QPushButton>("pageRow_1"), Qt::LeftButton);
+        scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+        settle();
+    };
+
+    chooseSecond();
+    ASSERT_TRUE(shown("pageRuleOffer"));
+    EXPECT_EQ(find<QLabel>("pageRuleQuestion")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(find<QLabel>("pageRuleQuestion")->text(),
+              "Inspect \u201clocalhost:5173/<b>admin</b>\u201d without asking when several pages appear in the "
+              "project \u201cShop\u201d?");
+    QTest::mouseClick(find<QPushButton>("pageRuleRemember"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(remembered, QList<SafariTarget>{second});
+    EXPECT_FALSE(shown("pageRuleOffer"));
+
+    coordinator->stopWorkspace();
+    settle();
+    safari.setPages(phone.name, {});
+    chooseSecond();
+    ASSERT_TRUE(shown("pageRuleOffer"));
+    coordinator->stopWorkspace();
+    settle();
+    EXPECT_FALSE(shown("pageRuleOffer")) << "a stop ends the offer";
+    EXPECT_EQ(remembered.size(), 1);
 }
 
 TEST_F(WorkspaceViewTest, AFailureShowsItsLinesAndTheMatchingRecoveryButton)
