@@ -769,6 +769,18 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
     co_return snapshot;
 }
 
+SafariTargetDecision WorkspaceCoordinator::decideTarget(const QList<SafariTarget>& previous,
+                                                       const QList<SafariTarget>& current,
+                                                       const std::optional<WebURL>& requestedURL) const
+{
+    return PageRules::apply(m_pageRules, SafariTargetSelector::decide(previous, current, requestedURL));
+}
+
+void WorkspaceCoordinator::setPageRules(QList<PageRule> rules)
+{
+    m_pageRules = std::move(rules);
+}
+
 Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
                                                                           QList<SafariTarget> previous,
                                                                           std::optional<WebURL> requestedURL)
@@ -786,7 +798,7 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             // Without trust the page could not be pressed: the check below tells why.
             if (!m_accessibility.isProcessTrusted())
                 return std::nullopt;
-            SafariTargetDecision decision = SafariTargetSelector::decide(previous, current, requestedURL);
+            SafariTargetDecision decision = decideTarget(previous, current, requestedURL);
             if (decision.kind() == SafariTargetDecision::Kind::none)
                 return std::nullopt;
             m_knownTargets = current;
@@ -823,7 +835,7 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             co_return TargetWait{*decided, opened};
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
-    SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
+    SafariTargetDecision decision = decideTarget({}, latest, requestedURL);
     m_knownTargets = latest;
     co_return TargetWait{decision, false};
 }
@@ -941,8 +953,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         // would offer pages or fail a workspace that is no longer running.
         if (!pollMayAct())
             return std::nullopt;
-        decided = SafariTargetSelector::decide(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current,
-                                               m_activeURL);
+        decided = decideTarget(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current, m_activeURL);
         if (decided->kind() != SafariTargetDecision::Kind::attach)
             return std::nullopt;
         if (inspectorPresent)

@@ -233,6 +233,9 @@ qint64 peakMemory()
 // A document of a few million positions would take many times its size as a tree of values.
 TEST(RouteFileReader, ALargeGeoJsonLineTakesAFewTimesTheFileInMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so the peak says nothing of the reader";
+#endif
     const qsizetype positions = 2'000'000;
     QByteArray text = R"({"type":"Feature","properties":{"name":"long"},"geometry":{"type":"LineString","coordinates":[)";
     text.reserve(positions * 24);

@@ -257,6 +257,31 @@ TEST_F(SimulatedDesktopTest, LaunchingSafariStartsItInTheBackground) {
     EXPECT_EQ(state().frontmostApplication, QStringLiteral("com.apple.Safari"));
 }
 
+TEST_F(SimulatedDesktopTest, TerminatingSafariQuitsItAndTheDevelopMenuListsEveryBootedDeviceAgain) {
+    const QString phone = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+    store.update([&phone](SimulatedMacState& mac) { mac.developMenuOmits = {phone}; });
+    const auto deviceItems = [this] {
+        return labels(list(developItem(), "AXChildren").value(0)).join(QLatin1Char('|'));
+    };
+    EXPECT_FALSE(deviceItems().contains(QStringLiteral("iPhone 16 Pro \u2014"))) << deviceItems().toStdString();
+    EXPECT_TRUE(deviceItems().contains(QStringLiteral("iPhone 16 \u2014")));
+
+    const QList<RunningApplication> running = apps.runningApplications(QStringLiteral("com.apple.Safari"));
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_FALSE(apps.terminate({running[0].processIdentifier + 1, running[0].bundleIdentifier}));
+    EXPECT_TRUE(apps.terminate(running[0]));
+    EXPECT_TRUE(apps.runningApplications(QStringLiteral("com.apple.Safari")).isEmpty());
+    EXPECT_TRUE(state().developMenuOmits.isEmpty());
+
+    ManualScheduler scheduler;
+    sandlark::testing::runSync(scheduler, apps.openApplication(QStringLiteral("/Applications/Safari.app"), false));
+    EXPECT_TRUE(deviceItems().contains(QStringLiteral("iPhone 16 Pro \u2014"))) << deviceItems().toStdString();
+
+    EXPECT_EQ(apps.applicationPath(QStringLiteral("com.apple.dt.Xcode")), QStringLiteral("/Applications/Xcode.app"));
+    sandlark::testing::runSync(scheduler, apps.openApplication(QStringLiteral("/Applications/Xcode.app"), true));
+    EXPECT_EQ(state().frontmostApplication, QStringLiteral("com.apple.dt.Xcode"));
+}
+
 TEST_F(SimulatedDesktopTest, LaunchFailuresCarryTheSystemsReason) {
     ManualScheduler scheduler;
     change([](SimulatedMacState& s) {

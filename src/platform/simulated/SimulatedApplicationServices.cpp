@@ -20,6 +20,12 @@ QString launch(SimulatedMacState& state, const QString& path, bool activates) {
             state.frontmostApplication = safariIdentifier;
         return {};
     }
+    // Xcode opens (and shows nothing of its own on the simulated desktop).
+    if (path == QLatin1String("/Applications/Xcode.app") && state.xcodeInstalled) {
+        if (activates)
+            state.frontmostApplication = QStringLiteral("com.apple.dt.Xcode");
+        return {};
+    }
     if (path == QLatin1String(SimulatedDesktop::simulatorPath) && state.xcodeInstalled) {
         state.simulatorRunning = true;
         if (activates)

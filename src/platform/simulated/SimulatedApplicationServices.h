@@ -16,8 +16,10 @@ private:
 };
 
 // The workspace services of the simulated Mac: Safari ("/Applications/Safari.app", "com.apple.Safari") and the
-// Simulator ("com.apple.iphonesimulator") run when the state says so; launching Safari starts it (failing when it
-// is not installed or the state holds a launch failure); opened addresses are recorded in the state.
+// Simulator ("com.apple.iphonesimulator") run when the state says so, Xcode ("/Applications/Xcode.app",
+// "com.apple.dt.Xcode") is found and opens when installed, and terminating Safari quits it; launching Safari
+// starts it (failing when it is not installed or the state holds a launch failure); opened addresses are recorded
+// in the state.
 class SimulatedApplicationServices : public ApplicationServices {
 public:
     explicit SimulatedApplicationServices(SimulatedMacStore store);

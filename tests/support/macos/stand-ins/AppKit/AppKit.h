@@ -19,6 +19,7 @@ typedef NS_OPTIONS(NSUInteger, NSApplicationActivationOptions) {
 @property(readonly, nullable, copy) NSDate* launchDate;
 @property(readonly) pid_t processIdentifier;
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
+- (BOOL)terminate;
 @end
 
 @interface NSWorkspaceOpenConfiguration : NSObject <NSCopying>
