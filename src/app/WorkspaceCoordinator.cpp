@@ -613,7 +613,8 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
-    m_workspaceDevice->state = QStringLiteral("Booted");
+    if (m_workspaceDevice)
+        m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
