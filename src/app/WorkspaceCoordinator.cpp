@@ -613,7 +613,8 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
     co_await m_simulator.waitUntilBooted(device.udid);
     co_await endIfCancelled();
-    m_workspaceDevice->state = QStringLiteral("Booted");
+    if (m_workspaceDevice)
+        m_workspaceDevice->state = QStringLiteral("Booted");
     // While the Simulator comes up on the device, the device list is read again: the picker shows it booted.
     // A failed launch is still the start's failure; the list is read all the same.
     co_await whenBoth(endOf(m_simulator.launchSimulator(device.udid)), endOf(relistDevices()));
@@ -769,6 +770,18 @@ Task<std::optional<QList<SafariTarget>>> WorkspaceCoordinator::trySnapshot(QStri
     co_return snapshot;
 }
 
+SafariTargetDecision WorkspaceCoordinator::decideTarget(const QList<SafariTarget>& previous,
+                                                       const QList<SafariTarget>& current,
+                                                       const std::optional<WebURL>& requestedURL) const
+{
+    return PageRules::apply(m_pageRules, SafariTargetSelector::decide(previous, current, requestedURL));
+}
+
+void WorkspaceCoordinator::setPageRules(QList<PageRule> rules)
+{
+    m_pageRules = std::move(rules);
+}
+
 Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
                                                                           QList<SafariTarget> previous,
                                                                           std::optional<WebURL> requestedURL)
@@ -786,7 +799,7 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             // Without trust the page could not be pressed: the check below tells why.
             if (!m_accessibility.isProcessTrusted())
                 return std::nullopt;
-            SafariTargetDecision decision = SafariTargetSelector::decide(previous, current, requestedURL);
+            SafariTargetDecision decision = decideTarget(previous, current, requestedURL);
             if (decision.kind() == SafariTargetDecision::Kind::none)
                 return std::nullopt;
             m_knownTargets = current;
@@ -823,7 +836,7 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             co_return TargetWait{*decided, opened};
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
-    SafariTargetDecision decision = SafariTargetSelector::decide({}, latest, requestedURL);
+    SafariTargetDecision decision = decideTarget({}, latest, requestedURL);
     m_knownTargets = latest;
     co_return TargetWait{decision, false};
 }
@@ -941,8 +954,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         // would offer pages or fail a workspace that is no longer running.
         if (!pollMayAct())
             return std::nullopt;
-        decided = SafariTargetSelector::decide(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current,
-                                               m_activeURL);
+        decided = decideTarget(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current, m_activeURL);
         if (decided->kind() != SafariTargetDecision::Kind::attach)
             return std::nullopt;
         if (inspectorPresent)

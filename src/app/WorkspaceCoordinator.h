@@ -9,6 +9,7 @@
 #include "core/AsyncLatch.h"
 #include "core/LocalDevelopment.h"
 #include "core/Models.h"
+#include "core/PageRule.h"
 #include "core/Persistence.h"
 #include "core/ProfileWriter.h"
 #include "core/SafariTargets.h"
@@ -209,6 +210,9 @@ public:
     void setUrlInput(const QString& text);
     // Kept weakly: the coordinator never keeps the window alive.
     void setControlWindow(std::weak_ptr<HostWindow> window);
+    // The project's rules that pick the page to inspect where the choice would otherwise be the user's.
+    void setPageRules(QList<PageRule> rules);
+    const QList<PageRule>& pageRules() const { return m_pageRules; }
 
     // --- Asynchronous operations (coroutines; each never fails) ---
     Task<void> runSetupChecks();
@@ -357,6 +361,8 @@ private:
         SafariTargetDecision decision = SafariTargetDecision::none();
         bool inspectorOpened = false; // the decision's page was opened in the menu that found it
     };
+    SafariTargetDecision decideTarget(const QList<SafariTarget>& previous, const QList<SafariTarget>& current,
+                                      const std::optional<WebURL>& requestedURL) const;
     Task<TargetWait> waitForTarget(QString deviceName, QList<SafariTarget> previous,
                                    std::optional<WebURL> requestedURL);
     Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
@@ -468,6 +474,7 @@ private:
     std::optional<QString> m_recoveryMessage;
     bool m_isRefreshingDevices = false;
     QList<SafariTarget> m_candidateTargets;
+    QList<PageRule> m_pageRules;
     QList<SetupCheck> m_setupChecks;
     bool m_isCheckingSetup = false;
     // Opens when the setup check in flight ends; none between checks.

@@ -30,7 +30,9 @@ QString exitStatus(const QString& success)
 const QList<CommandHelp>& CommandHelp::all()
 {
     static const QList<CommandHelp> commands{
-        {QStringLiteral("start"), QStringLiteral("start [--device D] [--wait|--no-wait] [URL]"),
+        {QStringLiteral("start"),
+         QStringLiteral("start [--device D] [--wait|--no-wait] [URL]\n"
+                        "start --project NAME | --project-file FILE [--device D] [URL]"),
          QStringLiteral("start (or restart) the workspace and wait until it runs or fails"),
          QStringLiteral("Starts the workspace on the device (the last one used without --device) with the address\n"
                         "(the last one used without URL), and waits until it runs or fails. Opens the window\n"
@@ -42,7 +44,13 @@ const QList<CommandHelp>& CommandHelp::all()
                             "                   host) opens once its server answers, within the wait the settings\n"
                             "                   give (30 s unless changed); the default unless the window's\n"
                             "                   setting is off\n"
-                            "  --no-wait        open the page at once\n") +
+                            "  --no-wait        open the page at once\n"
+                            "  --project NAME   start the saved project: its address, its first device, its place\n"
+                            "                   or route and its page rules (URL and --device given beside it win).\n"
+                            "                   List them with: sandlark projects\n"
+                            "  --project-file FILE\n"
+                            "                   save the project in FILE (docs/project.schema.json) under its name,\n"
+                            "                   replacing one of that name, and start it\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when the workspace runs"))},
         {QStringLiteral("reload"), QStringLiteral("reload [URL]"),
          QStringLiteral("open the page again (or another one) in the running workspace"),
@@ -59,6 +67,12 @@ const QList<CommandHelp>& CommandHelp::all()
         {QStringLiteral("devices"), QStringLiteral("devices"),
          QStringLiteral("the simulator devices as the device picker shows them"),
          QStringLiteral("Lists the simulator devices with their UDIDs; * marks the workspace's device. Works\n"
+                        "without a window.\n\nOptions:\n") +
+             commonOptions},
+        {QStringLiteral("projects"), QStringLiteral("projects"),
+         QStringLiteral("the saved projects with their address and devices"),
+         QStringLiteral("Lists the saved projects: each with its address, its devices and how many page rules it\n"
+                        "has. Says how many stored projects could not be read (they are kept as they are). Works\n"
                         "without a window.\n\nOptions:\n") +
              commonOptions},
         {QStringLiteral("check"), QStringLiteral("check"),
@@ -168,7 +182,8 @@ QString CommandHelp::overview()
     return text +
            QStringLiteral(
                "\n"
-               "devices, check, certificate, reset-permissions and diagnose work without a running window.\n"
+               "devices, projects, check, certificate, reset-permissions and diagnose work without a running\n"
+               "window.\n"
                "'sandlark COMMAND --help' shows a command's options. Progress goes to standard error, the\n"
                "outcome to standard output; --json prints the outcome as one JSON object. Exit status: 0\n"
                "success, 1 failure, 2 usage error.\n"

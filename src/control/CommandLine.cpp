@@ -4,6 +4,7 @@
 #include "control/WorkspaceLink.h"
 #include "core/Route.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -36,6 +37,8 @@ struct Words {
     std::optional<QString> speed;
     std::optional<bool> wait;
     std::optional<QString> output;
+    std::optional<QString> project;
+    std::optional<QString> projectFile;
     bool withTitles = false;
     bool json = false;
     bool help = false;
@@ -87,7 +90,10 @@ Words collect(const QStringList& arguments)
             words.launchArguments << argument;
         } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
                    readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors)) {
+                   readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--project"), words.project, words.errors) ||
+                   readValueOption(arguments, index, QStringLiteral("--project-file"), words.projectFile,
+                                   words.errors)) {
         } else if (argument.startsWith(QLatin1Char('-')) && !looksLikeNumber(argument) &&
                    argument != QLatin1String("-")) {
             words.errors.append(QStringLiteral("unknown option: %1").arg(argument));
@@ -191,6 +197,28 @@ void readCertificate(const QStringList& rest, ControlRequest& request, QStringLi
     }
 }
 
+// The project a start names; a file is read here, as the window may not see this folder.
+void readProject(const Words& words, ControlRequest& request, QStringList& errors)
+{
+    if (words.project && words.projectFile) {
+        errors.append(QStringLiteral("--project and --project-file go one at a time"));
+        return;
+    }
+    request.project = words.project;
+    if (!words.projectFile)
+        return;
+    QFile file(*words.projectFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errors.append(QStringLiteral("cannot read the project file %1: %2").arg(*words.projectFile, file.errorString()));
+        return;
+    }
+    // A project is a few kilobytes; anything far larger is not one.
+    constexpr qint64 maxProjectFileBytes = 1 << 20;
+    request.projectData = ProjectFile::decode(file.read(maxProjectFileBytes));
+    if (!request.projectData)
+        errors.append(QStringLiteral("not a project file: %1 (see docs/project.schema.json)").arg(*words.projectFile));
+}
+
 ControlRequest readCommand(const QString& word, const Words& words, QStringList& errors)
 {
     ControlRequest request;
@@ -225,7 +253,8 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         takesAtMost(0, QStringLiteral("no arguments"));
     } else if (const std::optional<ControlCommand> plain = controlCommandFromRawValue(word);
                plain && (*plain == ControlCommand::stop || *plain == ControlCommand::status ||
-                         *plain == ControlCommand::devices || *plain == ControlCommand::check ||
+                         *plain == ControlCommand::devices || *plain == ControlCommand::projects ||
+                         *plain == ControlCommand::check ||
                          *plain == ControlCommand::quit)) {
         request.command = *plain;
         takesAtMost(0, QStringLiteral("no arguments"));
@@ -249,6 +278,10 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         request.file = QFileInfo(*words.output).absoluteFilePath();
     if (words.speed && word != QLatin1String("location"))
         errors.append(QStringLiteral("--speed goes with location route"));
+    if ((words.project || words.projectFile) && request.command != ControlCommand::start)
+        errors.append(QStringLiteral("--project and --project-file go with start"));
+    else
+        readProject(words, request, errors);
     if (words.wait && request.command != ControlCommand::start)
         errors.append(QStringLiteral("--wait and --no-wait go with start"));
     else
@@ -280,8 +313,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed || words.output || words.wait)
-            line.errors.append(QStringLiteral("--device, --speed, --output, --wait and --no-wait go with a command"));
+        if (words.device || words.speed || words.output || words.wait || words.project || words.projectFile)
+            line.errors.append(QStringLiteral(
+                "--device, --speed, --output, --wait, --no-wait, --project and --project-file go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();

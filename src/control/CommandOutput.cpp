@@ -68,6 +68,41 @@ void appendDevices(const QJsonObject& report, QStringList& lines)
     }
 }
 
+QString projectDeviceLine(const QJsonObject& device)
+{
+    const QString name = device.value(QLatin1String("name")).toString();
+    const QString runtime = device.value(QLatin1String("runtime")).toString();
+    if (name.isEmpty())
+        return device.value(QLatin1String("udid")).toString();
+    return runtime.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, runtime);
+}
+
+void appendProjects(const QJsonObject& report, QStringList& lines)
+{
+    const QJsonArray projects = report.value(QLatin1String("projects")).toArray();
+    if (projects.isEmpty())
+        lines << QStringLiteral("No saved projects");
+    for (const QJsonValue value : projects) {
+        const QJsonObject project = value.toObject();
+        QStringList parts{project.value(QLatin1String("name")).toString(),
+                          project.value(QLatin1String("address")).toString()};
+        QStringList devices;
+        for (const QJsonValue device : project.value(QLatin1String("devices")).toArray())
+            devices << projectDeviceLine(device.toObject());
+        parts << (devices.isEmpty() ? QStringLiteral("the last device used") : devices.join(QStringLiteral(", ")));
+        const qsizetype rules = project.value(QLatin1String("pageRules")).toArray().size();
+        if (rules > 0)
+            parts << (rules == 1 ? QStringLiteral("1 page rule") : QStringLiteral("%1 page rules").arg(rules));
+        lines << parts.join(QStringLiteral("  "));
+    }
+    const int unreadable = report.value(QLatin1String("unreadable")).toInt();
+    if (unreadable > 0)
+        lines << (unreadable == 1 ? QStringLiteral("1 stored project could not be read; it is kept as it was stored")
+                                  : QStringLiteral("%1 stored projects could not be read; they are kept as they were "
+                                                   "stored")
+                                        .arg(unreadable));
+}
+
 void appendChecks(const QJsonObject& report, QStringList& lines)
 {
     for (const QJsonValue value : report.value(QLatin1String("checks")).toArray())
@@ -139,6 +174,8 @@ QString CommandOutput::text(ControlCommand command, const QJsonObject& outside)
         appendStatusAndRecovery(report, lines);
     else if (command == ControlCommand::devices && report.contains(QLatin1String("devices")))
         appendDevices(report, lines);
+    else if (command == ControlCommand::projects && report.contains(QLatin1String("projects")))
+        appendProjects(report, lines);
     else if (command == ControlCommand::status)
         appendStatus(report, lines);
     else if (command == ControlCommand::capture || command == ControlCommand::recordStart ||

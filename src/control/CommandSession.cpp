@@ -12,7 +12,7 @@ constexpr auto retryInterval = std::chrono::milliseconds(100);
 
 bool runsWithoutWindow(ControlCommand command)
 {
-    return command == ControlCommand::check || command == ControlCommand::devices ||
+    return command == ControlCommand::check || command == ControlCommand::devices || command == ControlCommand::projects ||
            command == ControlCommand::certificateAdd || command == ControlCommand::certificateList ||
            command == ControlCommand::certificateRemove || command == ControlCommand::resetPermissions;
 }

@@ -5,7 +5,10 @@
 #include "control/ReplyContract.h"
 #include "control/SignalWait.h"
 #include "control/WorkspaceReport.h"
+#include "core/ProjectRepository.h"
 #include "core/URLNormalizer.h"
+
+#include <QJsonArray>
 
 #include <memory>
 
@@ -101,6 +104,8 @@ Task<ControlReply> ControlCommandHandler::execute(ControlRequest request, Progre
         ControlReply reply = co_await check();
         co_return reply;
     }
+    case ControlCommand::projects:
+        co_return projects();
     case ControlCommand::certificateList:
         co_return ControlReply::success(WorkspaceReport::certificates(m_coordinator));
     case ControlCommand::link:
@@ -195,6 +200,10 @@ void ControlCommandHandler::endTurn(quint64 turn)
 
 Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
 {
+    const ProjectStart project = co_await applyProject(std::move(request));
+    if (project.refusal)
+        co_return *project.refusal;
+    request = project.request;
     std::optional<WebURL> address;
     if (request.url) {
         try {
@@ -226,6 +235,10 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     co_await m_coordinator.startWorkspace();
     co_await settle();
     const bool running = began && m_coordinator.phase() == WorkspacePhase::running;
+    if (running && project.route) {
+        m_coordinator.location().setRouteDraft(*project.route);
+        co_await m_coordinator.location().startRouteOnSimulator();
+    }
     if (running)
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
     if (!allRequirementsSatisfied(m_coordinator.setupChecks())) {
@@ -373,6 +386,51 @@ Task<ControlReply> ControlCommandHandler::devices()
     if (m_coordinator.devices().isEmpty() && !wasFailed && m_coordinator.phase() == WorkspacePhase::failed)
         co_return failedWith(m_coordinator, QStringLiteral("devicesUnavailable"));
     co_return ControlReply::success(WorkspaceReport::devices(m_coordinator));
+}
+
+ControlReply ControlCommandHandler::projects() const
+{
+    if (!m_projects)
+        return refusal(QStringLiteral("unsupported"), QStringLiteral("This command cannot run here."));
+    const ProjectList list = m_projects->load();
+    QJsonArray projects;
+    for (const Project& project : list.projects) {
+        if (const auto object = toJson(project))
+            projects.append(*object);
+    }
+    return ControlReply::success(
+        QJsonObject{{QStringLiteral("ok"), true},
+                    {QStringLiteral("projects"), projects},
+                    {QStringLiteral("unreadable"), static_cast<qint64>(list.unreadable)}});
+}
+
+Task<ControlCommandHandler::ProjectStart> ControlCommandHandler::applyProject(ControlRequest request)
+{
+    if (!request.project && !request.projectData)
+        co_return ProjectStart{request, std::nullopt, std::nullopt};
+    if (!m_projects)
+        co_return ProjectStart{request, std::nullopt,
+                               refusal(QStringLiteral("unsupported"), QStringLiteral("Projects cannot be started here."))};
+    std::optional<Project> project = request.projectData;
+    if (project)
+        m_projects->save(*project);
+    else
+        project = m_projects->find(*request.project);
+    if (!project)
+        co_return ProjectStart{request, std::nullopt,
+                               refusal(QStringLiteral("unknownProject"),
+                                       QStringLiteral("No saved project is named \"%1\".").arg(*request.project),
+                                       QStringLiteral("List them with: sandlark projects"))};
+    if (!request.url)
+        request.url = project->address;
+    if (!request.device && !project->devices.isEmpty()) {
+        co_await knowDevices();
+        request.device = DeviceMatch::query(m_coordinator.devices(), project->devices.first());
+    }
+    m_coordinator.setPageRules(project->pageRules);
+    if (project->location)
+        m_coordinator.location().selectLocation(project->location->coordinate, project->location->name, true);
+    co_return ProjectStart{request, project->route, std::nullopt};
 }
 
 Task<void> ControlCommandHandler::setupChecked()

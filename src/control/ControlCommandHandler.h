@@ -5,6 +5,7 @@
 #include "control/ControlRequest.h"
 #include "control/WorkspaceLink.h"
 #include "core/Async.h"
+#include "core/Route.h"
 
 #include <QObject>
 
@@ -14,6 +15,7 @@
 
 namespace sandlark {
 
+class ProjectRepository;
 class WorkspaceCapture;
 class WorkspaceCoordinator;
 
@@ -49,6 +51,9 @@ public:
 
     Task<ControlReply> execute(ControlRequest request, Progress progress);
 
+    // The saved projects that `projects` lists and `start --project` starts; none: both are refused.
+    // The repository must outlive the handler.
+    void setProjects(ProjectRepository* projects) { m_projects = projects; }
     // The simulated Mac's state file, which `check` names.
     void setSimulatedMacState(QString path) { m_simulatedMacState = std::move(path); }
 
@@ -68,6 +73,17 @@ private:
     Task<ControlReply> addCertificate(ControlRequest request, Progress progress);
     Task<ControlReply> resetPermissions(ControlRequest request);
     Task<ControlReply> devices();
+    ControlReply projects() const;
+    // What a start takes from the project it names: the request with the project's address and device
+    // where it gives none, and the route to travel once the workspace runs; or a refusal when no project
+    // has that name.
+    struct ProjectStart {
+        ControlRequest request;
+        std::optional<Route> route;
+        std::optional<ControlReply> refusal;
+    };
+    // Also puts the project's page rules and place into the workspace.
+    Task<ProjectStart> applyProject(ControlRequest request);
     Task<ControlReply> check();
     ControlReply link(const ControlRequest& request);
     // Why the window will not offer to start as the link says (its address or device), if it will not.
@@ -93,6 +109,7 @@ private:
     WindowActions m_window;
     CaptureCommandHandler m_captures;
     std::optional<QString> m_simulatedMacState;
+    ProjectRepository* m_projects = nullptr;
     quint64 m_nextTurn = 0;
     quint64 m_currentTurn = 0;
     std::set<quint64> m_abandonedTurns;

@@ -13,12 +13,13 @@ namespace sandlark {
 
 namespace {
 
-const std::array<std::pair<ControlCommand, const char*>, 20> commandNames{{
+const std::array<std::pair<ControlCommand, const char*>, 21> commandNames{{
     {ControlCommand::start, "start"},
     {ControlCommand::reload, "reload"},
     {ControlCommand::stop, "stop"},
     {ControlCommand::status, "status"},
     {ControlCommand::devices, "devices"},
+    {ControlCommand::projects, "projects"},
     {ControlCommand::check, "check"},
     {ControlCommand::locationSet, "location-set"},
     {ControlCommand::locationClear, "location-clear"},
@@ -128,6 +129,12 @@ QJsonObject toJson(const ControlRequest& request)
         message.insert(QStringLiteral("waitForServer"), *request.waitForServer);
     if (request.name)
         message.insert(QStringLiteral("name"), *request.name);
+    if (request.project)
+        message.insert(QStringLiteral("project"), *request.project);
+    if (request.projectData) {
+        if (const auto project = toJson(*request.projectData))
+            message.insert(QStringLiteral("projectData"), *project);
+    }
     return message;
 }
 
@@ -148,6 +155,13 @@ ControlRequest controlRequestFromJson(const QJsonObject& message)
     request.file = optionalText(message, "file");
     request.speed = optionalNumber(message, "speed");
     request.name = optionalText(message, "name");
+    request.project = optionalText(message, "project");
+    const QJsonValue projectData = message.value(QLatin1String("projectData"));
+    if (!projectData.isUndefined() && !projectData.isNull()) {
+        request.projectData = projectFromJson(projectData);
+        if (!request.projectData)
+            throw ControlProtocolError::invalidArgument(QStringLiteral("\"projectData\" is not a readable project."));
+    }
     const QJsonValue wait = message.value(QLatin1String("waitForServer"));
     if (wait.isBool())
         request.waitForServer = wait.toBool();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Coordinate.h"
+#include "core/Project.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,6 +17,8 @@ enum class ControlCommand {
     stop,
     status,
     devices,
+    // The saved projects.
+    projects,
     check,
     locationSet,
     locationClear,
@@ -62,6 +65,10 @@ struct ControlRequest {
     // Whether a start waits for a server on this machine; none: as the settings say.
     std::optional<bool> waitForServer = std::nullopt;
     std::optional<QString> name = std::nullopt;
+    // start: the saved project to start, by name; or a project read from a file, which is saved (under
+    // its name, replacing one of that name) and started. The url and device given beside it win.
+    std::optional<QString> project = std::nullopt;
+    std::optional<Project> projectData = std::nullopt;
 
     bool operator==(const ControlRequest&) const = default;
 };

@@ -96,6 +96,25 @@ QString DeviceMatch::selector(const SimulatorDevice& device)
     return device.name + QLatin1Char('@') + runtimeVersion(device);
 }
 
+QString DeviceMatch::query(const QList<SimulatorDevice>& devices, const ProjectDevice& device)
+{
+    if (device.udid) {
+        const bool listed = std::any_of(devices.begin(), devices.end(), [&device](const SimulatorDevice& listed) {
+            return listed.udid.compare(*device.udid, Qt::CaseInsensitive) == 0;
+        });
+        if (listed || device.name.trimmed().isEmpty())
+            return *device.udid;
+    }
+    if (device.runtime.trimmed().isEmpty())
+        return device.name;
+    return device.name + QLatin1Char('@') + device.runtime;
+}
+
+ProjectDevice DeviceMatch::projectDevice(const SimulatorDevice& device)
+{
+    return ProjectDevice{device.name, device.runtimeDisplayName(), device.udid};
+}
+
 bool DeviceMatch::isListed(const QList<SimulatorDevice>& devices, const QString& query)
 {
     const QString wanted = query.trimmed();

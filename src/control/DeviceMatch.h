@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/Project.h"
 #include "core/SimulatorDevice.h"
 
 #include <QList>
@@ -39,6 +40,11 @@ SimulatorDevice find(const QList<SimulatorDevice>& devices, const QString& query
 // The NAME@RUNTIME form that a team can share ("iPhone 16 Pro@18.2").
 QString selector(const SimulatorDevice& device);
 
+// What names a project's device among these: its UDID when one of them has it (the Mac that saved the
+// project), else NAME@RUNTIME, or the name alone when the project gives no runtime.
+QString query(const QList<SimulatorDevice>& devices, const ProjectDevice& device);
+// The project's description of a device: its name, its runtime ("iOS 18.2") and its UDID.
+ProjectDevice projectDevice(const SimulatorDevice& device);
 // Whether any device has `query` as its UDID or its name (one or several).
 bool isListed(const QList<SimulatorDevice>& devices, const QString& query);
 

@@ -26,6 +26,7 @@ const QStringList& ReplyContract::errorCodes()
         QStringLiteral("invalidLink"),
         QStringLiteral("noWindow"),
         QStringLiteral("unknownDevice"),
+        QStringLiteral("unknownProject"),
         QStringLiteral("noDevice"),
         QStringLiteral("setupIncomplete"),
         QStringLiteral("startFailed"),

@@ -5,4 +5,5 @@
 #include "core/LocationRepository.h"
 #include "core/MemoryDefaultsStore.h"
 #include "core/ProfileRepository.h"
+#include "core/ProjectRepository.h"
 #include "core/RouteRepository.h"

@@ -381,6 +381,21 @@ TEST_F(CoordinatorStartTest, TwoUnrelatedNewPagesAskTheUserAndTheChoiceAttaches)
     EXPECT_TRUE(made.isMonitoring());
 }
 
+TEST_F(CoordinatorStartTest, APageRuleOfTheProjectPicksAmongNewPagesWithoutAsking)
+{
+    WorkspaceCoordinator& made = prepare();
+    const SafariTarget shop = safariPage("page-2", "localhost:5173/");
+    const SafariTarget admin = safariPage("page-3", "localhost:5173/admin");
+    simulator.setOnOpenURL([&](const QString&, const QString&) { safari.setPages(phone.name, {shop, admin}); });
+    made.setPageRules({{QStringLiteral("nothing.test/*")}, {QStringLiteral("http://localhost:5173/admin*")}});
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_TRUE(made.candidateTargets().isEmpty());
+    EXPECT_EQ(safari.attached(), QList<SafariTarget>{admin});
+}
+
 TEST_F(CoordinatorStartTest, ChoosingAPageWhileRunningMovesBackToAttachingFirst)
 {
     WorkspaceCoordinator& made = startRunning();

@@ -1,5 +1,7 @@
 #include "control/ControlCommandHandler.h"
 #include "control/CommandOutput.h"
+#include "core/MemoryDefaultsStore.h"
+#include "core/ProjectRepository.h"
 #include "core/SimulatorControlError.h"
 
 #include "app/CoordinatorFixture.h"
@@ -219,6 +221,69 @@ TEST_F(ControlCommandHandlerTest, CommandsThatChangeTheWorkspaceRunOneAfterAnoth
     EXPECT_EQ(secondLines.first(), "Waiting for the command before this one to finish");
     EXPECT_FALSE(secondLines.contains("Booting iPhone 16 Pro")) << secondLines.join(" | ").toStdString();
     EXPECT_TRUE(secondLines.contains("Preparing iPad Air")) << secondLines.join(" | ").toStdString();
+}
+
+TEST_F(ControlCommandHandlerTest, AProjectStartsWithItsAddressDeviceRulesAndPlace)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    MemoryDefaultsStore store;
+    ProjectRepository projects(store, QStringLiteral("projects"));
+    Project shop;
+    shop.name = QStringLiteral("Shop");
+    shop.address = QStringLiteral("localhost:5173");
+    // Saved on another Mac: its UDID is unknown here, the name and runtime find the device.
+    shop.devices = {{tablet.name, QStringLiteral("iOS 18.2"), QStringLiteral("UDID-ELSEWHERE")}};
+    shop.location = ProjectPlace{QStringLiteral("Harbour"), {53.54, 9.98}};
+    shop.pageRules = {{QStringLiteral("http://localhost:5173/*")}};
+    projects.save(shop);
+    ControlCommandHandler handler(coordinator, scheduler);
+    handler.setProjects(&projects);
+
+    ControlRequest started = request(ControlCommand::start);
+    started.project = QStringLiteral("shop");
+    const ControlReply reply = execute(handler, started);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(coordinator.urlInput(), "http://localhost:5173");
+    EXPECT_EQ(coordinator.pageRules(), shop.pageRules);
+    EXPECT_EQ(coordinator.selectedCoordinate(), (Coordinate{53.54, 9.98}));
+
+    const ControlReply listed = execute(handler, request(ControlCommand::projects));
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.result.value("projects").toArray().first().toObject().value("name"), "Shop");
+    EXPECT_EQ(listed.result.value("unreadable"), 0);
+    EXPECT_EQ(CommandOutput::text(ControlCommand::projects, listed.result),
+              "Shop  localhost:5173  iPad Air (iOS 18.2)  1 page rule\n");
+
+    ControlRequest missing = request(ControlCommand::start);
+    missing.project = QStringLiteral("Blog");
+    const ControlReply refused = execute(handler, missing);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "unknownProject");
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << "the running workspace is left alone";
+}
+
+TEST_F(ControlCommandHandlerTest, AProjectFromAFileIsSavedAndItsGivenUrlAndDeviceWin)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    MemoryDefaultsStore store;
+    ProjectRepository projects(store, QStringLiteral("projects"));
+    ControlCommandHandler handler(coordinator, scheduler);
+    handler.setProjects(&projects);
+    Project team;
+    team.name = QStringLiteral("Team");
+    team.address = QStringLiteral("http://localhost:8080");
+    team.devices = {{tablet.name, QString(), std::nullopt}};
+
+    ControlRequest started = request(ControlCommand::start, phone.name, QStringLiteral("example.com"));
+    started.projectData = team;
+    const ControlReply reply = execute(handler, started);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.selectedDeviceID(), phone.udid);
+    EXPECT_EQ(coordinator.urlInput(), "http://example.com");
+    EXPECT_EQ(projects.find(QStringLiteral("Team")), team);
 }
 
 TEST_F(ControlCommandHandlerTest, CheckAndDevicesReportTheRowsAndTheList)

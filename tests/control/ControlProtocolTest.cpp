@@ -119,6 +119,30 @@ TEST(ControlRequestTest, EveryCommandSurvivesTheWire)
     EXPECT_EQ(toJson(requests[6]).value("command"), "location-set");
 }
 
+TEST(ControlRequestTest, AProjectTravelsByNameOrWhole)
+{
+    ControlRequest named{ControlCommand::start, {}, {}, {}, {}, {}};
+    named.project = QStringLiteral("Shop");
+    ControlRequest whole{ControlCommand::start, QStringLiteral("iPad Air"), {}, {}, {}, {}};
+    whole.projectData = Project{QStringLiteral("Shop"), QStringLiteral("http://localhost:5173"),
+                                {{QStringLiteral("iPhone 16"), QStringLiteral("iOS 18.2"), std::nullopt}},
+                                ProjectPlace{QStringLiteral("Harbour"), {53.5, 10}}, std::nullopt,
+                                {{QStringLiteral("*/admin")}}};
+    for (const ControlRequest& request : {named, whole})
+        EXPECT_EQ(controlRequestFromJson(toJson(request)), request);
+    EXPECT_EQ(controlRequestFromJson(QJsonObject{{"version", 1}, {"command", "projects"}}).command,
+              ControlCommand::projects);
+
+    QJsonObject broken = toJson(whole);
+    broken.insert("projectData", QJsonObject{{"name", "No address"}});
+    try {
+        controlRequestFromJson(broken);
+        ADD_FAILURE() << "an unreadable project was taken";
+    } catch (const ControlProtocolError& error) {
+        EXPECT_EQ(error.kind(), ControlProtocolError::Kind::invalidArgument);
+    }
+}
+
 TEST(ControlRequestTest, RefusesWrongVersionsCommandsAndArguments)
 {
     struct Case {

@@ -140,6 +140,9 @@ TEST_F(ControlServerTest, RunningOutOfDescriptorsDelaysAClientButNeverTakesTheSo
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
     QLocalSocket client;
+    // The undefined-behaviour sanitizer checks a call's object type the first time it meets it, through a
+    // pipe that it cannot open once every descriptor is taken: meet it here, while descriptors are free.
+    ASSERT_EQ(client.state(), QLocalSocket::UnconnectedState);
     std::vector<int> filler;
     {
         rlimit low = original;

@@ -384,5 +384,32 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, AReloadWithdrawsAPendingChoiceAndAttach
     EXPECT_EQ(phone(mac).pages.last().url, "http://example.com");
 }
 
+TEST_F(WorkspaceCoordinatorEndToEndTest, APageRulePicksTheNewPageWithNoQuestion)
+{
+    auto window = std::make_shared<FakeHostWindow>(Rect{100, 100, 640, 480}, screens.screens().first());
+    coordinator.setControlWindow(window);
+    coordinator.setPageRules({{QStringLiteral("https://two.test/*")}});
+    runOnEventLoop(coordinator.checkSetupAndRefreshDevices());
+    coordinator.setSelectedDeviceID(phoneUdid);
+    coordinator.setUrlInput(QStringLiteral("example.com"));
+    runOnEventLoop(coordinator.startWorkspace());
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    const int attaches = safari.attaches();
+
+    // Two tabs at once, shown by host and path: without the rule the monitor would ask.
+    SimulatedMacUser user(store);
+    ASSERT_TRUE(user.openPage(phoneUdid, QStringLiteral("https://one.test/")));
+    const auto two = user.openPage(phoneUdid, QStringLiteral("https://two.test/cart"));
+    ASSERT_TRUE(two);
+    ASSERT_TRUE(waitUntil([&] { return safari.attaches() > attaches && !isWorking(coordinator.phase()); }))
+        << coordinator.statusMessage().toStdString();
+
+    EXPECT_TRUE(coordinator.candidateTargets().isEmpty()) << "no question";
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    const SimulatedMacState mac = state();
+    ASSERT_FALSE(mac.inspectorWindows.isEmpty());
+    EXPECT_EQ(mac.inspectorWindows.first().pageId, *two);
+}
+
 } // namespace
 } // namespace sandlark::testing

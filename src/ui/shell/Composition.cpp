@@ -221,6 +221,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
                                        systemWallClock, m_routes.get(), m_profileWriter.get(), m_serverProbe.get(),
                                        m_localDevelopment.get(), std::move(mkcertFolder), m_settingsWriter.get()});
+    composeProjects();
     if (mode == Mode::headless)
         return;
 
@@ -269,6 +270,15 @@ Task<void> Composition::loadBaseMap()
 
 // The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),
 // OpenStreetMap's standard tiles otherwise, with its answers cached in the per-user cache folder.
+void Composition::composeProjects()
+{
+    m_projects = std::make_unique<ProjectRepository>(*m_defaults, QStringLiteral("projects"));
+    // The devices are not listed yet: the default project keeps the device by its UDID.
+    m_projects->loadCreatingDefault(m_profiles->load(), {});
+    if (const auto project = m_projects->find(defaultProjectName()))
+        m_coordinator->setPageRules(project->pageRules);
+}
+
 void Composition::composeStreetLayer()
 {
     const QString cache =

@@ -32,6 +32,7 @@ class MenuBarContentView;
 class Pasteboard;
 class PlaceSearch;
 class ProfileRepository;
+class ProjectRepository;
 class ProfileWriter;
 class SettingsWriter;
 class SafariAXInspector;
@@ -77,6 +78,7 @@ public:
 
     Scheduler& scheduler() const { return *m_scheduler; }
     WorkspaceCoordinator& coordinator() const { return *m_coordinator; }
+    ProjectRepository& projects() const { return *m_projects; }
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     // Screenshots and recordings of the workspace's devices (window mode only).
     WorkspaceCapture& capture() const { return *m_capture; }
@@ -97,6 +99,8 @@ public:
 
 private:
     void composePlatform(const LaunchOptions& options);
+    // The saved projects, the default one made from the profile on the first start.
+    void composeProjects();
     void composeStreetLayer();
     Task<void> loadBaseMap();
 
@@ -124,6 +128,7 @@ private:
     std::unique_ptr<ProfileWriter> m_profileWriter;
     std::unique_ptr<LocationRepository> m_locations;
     std::unique_ptr<RouteRepository> m_routes;
+    std::unique_ptr<ProjectRepository> m_projects;
     std::unique_ptr<PlaceSearch> m_placeSearch;
     std::unique_ptr<ServerProbe> m_serverProbe;
     std::unique_ptr<LocalDevelopmentRepository> m_localDevelopment;

@@ -9,6 +9,7 @@ Task<ControlReply> runWithoutWindow(LaunchOptions options, ControlRequest reques
 {
     const Composition composition(options, Composition::Mode::headless);
     ControlCommandHandler handler(composition.coordinator(), composition.scheduler());
+    handler.setProjects(&composition.projects());
     if (composition.isSimulatedMac())
         handler.setSimulatedMacState(composition.simulatedMacStatePath());
     ControlReply reply = co_await handler.execute(std::move(request), std::move(progress));

@@ -30,6 +30,7 @@ RemoteControl::RemoteControl(Composition& composition, QObject* parent)
                 &composition.capture()),
       m_server(m_handler, composition.scheduler())
 {
+    m_handler.setProjects(&m_composition.projects());
     if (m_composition.isSimulatedMac())
         m_handler.setSimulatedMacState(m_composition.simulatedMacStatePath());
     QDesktopServices::setUrlHandler(linkScheme, this, "openUrl");

@@ -844,5 +844,37 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
     EXPECT_EQ(refused.value("checks").toArray().size(), 7);
 }
 
+
+TEST_F(CommandLineEndToEndTest, AProjectFileStartsTheWorkspaceAndTheProjectsAreListed)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("sandlark.json"));
+    QFile projectFile(file);
+    ASSERT_TRUE(projectFile.open(QIODevice::WriteOnly));
+    projectFile.write(R"({"version": 1, "name": "Team site", "address": "example.com",
+                          "devices": [{"name": "iPhone 16", "runtime": "iOS 18.2"}],
+                          "pageRules": [{"pattern": "http://example.com/*"}]})");
+    projectFile.close();
+    openWindow();
+
+    const QJsonObject started = conformingReply({"start", "--project-file", file}, 0);
+    EXPECT_EQ(started.value("phase"), "running");
+    EXPECT_EQ(started.value("device").toObject().value("udid"), "A1B2C3D4-0002-4000-8000-000000000002");
+    EXPECT_EQ(started.value("address"), "http://example.com");
+
+    const QJsonObject listed = conformingReply({"projects"}, 0);
+    QStringList names;
+    for (const QJsonValue project : listed.value("projects").toArray())
+        names << project.toObject().value("name").toString();
+    // The settings of earlier tests stay: the default was made by the first window of all.
+    EXPECT_TRUE(names.contains("Default")) << names.join(", ").toStdString();
+    EXPECT_EQ(names.count("Team site"), 1) << "a file read again replaces its project";
+    EXPECT_EQ(listed.value("unreadable"), 0);
+    EXPECT_TRUE(sandlark({"projects"}).out.split('\n').contains("Team site  example.com  iPhone 16 (iOS 18.2)  1 page rule"));
+
+    EXPECT_EQ(conformingReply({"start", "--project", "Team site", "--no-wait"}, 0).value("phase"), "running");
+    EXPECT_EQ(conformingReply({"start", "--project", "Nobody's"}, 1).value("error"), "unknownProject");
+}
+
 } // namespace
 } // namespace sandlark

@@ -36,6 +36,7 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
         {"stop", {ControlCommand::stop, {}, {}, {}, {}, {}}, false},
         {"--json status", {ControlCommand::status, {}, {}, {}, {}, {}}, true},
         {"devices --json", {ControlCommand::devices, {}, {}, {}, {}, {}}, true},
+        {"projects --json", {ControlCommand::projects, {}, {}, {}, {}, {}}, true},
         {"check", {ControlCommand::check, {}, {}, {}, {}, {}}, false},
         {"location set 48.8584,2.2945",
          {ControlCommand::locationSet, {}, {}, Coordinate{48.8584, 2.2945}, {}, {}},
@@ -122,6 +123,37 @@ TEST(CommandLineTest, EveryArgumentOfARouteIsCheckedBeforeAnythingIsReadOrSent)
         const CommandLine line = CommandLine::parse(testCase.arguments);
         EXPECT_EQ(line.errors, QStringList{testCase.error}) << testCase.arguments.join(' ').toStdString();
     }
+}
+
+TEST(CommandLineTest, AProjectIsNamedOrReadFromItsFileHere)
+{
+    const CommandLine named = parse(QStringLiteral("start --project Shop --device iPad"));
+    ASSERT_TRUE(named.errors.isEmpty()) << named.errors.join("; ").toStdString();
+    EXPECT_EQ(named.request->project, "Shop");
+    EXPECT_EQ(named.request->device, "iPad");
+    EXPECT_FALSE(named.request->projectData);
+
+    QTemporaryDir folder;
+    Project project;
+    project.name = QStringLiteral("Team site");
+    project.address = QStringLiteral("http://localhost:5173");
+    project.pageRules = {{QStringLiteral("http://localhost:5173/*")}};
+    const QString good = folder.filePath(QStringLiteral("sandlark.json"));
+    const QString bad = folder.filePath(QStringLiteral("broken.json"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write(*ProjectFile::encode(project));
+    goodFile.close();
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write(R"({"name": "No address"})");
+    badFile.close();
+
+    const CommandLine read = parse(QStringLiteral("start --project-file=") + good);
+    ASSERT_TRUE(read.errors.isEmpty()) << read.errors.join("; ").toStdString();
+    EXPECT_EQ(read.request->projectData, project);
+    EXPECT_EQ(parse(QStringLiteral("start --project-file ") + bad).errors,
+              QStringList{"not a project file: " + bad + " (see docs/project.schema.json)"});
 }
 
 TEST(CommandLineTest, EachCommandHasAHelpPageOfItsOwn)
@@ -238,6 +270,12 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"capture --output", "--output needs a value"},
         {"start --device", "--device needs a value"},
         {"start --colour blue", "unknown option: --colour"},
+        {"projects Shop", "projects takes no arguments"},
+        {"stop --project Shop", "--project and --project-file go with start"},
+        {"start --project Shop --project-file shop.json", "--project and --project-file go one at a time"},
+        {"start --project-file /nonexistent/sandlark.json",
+         "cannot read the project file /nonexistent/sandlark.json: No such file or directory"},
+        {"start --project", "--project needs a value"},
         {"location", "location needs set, clear or route"},
         {"location fly", "unknown location command: fly"},
         {"location set", "location set needs LAT,LON"},
