@@ -167,14 +167,15 @@ TEST_P(DiagnosticReportReplayTest, AReportReplaysThroughTheInspectorAndTheArrang
         AXWorkspaceArranger simulatedArranger(accessibility, applications, screens, scheduler);
         runSync(scheduler, simulatedArranger.tile(simulatedControl, device, simulatedInspector.managedInspectorWindow(),
                                                   ColumnRatios{}));
-        const SimulatedDevice& shown = *state().device(iPhonePro);
+        const SimulatedMacState tiled = state();
+        const SimulatedDevice& shown = *tiled.device(iPhonePro);
         const AccessibilityElement simulatorWindow = desktop.simulatorWindows().first();
         EXPECT_EQ(backend.desktop().attribute(simulatorWindow, QStringLiteral("AXPosition")),
                   AccessibilityValue(shown.windowPosition));
         EXPECT_EQ(backend.desktop().attribute(simulatorWindow, QStringLiteral("AXSize")),
                   AccessibilityValue(shown.windowSize));
         EXPECT_EQ(backend.desktop().attribute(*inspector.managedInspectorWindow(), QStringLiteral("AXPosition")),
-                  AccessibilityValue(state().inspectorWindows.value(0).position));
+                  AccessibilityValue(tiled.inspectorWindows.value(0).position));
         EXPECT_EQ(control->frame(), simulatedControl->frame());
         runSync(scheduler, simulatedArranger.restore());
     }

@@ -1,5 +1,6 @@
 // capture and record from the terminal: the real program as a client of a window running on the simulated Mac.
 #include "app/WorkspaceCapture.h"
+#include "support/IsolatedSettings.h"
 #include "app/WorkspaceCoordinator.h"
 #include "control/InstanceLock.h"
 #include "support/JsonSchema.h"
@@ -45,12 +46,10 @@ struct Outcome {
 
 class CaptureCommandEndToEndTest : public ::testing::Test {
 protected:
-    CaptureCommandEndToEndTest() { QStandardPaths::setTestModeEnabled(true); }
     ~CaptureCommandEndToEndTest() override
     {
         remote.reset();
         composition.reset();
-        QStandardPaths::setTestModeEnabled(false);
     }
 
     void openWindow()
@@ -98,6 +97,7 @@ protected:
         return QDir(output).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    testing::IsolatedSettings isolatedSettings;
     QTemporaryDir folder;
     QString statePath = folder.filePath(QStringLiteral("mac.json"));
     QString socketPath = folder.filePath(QStringLiteral("control"));

@@ -2,6 +2,7 @@
 // runs in this process, the commands are the real `sandlark` command (the small client, which hands what
 // needs more to the window program) run as a child process.
 #include "app/WorkspaceCoordinator.h"
+#include "support/IsolatedSettings.h"
 #include "control/ControlProtocol.h"
 #include "control/InstanceLock.h"
 #include "control/ReplyContract.h"
@@ -56,13 +57,11 @@ struct Outcome {
 
 class CommandLineEndToEndTest : public ::testing::Test {
 protected:
-    CommandLineEndToEndTest() { QStandardPaths::setTestModeEnabled(true); }
     ~CommandLineEndToEndTest() override
     {
         endLaunchedWindow();
         remote.reset();
         composition.reset();
-        QStandardPaths::setTestModeEnabled(false);
     }
 
     // The window, ready after its first setup check and device refresh, serving commands.
@@ -189,6 +188,7 @@ protected:
         SimulatedMacStore(statePath).update(edit);
     }
 
+    testing::IsolatedSettings isolatedSettings;
     QTemporaryDir folder;
     QString statePath = folder.filePath(QStringLiteral("mac.json"));
     QString socketPath = folder.filePath(QStringLiteral("control"));

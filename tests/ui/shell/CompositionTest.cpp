@@ -1,4 +1,5 @@
 #include "ui/shell/Composition.h"
+#include "support/IsolatedSettings.h"
 #include "app/WorkspaceCoordinator.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/QtPrinting.h"
@@ -26,8 +27,6 @@ namespace {
 // The whole application over the simulated Mac: the real composition, tools run as child processes.
 class CompositionTest : public ::testing::Test {
 public:
-    CompositionTest() { QStandardPaths::setTestModeEnabled(true); }
-    ~CompositionTest() override { QStandardPaths::setTestModeEnabled(false); }
 
     // Processes events until `done` holds or 60 seconds pass.
     static bool waitFor(const std::function<bool()>& done)
@@ -38,6 +37,7 @@ public:
         return done();
     }
 
+    testing::IsolatedSettings isolatedSettings;
     QTemporaryDir folder;
     QString statePath = folder.filePath(QStringLiteral("mac.json"));
 };
