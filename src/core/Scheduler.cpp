@@ -22,8 +22,11 @@ TimerRegistration QtScheduler::after(Duration delay, std::function<void()> work)
     timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
     QPointer<QTimer> guarded(timer);
     return TimerRegistration([guarded] {
-        if (guarded)
-            guarded->deleteLater();
+        if (!guarded)
+            return;
+        // Stopped at once: a timer already due would otherwise still fire before the deferred delete.
+        guarded->stop();
+        guarded->deleteLater();
     });
 }
 

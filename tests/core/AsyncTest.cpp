@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -316,4 +317,21 @@ TEST(Async, QtSchedulerRunsPostedWorkAndTimersOnTheEventLoop)
         co_return QThread::currentThread();
     };
     EXPECT_EQ(runOnEventLoop(task(&scheduler)), QThread::currentThread());
+}
+
+TEST(Async, AQtTimerWhoseRegistrationIsGoneNeverFiresEvenWhenItIsDue)
+{
+    QtScheduler scheduler;
+    bool fired = false;
+    {
+        // Due at once, and gone before the event loop gets to it.
+        const TimerRegistration due = scheduler.after(0ms, [&fired] { fired = true; });
+    }
+    bool later = false;
+    const TimerRegistration after = scheduler.after(20ms, [&later] { later = true; });
+    const QDeadlineTimer deadline(5s);
+    while (!later && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_TRUE(later);
+    EXPECT_FALSE(fired);
 }
