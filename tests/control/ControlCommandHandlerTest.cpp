@@ -248,6 +248,7 @@ TEST_F(ControlCommandHandlerTest, AProjectStartsWithItsAddressDeviceRulesAndPlac
     EXPECT_EQ(coordinator.urlInput(), "http://localhost:5173");
     EXPECT_EQ(coordinator.pageRules(), shop.pageRules);
     EXPECT_EQ(coordinator.selectedCoordinate(), (Coordinate{53.54, 9.98}));
+    EXPECT_TRUE(simulator.calls().contains("setLocation " + tablet.udid + " 53.54,9.98")) << "put there by the start";
 
     const ControlReply listed = execute(handler, request(ControlCommand::projects));
     EXPECT_EQ(listed.exitCode, 0);
