@@ -256,6 +256,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
             m_preparePlaceSearch();
     });
     m_pageRules = std::make_unique<ProjectPageRules>(*m_coordinator, *m_projects);
+    m_window->view().addProjectMenu(*m_projects);
     m_window->view().pageRuleOffer().setRemember(
         [rules = m_pageRules.get()](const SafariTarget& target) { return rules->remember(target); });
     composeStreetLayer();

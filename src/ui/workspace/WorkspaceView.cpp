@@ -9,6 +9,7 @@
 #include "ui/workspace/DevicePicker.h"
 #include "ui/workspace/LocalDevelopmentPanel.h"
 #include "ui/workspace/PageRuleOffer.h"
+#include "ui/workspace/ProjectMenu.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/ProgressSpinner.h"
@@ -164,6 +165,7 @@ QWidget* WorkspaceView::makeContent()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
+    m_contentLayout = layout;
     layout->addWidget(makeHeader());
     layout->addWidget(makeSetupGroup());
     layout->addWidget(makeWorkspaceGroup());
@@ -415,6 +417,14 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     ControlStyles::matchHeights({m_reloadButton, m_retileButton, m_stopButton});
     layout->addWidget(actions);
     return group;
+}
+
+void WorkspaceView::addProjectMenu(ProjectRepository& projects)
+{
+    if (m_projectMenu)
+        return;
+    m_projectMenu = new ProjectMenu(m_coordinator, projects, this);
+    m_contentLayout->insertWidget(1, m_projectMenu);
 }
 
 QGroupBox* WorkspaceView::makePageChooser()

@@ -27,6 +27,8 @@ namespace sandlark {
 
 class AccessibilityPermission;
 class PageRuleOffer;
+class ProjectMenu;
+class ProjectRepository;
 class DevicePicker;
 class ElidedLabel;
 class ProgressSpinner;
@@ -78,6 +80,9 @@ public:
 
     // After a page chosen by hand, the view offers to keep the choice as a rule of the project this way.
     PageRuleOffer& pageRuleOffer() const { return *m_pageRuleOffer; }
+    // Puts the project menu under the header; the repository must outlive the view.
+    void addProjectMenu(ProjectRepository& projects);
+    ProjectMenu* projectMenu() const { return m_projectMenu; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -141,6 +146,8 @@ private:
     QPushButton* m_stopButton = nullptr;
     QGroupBox* m_pageChooser = nullptr;
     PageRuleOffer* m_pageRuleOffer = nullptr;
+    ProjectMenu* m_projectMenu = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
     QVBoxLayout* m_pageRowsLayout = nullptr;
     QWidget* m_locationPanelSlot = nullptr;
     QScrollArea* m_scrollArea = nullptr;

@@ -1,0 +1,167 @@
+#include "WorkspaceUiFixture.h"
+#include "core/MemoryDefaultsStore.h"
+#include "ui/workspace/ProjectMenu.h"
+#include "ui/workspace/WorkspaceView.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace sandlark::testing {
+namespace {
+
+class ProjectMenuTest : public WorkspaceUiFixture {
+public:
+    MemoryDefaultsStore store;
+    ProjectRepository projects{store, QStringLiteral("projects")};
+
+    ProjectMenu& menu()
+    {
+        window->view().addProjectMenu(projects);
+        return *window->view().projectMenu();
+    }
+
+    QAction* action(const QString& objectName)
+    {
+        menu().rebuild();
+        QAction* found = menu().menu()->findChild<QAction*>(objectName);
+        EXPECT_NE(found, nullptr) << objectName.toStdString();
+        return found;
+    }
+
+    template <typename Dialog> Dialog* openDialog(const QString& objectName)
+    {
+        settle();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->objectName() == objectName &&
+                                                               dialog->isVisible())
+                return dialog;
+        }
+        ADD_FAILURE() << "no dialog " << objectName.toStdString();
+        return nullptr;
+    }
+
+    void answerName(const QString& name)
+    {
+        QInputDialog* dialog = openDialog<QInputDialog>(QStringLiteral("projectNameDialog"));
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(name);
+        dialog->accept();
+        settle();
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (const Project& project : projects.load().projects)
+            list << project.name;
+        return list;
+    }
+};
+
+Project shopProject()
+{
+    Project shop;
+    shop.name = QStringLiteral("Shop");
+    shop.address = QStringLiteral("http://localhost:5173");
+    shop.devices = {{QStringLiteral("iPad Air"), QStringLiteral("iOS 18.2"), std::nullopt}};
+    shop.location = ProjectPlace{QStringLiteral("Harbour"), {53.54, 9.98}};
+    shop.pageRules = {{QStringLiteral("*/admin")}};
+    return shop;
+}
+
+TEST_F(ProjectMenuTest, SwitchingSetsTheWorkspaceUpAsTheProjectSays)
+{
+    projects.save(Project{QStringLiteral("Default"), QStringLiteral("http://localhost:3000"), {}, {}, {}, {}});
+    showWindow();
+    menu();
+    EXPECT_EQ(find<QToolButton>("projectMenuButton")->text(), "Project: Default");
+    // Saved in another window after this one started: the menu reads the store when it opens.
+    projects.save(shopProject());
+
+    QAction* shop = action("projectSwitch_1");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->text(), "Shop");
+    shop->trigger();
+    settle();
+
+    EXPECT_EQ(coordinator->projectName(), "Shop");
+    EXPECT_EQ(coordinator->urlInput(), "http://localhost:5173");
+    EXPECT_EQ(coordinator->selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(coordinator->selectedCoordinate(), (Coordinate{53.54, 9.98}));
+    EXPECT_EQ(coordinator->pageRules(), shopProject().pageRules);
+    EXPECT_EQ(find<QToolButton>("projectMenuButton")->text(), "Project: Shop");
+    EXPECT_TRUE(action("projectSwitch_1")->isChecked());
+}
+
+TEST_F(ProjectMenuTest, SwitchingWhileRunningAsksFirst)
+{
+    projects.save(shopProject());
+    startRunning();
+    action("projectSwitch_0")->trigger();
+    QMessageBox* question = openDialog<QMessageBox>(QStringLiteral("projectSwitchQuestion"));
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>("projectSwitchCancel")->click();
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::running) << "cancel keeps the run";
+    EXPECT_EQ(coordinator->projectName(), "Default");
+
+    action("projectSwitch_0")->trigger();
+    question = openDialog<QMessageBox>(QStringLiteral("projectSwitchQuestion"));
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>("projectSwitchConfirm")->click();
+    settle();
+    EXPECT_EQ(coordinator->phase(), WorkspacePhase::idle);
+    EXPECT_EQ(coordinator->projectName(), "Shop");
+}
+
+TEST_F(ProjectMenuTest, NewRenameDuplicateAndDelete)
+{
+    projects.save(shopProject());
+    showWindow();
+    coordinator->setUrlInput(QStringLiteral("http://localhost:8080"));
+
+    action("projectNew")->trigger();
+    answerName(QStringLiteral("Blog"));
+    EXPECT_EQ(names(), (QStringList{"Shop", "Blog"}));
+    EXPECT_EQ(coordinator->projectName(), "Blog");
+    EXPECT_EQ(projects.find(QStringLiteral("Blog"))->address, "http://localhost:8080") << "made from the workspace";
+
+    action("projectRename")->trigger();
+    answerName(QStringLiteral("shop"));
+    EXPECT_EQ(names(), (QStringList{"Shop", "Blog"})) << "a taken name is refused";
+    action("projectRename")->trigger();
+    answerName(QStringLiteral("Journal"));
+    EXPECT_EQ(names(), (QStringList{"Shop", "Journal"}));
+    EXPECT_EQ(coordinator->projectName(), "Journal");
+
+    action("projectDuplicate")->trigger();
+    settle();
+    EXPECT_EQ(names(), (QStringList{"Shop", "Journal", "Journal copy"}));
+
+    action("projectDelete")->trigger();
+    QMessageBox* question = openDialog<QMessageBox>(QStringLiteral("projectDeleteQuestion"));
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>("projectDeleteConfirm")->click();
+    settle();
+    EXPECT_EQ(names(), (QStringList{"Shop", "Journal copy"}));
+    EXPECT_EQ(coordinator->projectName(), "Shop");
+}
+
+TEST_F(ProjectMenuTest, TheLastProjectCannotBeDeletedAndUnreadableOnesAreTold)
+{
+    store.setData(QStringLiteral("projects"),
+                  R"([{"name": "Default", "address": "http://localhost:3000"}, {"name": 7}])");
+    showWindow();
+    EXPECT_FALSE(action("projectDelete")->isEnabled());
+    QAction* note = action("projectUnreadable");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "1 saved project could not be read (kept as it is)");
+    EXPECT_FALSE(note->isEnabled());
+}
+
+} // namespace
+} // namespace sandlark::testing
