@@ -3,7 +3,10 @@
 #include "app/ProjectWorkspace.h"
 #include "app/WorkspaceCoordinator.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QSaveFile>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -63,6 +66,8 @@ void ProjectMenu::rebuild()
         {"projectRename", "Rename\u2026", &ProjectMenu::renameProject, current},
         {"projectDuplicate", "Duplicate", &ProjectMenu::duplicateProject, current},
         {"projectDelete", "Delete\u2026", &ProjectMenu::deleteProject, current && list.projects.size() > 1},
+        {"projectExport", "Export\u2026", &ProjectMenu::exportProject, current},
+        {"projectImport", "Import\u2026", &ProjectMenu::importProject, true},
     };
     for (const auto& item : items) {
         QAction* action = m_menu->addAction(QString::fromUtf8(item.text));
@@ -175,6 +180,68 @@ void ProjectMenu::deleteProject()
         showCurrent();
     });
     question->open();
+}
+
+} // namespace sandlark
+
+namespace sandlark {
+
+namespace {
+
+QFileDialog* projectFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QStringLiteral("projectFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Project files (*.json)"));
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    return dialog;
+}
+
+void tell(QWidget* parent, const QString& text)
+{
+    auto* message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Project File"), text, QMessageBox::Ok, parent);
+    message->setObjectName(QStringLiteral("projectFileProblem"));
+    message->setTextFormat(Qt::PlainText);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->open();
+}
+
+} // namespace
+
+void ProjectMenu::exportProject()
+{
+    QFileDialog* dialog = projectFileDialog(window(), QFileDialog::AcceptSave, QStringLiteral("Export Project"));
+    dialog->selectFile(QStringLiteral("sandlark.json"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        const std::optional<Project> project = m_projects.find(m_coordinator.projectName());
+        const std::optional<QByteArray> bytes = project ? ProjectFile::encode(*project) : std::nullopt;
+        QSaveFile file(path);
+        if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+            tell(window(), QStringLiteral("The project could not be written to %1: %2").arg(path, file.errorString()));
+    });
+    dialog->open();
+}
+
+void ProjectMenu::importProject()
+{
+    QFileDialog* dialog = projectFileDialog(window(), QFileDialog::AcceptOpen, QStringLiteral("Import Project"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        QFile file(path);
+        // A project is a few kilobytes; anything far larger is not one.
+        constexpr qint64 maxProjectFileBytes = 1 << 20;
+        const std::optional<Project> project =
+            file.open(QIODevice::ReadOnly) ? ProjectFile::decode(file.read(maxProjectFileBytes)) : std::nullopt;
+        if (!project) {
+            tell(window(), QStringLiteral("%1 is not a project file that can be read.").arg(path));
+            return;
+        }
+        m_projects.save(*project);
+        askToSwitch(*project);
+    });
+    dialog->open();
 }
 
 } // namespace sandlark

@@ -34,6 +34,9 @@ private:
     void renameProject();
     void duplicateProject();
     void deleteProject();
+    // A project file (docs/project.schema.json) written from the project, or read and saved under its name.
+    void exportProject();
+    void importProject();
     void showCurrent();
 
     WorkspaceCoordinator& m_coordinator;

@@ -4,6 +4,9 @@
 #include "ui/workspace/WorkspaceView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -161,6 +164,53 @@ TEST_F(ProjectMenuTest, TheLastProjectCannotBeDeletedAndUnreadableOnesAreTold)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), "1 saved project could not be read (kept as it is)");
     EXPECT_FALSE(note->isEnabled());
+}
+
+TEST_F(ProjectMenuTest, AnExportedFileImportsAsTheSameProject)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sandlark.json"));
+    projects.save(shopProject());
+    showWindow();
+    action("projectSwitch_0")->trigger();
+    settle();
+
+    action("projectExport")->trigger();
+    QFileDialog* saving = openDialog<QFileDialog>(QStringLiteral("projectFileDialog"));
+    ASSERT_NE(saving, nullptr);
+    Q_EMIT saving->fileSelected(path);
+    saving->close();
+    settle();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ProjectFile::decode(written.readAll()), shopProject());
+
+    projects.remove(QStringLiteral("Shop"));
+    coordinator->setProject(QStringLiteral("Other"), {});
+    action("projectImport")->trigger();
+    QFileDialog* opening = openDialog<QFileDialog>(QStringLiteral("projectFileDialog"));
+    ASSERT_NE(opening, nullptr);
+    Q_EMIT opening->fileSelected(path);
+    opening->close();
+    settle();
+    EXPECT_EQ(projects.find(QStringLiteral("Shop")), shopProject());
+    EXPECT_EQ(coordinator->projectName(), "Shop") << "switched to it (nothing runs)";
+
+    const QString broken = folder.filePath(QStringLiteral("broken.json"));
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("{\"name\": \"No address\"}");
+    brokenFile.close();
+    action("projectImport")->trigger();
+    opening = openDialog<QFileDialog>(QStringLiteral("projectFileDialog"));
+    ASSERT_NE(opening, nullptr);
+    Q_EMIT opening->fileSelected(broken);
+    opening->close();
+    QMessageBox* problem = openDialog<QMessageBox>(QStringLiteral("projectFileProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->text(), broken + " is not a project file that can be read.");
+    problem->close();
+    settle();
 }
 
 } // namespace
