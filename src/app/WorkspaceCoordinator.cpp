@@ -784,8 +784,11 @@ void WorkspaceCoordinator::setPageRules(QList<PageRule> rules)
 
 void WorkspaceCoordinator::setProject(QString name, QList<PageRule> rules)
 {
+    if (m_projectName == name && m_pageRules == rules)
+        return;
     m_projectName = std::move(name);
     m_pageRules = std::move(rules);
+    Q_EMIT projectChanged();
 }
 
 Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,

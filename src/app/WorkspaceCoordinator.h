@@ -343,6 +343,8 @@ Q_SIGNALS:
     void favoritesChanged();
     void recentsChanged();
     void candidateTargetsChanged();
+    // setProject named another project, or gave the same one other rules.
+    void projectChanged();
     void setupChecksChanged();
     void isCheckingSetupChanged();
     void routeDraftChanged();

@@ -30,6 +30,8 @@ ProjectMenu::ProjectMenu(WorkspaceCoordinator& coordinator, ProjectRepository& p
     layout->addWidget(m_button);
     layout->addStretch(1);
     connect(m_menu, &QMenu::aboutToShow, this, &ProjectMenu::rebuild);
+    // A start from the terminal may name another project.
+    connect(&m_coordinator, &WorkspaceCoordinator::projectChanged, this, &ProjectMenu::showCurrent);
     rebuild();
 }
 

@@ -98,6 +98,10 @@ TEST_F(ProjectMenuTest, SwitchingSetsTheWorkspaceUpAsTheProjectSays)
     EXPECT_EQ(coordinator->pageRules(), shopProject().pageRules);
     EXPECT_EQ(find<QToolButton>("projectMenuButton")->text(), "Project: Shop");
     EXPECT_TRUE(action("projectSwitch_1")->isChecked());
+
+    // As a start from the terminal does.
+    coordinator->setProject(QStringLiteral("Default"), {});
+    EXPECT_EQ(find<QToolButton>("projectMenuButton")->text(), "Project: Default");
 }
 
 TEST_F(ProjectMenuTest, SwitchingWhileRunningAsksFirst)
