@@ -45,6 +45,20 @@ void apply(WorkspaceCoordinator& coordinator, const Project& project)
         coordinator.setRouteDraft(*project.route);
 }
 
+std::optional<Project> withDevicesNamed(const Project& project, const QList<SimulatorDevice>& devices)
+{
+    Project named = project;
+    for (ProjectDevice& device : named.devices) {
+        if (!device.name.trimmed().isEmpty() || !device.udid)
+            continue;
+        if (const auto listed = deviceFor(devices, device))
+            device = ProjectDevice{listed->name, listed->runtimeDisplayName(), listed->udid};
+    }
+    if (named == project)
+        return std::nullopt;
+    return named;
+}
+
 Project capture(const WorkspaceCoordinator& coordinator, const QString& name)
 {
     Project project;

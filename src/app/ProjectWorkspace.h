@@ -23,6 +23,10 @@ std::optional<SimulatorDevice> deviceFor(const QList<SimulatorDevice>& devices, 
 // (when listed), its place or its route draft. Leaves a run alone: the caller stops it first.
 void apply(WorkspaceCoordinator& coordinator, const Project& project);
 
+// The project with the name and runtime filled in for each device known only by its UDID that is listed
+// (the default project, made before the devices were listed); none when nothing changes.
+std::optional<Project> withDevicesNamed(const Project& project, const QList<SimulatorDevice>& devices);
+
 // A project of that name holding the workspace's address, device and selected place.
 Project capture(const WorkspaceCoordinator& coordinator, const QString& name);
 

@@ -4,6 +4,7 @@
 #include "app/AccessibilityGrantMemory.h"
 #include "app/AccessibilityPermission.h"
 #include "app/ProjectPageRules.h"
+#include "app/ProjectWorkspace.h"
 #include "app/AppIdentity.h"
 #include "app/BuildBundleInfo.h"
 #include "app/MkcertAuthority.h"
@@ -280,10 +281,16 @@ Task<void> Composition::loadBaseMap()
 void Composition::composeProjects()
 {
     m_projects = std::make_unique<ProjectRepository>(*m_defaults, QStringLiteral("projects"));
-    // The devices are not listed yet: the default project keeps the device by its UDID.
     m_projects->loadCreatingDefault(m_profiles->load(), {});
     if (const auto project = m_projects->find(defaultProjectName()))
         m_coordinator->setProject(project->name, project->pageRules);
+    // The devices are not listed yet: the default project keeps the device by its UDID until they are.
+    QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::devicesChanged, m_coordinator.get(), [this] {
+        for (const Project& project : m_projects->load().projects) {
+            if (const auto named = ProjectWorkspace::withDevicesNamed(project, m_coordinator->devices()))
+                m_projects->save(*named);
+        }
+    });
 }
 
 void Composition::composeStreetLayer()
