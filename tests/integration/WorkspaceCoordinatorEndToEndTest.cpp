@@ -397,10 +397,11 @@ TEST_F(WorkspaceCoordinatorEndToEndTest, APageRulePicksTheNewPageWithNoQuestion)
     const int attaches = safari.attaches();
 
     // Two tabs at once, shown by host and path: without the rule the monitor would ask.
+    // The page the rule names opens first, so that neither a question nor the last page alone passes for it.
     SimulatedMacUser user(store);
-    ASSERT_TRUE(user.openPage(phoneUdid, QStringLiteral("https://one.test/")));
     const auto two = user.openPage(phoneUdid, QStringLiteral("https://two.test/cart"));
     ASSERT_TRUE(two);
+    ASSERT_TRUE(user.openPage(phoneUdid, QStringLiteral("https://one.test/")));
     ASSERT_TRUE(waitUntil([&] { return safari.attaches() > attaches && !isWorking(coordinator.phase()); }))
         << coordinator.statusMessage().toStdString();
 
