@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -248,27 +249,21 @@ ToolOutcome SimulatedTools::xcrun(const QStringList& arguments) {
 }
 
 ToolOutcome SimulatedTools::simctl(const QStringList& arguments) {
+    using Subcommand = ToolOutcome (SimulatedTools::*)(const QStringList&);
+    static const QHash<QString, Subcommand> subcommands{
+        {QStringLiteral("list"), &SimulatedTools::list},
+        {QStringLiteral("boot"), &SimulatedTools::boot},
+        {QStringLiteral("bootstatus"), &SimulatedTools::bootStatus},
+        {QStringLiteral("openurl"), &SimulatedTools::openUrl},
+        {QStringLiteral("location"), &SimulatedTools::location},
+        {QStringLiteral("keychain"), &SimulatedTools::keychain},
+        {QStringLiteral("privacy"), &SimulatedTools::privacy},
+        {QStringLiteral("erase"), &SimulatedTools::erase},
+        {QStringLiteral("io"), &SimulatedTools::io},
+        {QStringLiteral("status_bar"), &SimulatedTools::statusBar}};
     const QString subcommand = arguments.value(0);
-    if (subcommand == QLatin1String("list"))
-        return list(arguments.mid(1));
-    if (subcommand == QLatin1String("boot"))
-        return boot(arguments.mid(1));
-    if (subcommand == QLatin1String("bootstatus"))
-        return bootStatus(arguments.mid(1));
-    if (subcommand == QLatin1String("openurl"))
-        return openUrl(arguments.mid(1));
-    if (subcommand == QLatin1String("location"))
-        return location(arguments.mid(1));
-    if (subcommand == QLatin1String("keychain"))
-        return keychain(arguments.mid(1));
-    if (subcommand == QLatin1String("privacy"))
-        return privacy(arguments.mid(1));
-    if (subcommand == QLatin1String("erase"))
-        return erase(arguments.mid(1));
-    if (subcommand == QLatin1String("io"))
-        return io(arguments.mid(1));
-    if (subcommand == QLatin1String("status_bar"))
-        return statusBar(arguments.mid(1));
+    if (const Subcommand run = subcommands.value(subcommand))
+        return (this->*run)(arguments.mid(1));
     if (!simctlPresent(m_store.read()))
         return failure(statusToolNotFound, simctlNotFound);
     return usage(QStringLiteral("Unknown subcommand '%1'").arg(subcommand));
