@@ -231,6 +231,17 @@ ToolOutcome SimulatedTools::onDevice(const QString& command, const QString& udid
     return changeDevice(udid, need, change);
 }
 
+ToolOutcome SimulatedTools::readDevice(const QString& command, const QString& udid, const DeviceRead& use) {
+    if (const auto fault = injectedFault(command))
+        return *fault;
+    SimulatedMacState state = m_store.read();
+    state.settle(SimulatedMacStore::nowMs());
+    SimulatedDevice* device = nullptr;
+    if (const auto refusal = deviceOrRefusal(state, udid, booted, device))
+        return *refusal;
+    return use(*device);
+}
+
 ToolOutcome SimulatedTools::xcrun(const QStringList& arguments) {
     if (arguments.value(0) == QLatin1String("--find") || arguments.value(0) == QLatin1String("-f")) {
         if (const auto fault = injectedFault(QStringLiteral("find")))
@@ -486,22 +497,17 @@ ToolOutcome SimulatedTools::screenshot(const QString& udid, const QStringList& a
                                                                  QStringLiteral("--mask")});
     if (!path || arguments.contains(QStringLiteral("--type=jpeg")))
         return usage(QStringLiteral("Usage: simctl io <device> screenshot [--type=png] <file>"));
-    if (const auto fault = injectedFault(QStringLiteral("screenshot")))
-        return *fault;
-    SimulatedMacState state = m_store.read();
-    state.settle(SimulatedMacStore::nowMs());
-    SimulatedDevice* device = nullptr;
-    if (const auto refusal = deviceOrRefusal(state, udid, booted, device))
-        return *refusal;
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return notWritten(*path, file.errorString());
-    if (file.write(simulatedScreenPng(*device)) < 0 || !file.flush()) {
-        const QString reason = file.errorString();
-        file.remove();
-        return notWritten(*path, reason);
-    }
-    return {0, {}, QStringLiteral("Detected file type 'PNG' from extension\nWrote screenshot to: %1\n").arg(*path).toUtf8()};
+    return readDevice(QStringLiteral("screenshot"), udid, [&path](const SimulatedDevice& device) -> ToolOutcome {
+        QFile file(*path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return notWritten(*path, file.errorString());
+        if (file.write(simulatedScreenPng(device)) < 0 || !file.flush()) {
+            const QString reason = file.errorString();
+            file.remove();
+            return notWritten(*path, reason);
+        }
+        return {0, {}, QStringLiteral("Detected file type 'PNG' from extension\nWrote screenshot to: %1\n").arg(*path).toUtf8()};
+    });
 }
 
 ToolOutcome SimulatedTools::recordVideo(const QString& udid, const QStringList& arguments) {
@@ -509,24 +515,19 @@ ToolOutcome SimulatedTools::recordVideo(const QString& udid, const QStringList& 
                                                                  QStringLiteral("--mask"), QStringLiteral("--force")});
     if (!path)
         return usage(QStringLiteral("Usage: simctl io <device> recordVideo [--codec=h264|hevc] [--force] <file>"));
-    if (const auto fault = injectedFault(QStringLiteral("recordVideo")))
-        return *fault;
-    SimulatedMacState state = m_store.read();
-    state.settle(SimulatedMacStore::nowMs());
-    SimulatedDevice* device = nullptr;
-    if (const auto refusal = deviceOrRefusal(state, udid, booted, device))
-        return *refusal;
-    if (QFile::exists(*path) && !arguments.contains(QStringLiteral("--force")))
-        return failure(1, QStringLiteral("Error: file already exists: %1").arg(*path));
-    SimulatedRecording::prepare();
-    // Said at once, as the real tool does, so that a watcher knows the recording runs.
-    const QString problem = SimulatedRecording::record(*path, m_frameIntervalMs, [] {
-        std::fputs("Recording started\n", stderr);
-        std::fflush(stderr);
+    return readDevice(QStringLiteral("recordVideo"), udid, [&](const SimulatedDevice&) -> ToolOutcome {
+        if (QFile::exists(*path) && !arguments.contains(QStringLiteral("--force")))
+            return failure(1, QStringLiteral("Error: file already exists: %1").arg(*path));
+        SimulatedRecording::prepare();
+        // Said at once, as the real tool does, so that a watcher knows the recording runs.
+        const QString problem = SimulatedRecording::record(*path, m_frameIntervalMs, [] {
+            std::fputs("Recording started\n", stderr);
+            std::fflush(stderr);
+        });
+        if (!problem.isEmpty())
+            return notWritten(*path, problem);
+        return {0, {}, QStringLiteral("Recording completed\nWrote video to: %1\n").arg(*path).toUtf8()};
     });
-    if (!problem.isEmpty())
-        return notWritten(*path, problem);
-    return {0, {}, QStringLiteral("Recording completed\nWrote video to: %1\n").arg(*path).toUtf8()};
 }
 
 ToolOutcome SimulatedTools::statusBar(const QStringList& arguments) {

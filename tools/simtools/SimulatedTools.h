@@ -71,6 +71,10 @@ private:
     // The same after any fault injected for `command`.
     ToolOutcome onDevice(const QString& command, const QString& udid, const DeviceNeed& need,
                          const DeviceChange& change);
+    using DeviceRead = std::function<ToolOutcome(const SimulatedDevice&)>;
+    // After any fault injected for `command`, lets `use` read the booted device `udid` in a settled copy of
+    // the state, without holding the store; otherwise the refusal the real tool gives.
+    ToolOutcome readDevice(const QString& command, const QString& udid, const DeviceRead& use);
 
     SimulatedMacStore m_store;
     std::function<QByteArray()> m_standardInput;
