@@ -126,7 +126,7 @@ QColor phaseColor(WorkspacePhase phase)
 WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
                              const LocationPanelFactory& makeLocationPanel, QString platformNotice, QWidget* parent)
     : QWidget(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
-      m_platformNotice(std::move(platformNotice)), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
+      m_platformNotice(std::move(platformNotice)), m_makeLocationPanel(makeLocationPanel), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
 {
     setObjectName(QStringLiteral("workspaceView"));
     setMinimumSize(360, 720);
@@ -136,19 +136,17 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The content joins the window (and its tab order) before the footer, the location panel after it; the
-    // content goes into the scroll area once the panel is in it, so that it is measured once, not twice.
+    // The content joins the window (and its tab order) before the footer.
     QWidget* content = makeContent();
-    content->setParent(m_scrollArea->viewport());
+    m_scrollArea->setWidget(content);
 
     // The status stays below the scroll area, so that a failure is never out of sight.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_scrollArea, 1);
-    layout->addWidget(makeStatusFooter());
-    m_locationPanelSlot->layout()->addWidget(makeLocationPanel(*this));
-    m_scrollArea->setWidget(content);
+    m_statusFooter = makeStatusFooter();
+    layout->addWidget(m_statusFooter);
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
     connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
@@ -192,6 +190,17 @@ QWidget* WorkspaceView::makeContent()
     m_windowCapture = m_windowAccessor.makeView(content);
     layout->addWidget(m_windowCapture);
     return content;
+}
+
+QWidget* WorkspaceView::addLocationPanel()
+{
+    if (m_locationPanel)
+        return m_locationPanel;
+    m_locationPanel = m_makeLocationPanel(*this);
+    m_locationPanelSlot->layout()->addWidget(m_locationPanel);
+    // Made last, the panel would come after every other control of the window; its place is after the footer.
+    QWidget::setTabOrder(m_statusFooter, m_locationPanel);
+    return m_locationPanel;
 }
 
 WorkspaceView::~WorkspaceView()
