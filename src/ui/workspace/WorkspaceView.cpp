@@ -84,6 +84,18 @@ void showOneLine(QLabel* label, const QString& text)
     label->setToolTip(line == text ? QString() : plainHoverText(text));
 }
 
+// The controls inside `part` that Tab visits, in the order it visits them.
+QList<QWidget*> tabStops(const QWidget* part)
+{
+    QList<QWidget*> stops;
+    QWidget* window = part->window();
+    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && part->isAncestorOf(next))
+            stops.append(next);
+    }
+    return stops;
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -199,7 +211,14 @@ QWidget* WorkspaceView::addLocationPanel()
     m_locationPanel = m_makeLocationPanel(*this);
     m_locationPanelSlot->layout()->addWidget(m_locationPanel);
     // Made last, the panel would come after every other control of the window; its place is after the footer.
-    QWidget::setTabOrder(m_statusFooter, m_locationPanel);
+    const QList<QWidget*> footerStops = tabStops(m_statusFooter);
+    if (!footerStops.isEmpty()) {
+        QWidget* previous = footerStops.constLast();
+        for (QWidget* stop : tabStops(m_locationPanel)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
     return m_locationPanel;
 }
 
