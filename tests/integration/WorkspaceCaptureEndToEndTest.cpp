@@ -1,25 +1,14 @@
 // Screenshots and recordings of a running workspace through the real simulator service and process runner,
 // against the simulated Mac's tools, on the Qt event loop.
-#include "app/AXWorkspaceArranger.h"
-#include "app/SafariAXInspector.h"
-#include "app/SystemPreflightProbe.h"
+#include "integration/SimulatedWorkspaceFixture.h"
+
 #include "app/WorkspaceCapture.h"
 #include "app/WorkspaceCaptureLink.h"
-#include "app/WorkspaceCoordinator.h"
-#include "core/SimulatorControl.h"
-#include "integration/SimulatedMacEnvironment.h"
-#include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtPasteboard.h"
-#include "platform/simulated/SimulatedAccessibility.h"
-#include "platform/simulated/SimulatedApplicationServices.h"
-#include "platform/simulated/SimulatedMacStore.h"
-#include "platform/simulated/SimulatedScreenList.h"
-#include "platform/simulated/SimulatedSystemInfo.h"
 #include "support/FakeHostWindow.h"
 #include "support/QtPrinting.h"
 #include "support/RecordingCheck.h"
 #include "support/RunSync.h"
-#include "support/ScriptedPlaceSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +20,12 @@
 #include <QMimeData>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QTemporaryDir>
 
 namespace sandlark::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString simulatedBin = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 
 QJsonObject readJson(const QString& path)
@@ -48,7 +34,7 @@ QJsonObject readJson(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
-class WorkspaceCaptureEndToEndTest : public ::testing::Test {
+class WorkspaceCaptureEndToEndTest : public SimulatedWorkspaceFixture {
 protected:
     WorkspaceCaptureEndToEndTest()
     {
@@ -91,33 +77,8 @@ protected:
         capture.setSettings(settings);
     }
 
-    QTemporaryDir directory;
-    SimulatedMacStore store{directory.filePath(QStringLiteral("mac.json"))};
-    SimulatedMacEnvironment environment{store.path()};
-
-    QtScheduler scheduler;
-    FoundationProcessRunner simulatorRunner{scheduler};
-    FoundationProcessRunner probeRunner{scheduler};
-    SimctlService simulator{
-        simulatorRunner,
-        SimctlCommandBuilder(simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/open")),
-        scheduler};
-    SimulatedAccessibility accessibility{store};
-    SimulatedApplicationServices applications{store};
-    SimulatedScreenList screens{store};
-    SimulatedSystemInfo systemInfo{store};
-    SafariAXInspector safari{accessibility, applications, screens, scheduler};
-    AXWorkspaceArranger arranger{accessibility, applications, screens, scheduler};
-    SystemPreflightProbe probe{
-        probeRunner, systemInfo,
-        PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/xcodebuild")}};
-    QSettingsDefaultsStore defaults{
-        std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)};
-    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
-    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
-    ScriptedPlaceSearch places{scheduler};
     WorkspaceCoordinator coordinator{
-        simulator, safari, arranger, probe, profiles, locations, {scheduler, accessibility, applications, places}};
+        simulator, inspector, arranger, probe, profiles, locations, {scheduler, accessibility, applications, places}};
     std::shared_ptr<FakeHostWindow> window =
         std::make_shared<FakeHostWindow>(Rect{100, 100, 640, 480}, screens.screens().first());
     QtPasteboard pasteboard;

@@ -1,31 +1,18 @@
 // A whole workspace run of the real coordinator over the real simulator service, process runner, Safari
 // inspector, window arranger, preflight probe and repositories, against the simulated Mac, on the Qt event loop.
-#include "app/AXWorkspaceArranger.h"
-#include "app/SafariAXInspector.h"
-#include "app/SystemPreflightProbe.h"
+#include "integration/SimulatedWorkspaceFixture.h"
+
 #include "app/WorkspaceAutomationError.h"
-#include "app/WorkspaceCoordinator.h"
-#include "core/SimulatorControl.h"
-#include "platform/qt/QSettingsDefaultsStore.h"
-#include "platform/simulated/SimulatedAccessibility.h"
-#include "platform/simulated/SimulatedApplicationServices.h"
-#include "platform/simulated/SimulatedMacStore.h"
 #include "platform/simulated/SimulatedMacUser.h"
-#include "platform/simulated/SimulatedScreenList.h"
-#include "platform/simulated/SimulatedSystemInfo.h"
-#include "integration/SimulatedMacEnvironment.h"
 #include "support/FakeHostWindow.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
-#include "support/ScriptedPlaceSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString simulatedBin = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 const QString phoneName = QStringLiteral("iPhone 16 Pro");
 
@@ -79,7 +65,7 @@ private:
     int m_attaches = 0;
 };
 
-class WorkspaceCoordinatorEndToEndTest : public ::testing::Test {
+class WorkspaceCoordinatorEndToEndTest : public SimulatedWorkspaceFixture {
 protected:
     SimulatedMacState state() const { return store.read(); }
     const SimulatedDevice& phone(const SimulatedMacState& mac) const { return *mac.device(phoneUdid); }
@@ -90,32 +76,7 @@ protected:
         return {position.x, primaryHeight - position.y - size.height, size.width, size.height};
     }
 
-    QTemporaryDir directory;
-    SimulatedMacStore store{directory.filePath(QStringLiteral("mac.json"))};
-    SimulatedMacEnvironment environment{store.path()};
-
-    QtScheduler scheduler;
-    FoundationProcessRunner simulatorRunner{scheduler};
-    FoundationProcessRunner probeRunner{scheduler};
-    SimctlService simulator{
-        simulatorRunner,
-        SimctlCommandBuilder(simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/open")),
-        scheduler};
-    SimulatedAccessibility accessibility{store};
-    SimulatedApplicationServices applications{store};
-    SimulatedScreenList screens{store};
-    SimulatedSystemInfo systemInfo{store};
-    SafariAXInspector inspector{accessibility, applications, screens, scheduler};
     CountingSafari safari{inspector};
-    AXWorkspaceArranger arranger{accessibility, applications, screens, scheduler};
-    SystemPreflightProbe probe{
-        probeRunner, systemInfo,
-        PreflightToolPaths{simulatedBin + QStringLiteral("/xcrun"), simulatedBin + QStringLiteral("/xcodebuild")}};
-    QSettingsDefaultsStore defaults{
-        std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)};
-    ProfileRepository profiles{defaults, QStringLiteral("workspaceProfile")};
-    LocationRepository locations{defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"), 10};
-    ScriptedPlaceSearch places{scheduler};
     WorkspaceCoordinator coordinator{
         simulator, safari, arranger, probe, profiles, locations, {scheduler, accessibility, applications, places}};
 };

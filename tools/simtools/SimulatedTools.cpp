@@ -127,18 +127,24 @@ const QStringList administratorSwitchScript{
                    "administrator privileges"),
     QStringLiteral("-e"), QStringLiteral("end run")};
 
-// What openurl and location need: simctl present and the device known and booted. Sets `device`, or
-// gives the failure the real tool reports.
-std::optional<ToolOutcome> bootedDeviceOrRefusal(SimulatedMacState& state, const QString& udid,
-                                                 SimulatedDevice*& device) {
+// What a command needs of its device: simctl present, the device known and available and, unless
+// `need.state` is empty, in that state. Sets `device`, or gives the failure the real tool reports.
+std::optional<ToolOutcome> deviceOrRefusal(SimulatedMacState& state, const QString& udid, const DeviceNeed& need,
+                                           SimulatedDevice*& device) {
     if (!simctlPresent(state))
         return failure(statusToolNotFound, simctlNotFound);
     device = state.device(udid);
     if (!device || !device->isAvailable)
         return invalidDevice(udid);
-    if (device->state != QLatin1String("Booted"))
-        return currentStateError(QStringLiteral("lookup"), device->state);
+    if (!need.state.isEmpty() && device->state != need.state)
+        return currentStateError(need.action, device->state);
     return std::nullopt;
+}
+
+const DeviceNeed booted{QStringLiteral("Booted"), QStringLiteral("lookup")};
+
+DeviceNeed shutDown(const QString& action) {
+    return {QStringLiteral("Shutdown"), action};
 }
 
 std::optional<double> coordinatePart(const QString& text) {
@@ -206,6 +212,22 @@ std::optional<ToolOutcome> SimulatedTools::injectedFault(const QString& command)
     if (!message.isEmpty() && !message.endsWith('\n'))
         message.append('\n');
     return ToolOutcome{fault->status, fault->output.toUtf8(), message};
+}
+
+ToolOutcome SimulatedTools::changeDevice(const QString& udid, const DeviceNeed& need, const DeviceChange& change) {
+    return m_store.update([&](SimulatedMacState& state) {
+        SimulatedDevice* device = nullptr;
+        if (const auto refusal = deviceOrRefusal(state, udid, need, device))
+            return *refusal;
+        return change(state, *device);
+    });
+}
+
+ToolOutcome SimulatedTools::onDevice(const QString& command, const QString& udid, const DeviceNeed& need,
+                                     const DeviceChange& change) {
+    if (const auto fault = injectedFault(command))
+        return *fault;
+    return changeDevice(udid, need, change);
 }
 
 ToolOutcome SimulatedTools::xcrun(const QStringList& arguments) {
@@ -311,20 +333,11 @@ ToolOutcome SimulatedTools::list(const QStringList& arguments) {
 ToolOutcome SimulatedTools::boot(const QStringList& arguments) {
     if (arguments.isEmpty())
         return usage(QStringLiteral("Usage: simctl boot <device>"));
-    if (const auto fault = injectedFault(QStringLiteral("boot")))
-        return *fault;
-    const QString udid = arguments[0];
-    return m_store.update([&udid](SimulatedMacState& state) {
-        if (!simctlPresent(state))
-            return failure(statusToolNotFound, simctlNotFound);
-        SimulatedDevice* device = state.device(udid);
-        if (!device || !device->isAvailable)
-            return invalidDevice(udid);
-        if (device->state != QLatin1String("Shutdown"))
-            return currentStateError(QStringLiteral("boot device"), device->state);
-        state.startBoot(*device, SimulatedMacStore::nowMs());
-        return success();
-    });
+    return onDevice(QStringLiteral("boot"), arguments[0], shutDown(QStringLiteral("boot device")),
+                    [](SimulatedMacState& state, SimulatedDevice& device) {
+                        state.startBoot(device, SimulatedMacStore::nowMs());
+                        return success();
+                    });
 }
 
 ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments) {
@@ -341,11 +354,9 @@ ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments) {
             qint64 waitMs = 0;
         };
         const Step step = m_store.update([&](SimulatedMacState& state) -> Step {
-            if (!simctlPresent(state))
-                return {failure(statusToolNotFound, simctlNotFound)};
-            SimulatedDevice* device = state.device(udid);
-            if (!device || !device->isAvailable)
-                return {invalidDevice(udid)};
+            SimulatedDevice* device = nullptr;
+            if (const auto refusal = deviceOrRefusal(state, udid, {}, device))
+                return {*refusal};
             if (output.isEmpty())
                 output =
                     QStringLiteral("Monitoring boot status for %1 (%2).\n").arg(device->name, device->udid).toUtf8();
@@ -367,22 +378,17 @@ ToolOutcome SimulatedTools::bootStatus(const QStringList& arguments) {
 ToolOutcome SimulatedTools::openUrl(const QStringList& arguments) {
     if (arguments.size() < 2)
         return usage(QStringLiteral("Usage: simctl openurl <device> <URL>"));
-    if (const auto fault = injectedFault(QStringLiteral("openurl")))
-        return *fault;
-    const QString udid = arguments[0];
     const QString url = arguments[1];
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
-        const QUrl parsed(url);
-        if (!parsed.isValid() || parsed.scheme().isEmpty())
-            return failure(1, QStringLiteral("An error was encountered processing the command "
-                                             "(domain=NSOSStatusErrorDomain, code=-10814):\n"
-                                             "The operation couldn\u2019t be completed. (OSStatus error -10814.)"));
-        state.openPage(*device, url);
-        return success();
-    });
+    return onDevice(
+        QStringLiteral("openurl"), arguments[0], booted, [&](SimulatedMacState& state, SimulatedDevice& device) {
+            const QUrl parsed(url);
+            if (!parsed.isValid() || parsed.scheme().isEmpty())
+                return failure(1, QStringLiteral("An error was encountered processing the command "
+                                                 "(domain=NSOSStatusErrorDomain, code=-10814):\n"
+                                                 "The operation couldn\u2019t be completed. (OSStatus error -10814.)"));
+            state.openPage(device, url);
+            return success();
+        });
 }
 
 ToolOutcome SimulatedTools::location(const QStringList& arguments) {
@@ -397,19 +403,16 @@ ToolOutcome SimulatedTools::location(const QStringList& arguments) {
     if (start)
         return startRoute(udid, arguments.mid(2));
     const QString coordinate = arguments.value(2);
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
+    return changeDevice(udid, booted, [&](SimulatedMacState&, SimulatedDevice& device) {
         if (!set) {
-            device->location.reset();
-            device->route.reset();
+            device.location.reset();
+            device.route.reset();
             return success();
         }
         if (!validCoordinate(coordinate))
             return usage(QStringLiteral("Invalid coordinate: ") + coordinate);
-        device->location = coordinate;
-        device->route.reset();
+        device.location = coordinate;
+        device.route.reset();
         return success();
     });
 }
@@ -441,12 +444,9 @@ ToolOutcome SimulatedTools::startRoute(const QString& udid, const QStringList& a
     }
     if (route.waypoints.size() < 2)
         return usage(QStringLiteral("A route needs at least two waypoints"));
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
-        device->location.reset();
-        device->route = route;
+    return changeDevice(udid, booted, [&route](SimulatedMacState&, SimulatedDevice& device) {
+        device.location.reset();
+        device.route = route;
         return success();
     });
 }
@@ -496,7 +496,7 @@ ToolOutcome SimulatedTools::screenshot(const QString& udid, const QStringList& a
     SimulatedMacState state = m_store.read();
     state.settle(SimulatedMacStore::nowMs());
     SimulatedDevice* device = nullptr;
-    if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+    if (const auto refusal = deviceOrRefusal(state, udid, booted, device))
         return *refusal;
     QFile file(*path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -519,7 +519,7 @@ ToolOutcome SimulatedTools::recordVideo(const QString& udid, const QStringList& 
     SimulatedMacState state = m_store.read();
     state.settle(SimulatedMacStore::nowMs());
     SimulatedDevice* device = nullptr;
-    if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
+    if (const auto refusal = deviceOrRefusal(state, udid, booted, device))
         return *refusal;
     if (QFile::exists(*path) && !arguments.contains(QStringLiteral("--force")))
         return failure(1, QStringLiteral("Error: file already exists: %1").arg(*path));
@@ -538,24 +538,19 @@ ToolOutcome SimulatedTools::statusBar(const QStringList& arguments) {
     const QString action = arguments.value(1);
     if (action != QLatin1String("override") && action != QLatin1String("clear") && action != QLatin1String("list"))
         return usage(QStringLiteral("Usage: simctl status_bar <device> override <options> | clear | list"));
-    if (const auto fault = injectedFault(QStringLiteral("status_bar")))
-        return *fault;
-    const QString udid = arguments[0];
     const QStringList overrides = arguments.mid(2);
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
-        if (action == QLatin1String("list"))
-            return success((device->statusBarOverrides.join(QLatin1Char(' ')) + QLatin1Char('\n')).toUtf8());
-        if (action == QLatin1String("clear"))
-            device->statusBarOverrides.clear();
-        else if (overrides.isEmpty())
-            return usage(QStringLiteral("status_bar override needs at least one option"));
-        else
-            device->statusBarOverrides = overrides;
-        return success();
-    });
+    return onDevice(
+        QStringLiteral("status_bar"), arguments[0], booted, [&](SimulatedMacState&, SimulatedDevice& device) {
+            if (action == QLatin1String("list"))
+                return success((device.statusBarOverrides.join(QLatin1Char(' ')) + QLatin1Char('\n')).toUtf8());
+            if (action == QLatin1String("clear"))
+                device.statusBarOverrides.clear();
+            else if (overrides.isEmpty())
+                return usage(QStringLiteral("status_bar override needs at least one option"));
+            else
+                device.statusBarOverrides = overrides;
+            return success();
+        });
 }
 
 ToolOutcome SimulatedTools::xcodebuild(const QStringList& arguments) {
@@ -641,12 +636,9 @@ ToolOutcome SimulatedTools::keychain(const QStringList& arguments) {
         return failure(1, QStringLiteral("An error was encountered processing the command "
                                          "(domain=com.apple.CoreSimulator.SimError, code=2):\nFailed to parse "
                                          "certificate."));
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
-        if (!device->rootCertificates.contains(*fingerprint))
-            device->rootCertificates.append(*fingerprint);
+    return changeDevice(udid, booted, [&fingerprint](SimulatedMacState&, SimulatedDevice& device) {
+        if (!device.rootCertificates.contains(*fingerprint))
+            device.rootCertificates.append(*fingerprint);
         return success();
     });
 }
@@ -660,26 +652,20 @@ ToolOutcome SimulatedTools::privacy(const QStringList& arguments) {
         (action != QLatin1String("grant") && action != QLatin1String("revoke") && action != QLatin1String("reset")) ||
         !known.contains(arguments[2]) || (action != QLatin1String("reset") && arguments.size() != 4))
         return usage(QStringLiteral("Usage: simctl privacy <device> <action> <service> [<bundle identifier>]"));
-    if (const auto fault = injectedFault(QStringLiteral("privacy")))
-        return *fault;
-    const QString udid = arguments[0];
     const QString service = arguments[2];
     const QString bundle = arguments.value(3);
-    return m_store.update([&](SimulatedMacState& state) {
-        SimulatedDevice* device = nullptr;
-        if (const auto refusal = bootedDeviceOrRefusal(state, udid, device))
-            return *refusal;
+    return onDevice(QStringLiteral("privacy"), arguments[0], booted, [&](SimulatedMacState&, SimulatedDevice& device) {
         const bool location = service == QLatin1String("location") || service == QLatin1String("location-always") ||
                               service == QLatin1String("all");
         if (!location)
             return success();
         if (action == QLatin1String("reset")) {
             if (bundle.isEmpty())
-                device->locationPermissions.clear();
+                device.locationPermissions.clear();
             else
-                device->locationPermissions.removeAll(bundle);
-        } else if (!device->locationPermissions.contains(bundle)) {
-            device->locationPermissions.append(bundle);
+                device.locationPermissions.removeAll(bundle);
+        } else if (!device.locationPermissions.contains(bundle)) {
+            device.locationPermissions.append(bundle);
         }
         return success();
     });
@@ -688,24 +674,15 @@ ToolOutcome SimulatedTools::privacy(const QStringList& arguments) {
 ToolOutcome SimulatedTools::erase(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usage(QStringLiteral("Usage: simctl erase <device>"));
-    if (const auto fault = injectedFault(QStringLiteral("erase")))
-        return *fault;
-    const QString udid = arguments[0];
-    return m_store.update([&udid](SimulatedMacState& state) {
-        if (!simctlPresent(state))
-            return failure(statusToolNotFound, simctlNotFound);
-        SimulatedDevice* device = state.device(udid);
-        if (!device || !device->isAvailable)
-            return invalidDevice(udid);
-        if (device->state != QLatin1String("Shutdown"))
-            return currentStateError(QStringLiteral("erase contents and settings"), device->state);
-        device->pages.clear();
-        device->location.reset();
-        device->route.reset();
-        device->rootCertificates.clear();
-        device->locationPermissions.clear();
-        return success();
-    });
+    return onDevice(QStringLiteral("erase"), arguments[0], shutDown(QStringLiteral("erase contents and settings")),
+                    [](SimulatedMacState&, SimulatedDevice& device) {
+                        device.pages.clear();
+                        device.location.reset();
+                        device.route.reset();
+                        device.rootCertificates.clear();
+                        device.locationPermissions.clear();
+                        return success();
+                    });
 }
 
 ToolOutcome SimulatedTools::xcodeSelect(const QStringList& arguments, bool asAdministrator) {

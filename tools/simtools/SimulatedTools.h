@@ -15,6 +15,13 @@ struct ToolOutcome {
     QByteArray standardError;
 };
 
+// What a command needs of its device: to be in `state` (any state when empty); `action` is what the refusal
+// says could not be done otherwise.
+struct DeviceNeed {
+    QString state;
+    QString action;
+};
+
 // The developer tools of the simulated Mac (xcrun with simctl, xcodebuild, open, xcode-select, and osascript for
 // the administrator prompt), answering from the store
 // as the real tools answer: same arguments, same JSON shapes, non-zero statuses with messages on standard
@@ -56,6 +63,14 @@ private:
     ToolOutcome openApplication(const QString& name, const QStringList& applicationArguments);
 
     std::optional<ToolOutcome> injectedFault(const QString& command);
+
+    using DeviceChange = std::function<ToolOutcome(SimulatedMacState&, SimulatedDevice&)>;
+    // Lets `change` act on the device `udid` in one update of the store, once simctl is present and the device
+    // is as `need` says; otherwise the refusal the real tool gives.
+    ToolOutcome changeDevice(const QString& udid, const DeviceNeed& need, const DeviceChange& change);
+    // The same after any fault injected for `command`.
+    ToolOutcome onDevice(const QString& command, const QString& udid, const DeviceNeed& need,
+                         const DeviceChange& change);
 
     SimulatedMacStore m_store;
     std::function<QByteArray()> m_standardInput;

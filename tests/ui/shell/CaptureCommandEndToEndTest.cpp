@@ -1,88 +1,27 @@
 // capture and record from the terminal: the real program as a client of a window running on the simulated Mac.
+#include "ApplicationFixture.h"
+
 #include "app/WorkspaceCapture.h"
-#include "support/IsolatedSettings.h"
 #include "app/WorkspaceCoordinator.h"
-#include "control/InstanceLock.h"
 #include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 #include "support/RecordingCheck.h"
-#include "ui/shell/Composition.h"
-#include "ui/shell/RemoteControl.h"
-#include "ui/workspace/LinkConfirmation.h"
-#include "ui/workspace/WorkspaceView.h"
-#include "ui/workspace/WorkspaceWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace sandlark {
 namespace {
 
-using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
-
-class CaptureCommandEndToEndTest : public ::testing::Test {
+class CaptureCommandEndToEndTest : public testing::ApplicationFixture {
 protected:
-    ~CaptureCommandEndToEndTest() override
-    {
-        remote.reset();
-        composition.reset();
-    }
-
-    void openWindow()
-    {
-        LaunchOptions options;
-        options.platform = LaunchOptions::Platform::simulatedMac;
-        options.simulatedMacState = statePath;
-        ASSERT_TRUE(instanceLock.tryLock());
-        composition.emplace(options);
-        composition->start(false);
-        remote.emplace(*composition);
-        ASSERT_TRUE(remote->listen(socketPath)) << remote->errorString().toStdString();
-        const std::optional<TaskHandle>& first = composition->window().view().firstAppearanceTask();
-        ASSERT_TRUE(first.has_value());
-        ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
-    }
-
-    // A command run while this process goes on serving the window.
-    Outcome sandlark(const QStringList& arguments) const
-    {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("SANDLARK_CONTROL_SOCKET"), socketPath);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SANDLARK_EXECUTABLE),
-                      QStringList{QStringLiteral("--simulated-mac=") + statePath} + arguments);
-        EXPECT_TRUE(waitFor([&program] { return program.state() == QProcess::NotRunning; }));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
-    }
+    CaptureCommandEndToEndTest() : ApplicationFixture(QStringLiteral(SANDLARK_EXECUTABLE)) {}
 
     // What the reply breaks of the replies' contract.
     static QStringList contractViolations(const Outcome& outcome)
@@ -97,14 +36,7 @@ protected:
         return QDir(output).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    testing::IsolatedSettings isolatedSettings;
-    QTemporaryDir folder;
-    QString statePath = folder.filePath(QStringLiteral("mac.json"));
-    QString socketPath = folder.filePath(QStringLiteral("control"));
     QString output = folder.filePath(QStringLiteral("Bug 1234"));
-    InstanceLock instanceLock{socketPath};
-    std::optional<Composition> composition;
-    std::optional<RemoteControl> remote;
 };
 
 } // namespace

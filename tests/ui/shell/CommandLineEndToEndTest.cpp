@@ -1,10 +1,10 @@
 // The sandlark command driving a window on the simulated Mac: the window (composition and control server)
 // runs in this process, the commands are the real `sandlark` command (the small client, which hands what
 // needs more to the window program) run as a child process.
+#include "ApplicationFixture.h"
+
 #include "app/WorkspaceCoordinator.h"
-#include "support/IsolatedSettings.h"
 #include "control/ControlProtocol.h"
-#include "control/InstanceLock.h"
 #include "control/ReplyContract.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/JsonSchema.h"
@@ -20,13 +20,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -40,46 +38,10 @@ namespace {
 using namespace std::chrono_literals;
 using sandlark::testing::TestCertificate;
 
-// Processes events until `done` holds or `timeout` passes; whether it holds.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class CommandLineEndToEndTest : public ::testing::Test {
+class CommandLineEndToEndTest : public testing::ApplicationFixture {
 protected:
-    ~CommandLineEndToEndTest() override
-    {
-        endLaunchedWindow();
-        remote.reset();
-        composition.reset();
-    }
-
-    // The window, ready after its first setup check and device refresh, serving commands.
-    void openWindow()
-    {
-        LaunchOptions options;
-        options.platform = LaunchOptions::Platform::simulatedMac;
-        options.simulatedMacState = statePath;
-        // As the program does: the window holds the instance lock.
-        ASSERT_TRUE(instanceLock.tryLock());
-        composition.emplace(options);
-        composition->start(false);
-        remote.emplace(*composition);
-        ASSERT_TRUE(remote->listen(socketPath)) << remote->errorString().toStdString();
-        const std::optional<TaskHandle>& first = composition->window().view().firstAppearanceTask();
-        ASSERT_TRUE(first.has_value());
-        ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
-    }
+    CommandLineEndToEndTest() : ApplicationFixture(QStringLiteral(SANDLARK_CLIENT)) {}
+    ~CommandLineEndToEndTest() override { endLaunchedWindow(); }
 
     WorkspaceCoordinator& coordinator() { return composition->coordinator(); }
 
@@ -100,38 +62,6 @@ protected:
     {
         if (const std::optional<qint64> pid = launchedWindow())
             ::kill(static_cast<pid_t>(*pid), SIGTERM);
-    }
-
-    QProcessEnvironment childEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("SANDLARK_CONTROL_SOCKET"), socketPath);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return environment;
-    }
-
-    std::unique_ptr<QProcess> begin(const QStringList& arguments) const
-    {
-        auto program = std::make_unique<QProcess>();
-        program->setProcessEnvironment(childEnvironment());
-        program->start(QStringLiteral(SANDLARK_CLIENT),
-                       QStringList{QStringLiteral("--simulated-mac=") + statePath} + arguments);
-        return program;
-    }
-
-    static Outcome finish(QProcess& program)
-    {
-        EXPECT_TRUE(waitFor([&program] { return program.state() == QProcess::NotRunning; }));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
-    }
-
-    Outcome sandlark(const QStringList& arguments) const
-    {
-        const std::unique_ptr<QProcess> program = begin(arguments);
-        return finish(*program);
     }
 
     static testing::JsonSchema replySchema()
@@ -187,14 +117,6 @@ protected:
     {
         SimulatedMacStore(statePath).update(edit);
     }
-
-    testing::IsolatedSettings isolatedSettings;
-    QTemporaryDir folder;
-    QString statePath = folder.filePath(QStringLiteral("mac.json"));
-    QString socketPath = folder.filePath(QStringLiteral("control"));
-    InstanceLock instanceLock{socketPath};
-    std::optional<Composition> composition;
-    std::optional<RemoteControl> remote;
 };
 
 QByteArray lengthPrefixed(const QByteArray& body)
