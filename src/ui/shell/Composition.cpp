@@ -301,8 +301,11 @@ void Composition::composeStreetLayer()
                                                    (QStringLiteral("Sandlark/") + m_identity->version()).toUtf8());
     const StreetTileSource source = StreetTileSource::resolve(settingText(QStringLiteral("MapTileURLTemplate")),
                                                               settingText(QStringLiteral("MapTileAttribution")));
-    if (LocationMapView* map = m_window->locationPanel().map())
-        map->setStreetLayer(std::make_unique<StreetTileLayer>(*m_mapTiles, *m_scheduler, source));
+    QObject::connect(m_window.get(), &WorkspaceWindow::locationPanelMade, m_window.get(),
+                     [this, source](LocationPanel& panel) {
+                         if (LocationMapView* map = panel.map())
+                             map->setStreetLayer(std::make_unique<StreetTileLayer>(*m_mapTiles, *m_scheduler, source));
+                     });
 }
 
 void Composition::composePlatform(const LaunchOptions& options)

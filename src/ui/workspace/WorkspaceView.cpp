@@ -84,6 +84,18 @@ void showOneLine(QLabel* label, const QString& text)
     label->setToolTip(line == text ? QString() : plainHoverText(text));
 }
 
+// The controls inside `part` that Tab visits, in the order it visits them.
+QList<QWidget*> tabStops(const QWidget* part)
+{
+    QList<QWidget*> stops;
+    QWidget* window = part->window();
+    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && part->isAncestorOf(next))
+            stops.append(next);
+    }
+    return stops;
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -126,7 +138,7 @@ QColor phaseColor(WorkspacePhase phase)
 WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
                              const LocationPanelFactory& makeLocationPanel, QString platformNotice, QWidget* parent)
     : QWidget(parent), m_coordinator(coordinator), m_accessibilityPermission(accessibilityPermission),
-      m_platformNotice(std::move(platformNotice)), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
+      m_platformNotice(std::move(platformNotice)), m_makeLocationPanel(makeLocationPanel), m_windowAccessor([this](QWidget* window) { takeWindow(window); })
 {
     setObjectName(QStringLiteral("workspaceView"));
     setMinimumSize(360, 720);
@@ -136,19 +148,17 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The content joins the window (and its tab order) before the footer, the location panel after it; the
-    // content goes into the scroll area once the panel is in it, so that it is measured once, not twice.
+    // The content joins the window (and its tab order) before the footer.
     QWidget* content = makeContent();
-    content->setParent(m_scrollArea->viewport());
+    m_scrollArea->setWidget(content);
 
     // The status stays below the scroll area, so that a failure is never out of sight.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_scrollArea, 1);
-    layout->addWidget(makeStatusFooter());
-    m_locationPanelSlot->layout()->addWidget(makeLocationPanel(*this));
-    m_scrollArea->setWidget(content);
+    m_statusFooter = makeStatusFooter();
+    layout->addWidget(m_statusFooter);
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
     connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
@@ -192,6 +202,24 @@ QWidget* WorkspaceView::makeContent()
     m_windowCapture = m_windowAccessor.makeView(content);
     layout->addWidget(m_windowCapture);
     return content;
+}
+
+QWidget* WorkspaceView::addLocationPanel()
+{
+    if (m_locationPanel)
+        return m_locationPanel;
+    m_locationPanel = m_makeLocationPanel(*this);
+    m_locationPanelSlot->layout()->addWidget(m_locationPanel);
+    // Made last, the panel would come after every other control of the window; its place is after the footer.
+    const QList<QWidget*> footerStops = tabStops(m_statusFooter);
+    if (!footerStops.isEmpty()) {
+        QWidget* previous = footerStops.constLast();
+        for (QWidget* stop : tabStops(m_locationPanel)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+    return m_locationPanel;
 }
 
 WorkspaceView::~WorkspaceView()

@@ -63,7 +63,7 @@ public:
     using LocationPanelFactory = std::function<QWidget*(QWidget& view)>;
 
     // The panel that `makeLocationPanel` makes goes into the container "locationPanelSlot" (a QVBoxLayout
-    // without margins) below the workspace controls. `platformNotice` is shown beside the product name when
+    // without margins) below the workspace controls, once `addLocationPanel` is called. `platformNotice` is shown beside the product name when
     // not empty ("Simulated Mac").
     WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPermission& accessibilityPermission,
                   const LocationPanelFactory& makeLocationPanel, QString platformNotice = {},
@@ -72,6 +72,11 @@ public:
 
     // The first look at the Mac (setup checks, then device refresh), once started by the first showing.
     const std::optional<TaskHandle>& firstAppearanceTask() const { return m_firstAppearance; }
+
+    // Makes the location panel and puts it in its place, once; it sits below the fold, so that the window
+    // makes it after its first drawing. Its controls follow the status footer's in the tab order.
+    QWidget* addLocationPanel();
+    bool hasLocationPanel() const { return m_locationPanel != nullptr; }
 
     // The scroll area holding everything above the status footer.
     QScrollArea* scrollArea() const { return m_scrollArea; }
@@ -150,6 +155,9 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QVBoxLayout* m_pageRowsLayout = nullptr;
     QWidget* m_locationPanelSlot = nullptr;
+    LocationPanelFactory m_makeLocationPanel;
+    QWidget* m_locationPanel = nullptr;
+    QWidget* m_statusFooter = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     ProgressSpinner* m_statusSpinner = nullptr;
     QLabel* m_statusLabel = nullptr;

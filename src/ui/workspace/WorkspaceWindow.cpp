@@ -36,6 +36,7 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
         // The view owns the search completer for its whole life.
         auto* completer = new LocationSearchCompleter(m_services.placeSearch, m_services.scheduler, &view);
         m_locationPanel = new LocationPanel(m_services.coordinator, *completer, m_services.baseMap);
+        Q_EMIT locationPanelMade(*m_locationPanel);
         return m_locationPanel;
     };
     m_view = new WorkspaceView(services.coordinator, services.accessibilityPermission, makeLocationPanel,
@@ -61,6 +62,12 @@ WorkspaceWindow::WorkspaceWindow(Services services, const QString& platformNotic
 
 WorkspaceWindow::~WorkspaceWindow() = default;
 
+LocationPanel& WorkspaceWindow::locationPanel()
+{
+    m_view->addLocationPanel();
+    return *m_locationPanel;
+}
+
 void WorkspaceWindow::open()
 {
     if (isMinimized())
@@ -85,6 +92,11 @@ bool WorkspaceWindow::eventFilter(QObject* watched, QEvent* event)
         // The window draws itself while this exposure is handled; the check starts after that.
         m_waitingForFirstExposure = false;
         windowHandle()->removeEventFilter(this);
+        // What is below the fold is made on the turn after the first drawing, before the work that waited for it.
+        m_services.scheduler.post([window = QPointer<WorkspaceWindow>(this)] {
+            if (window)
+                window->m_view->addLocationPanel();
+        });
         m_services.scheduler.post([checker = QPointer<UpdateChecker>(&m_services.updateChecker)] {
             // At most once per process: the checker keeps the flag.
             if (checker)

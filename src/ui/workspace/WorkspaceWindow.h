@@ -58,7 +58,8 @@ public:
     WorkspaceCommands& commands() const { return *m_commands; }
     // None without a capture.
     CaptureCommands* captureCommands() const { return m_captureCommands; }
-    LocationPanel& locationPanel() const { return *m_locationPanel; }
+    // Made after the window's first drawing, or here when asked for before.
+    LocationPanel& locationPanel();
     // The alert on screen, if any.
     QMessageBox* updateAlertBox() const { return m_alertBox; }
 
@@ -67,8 +68,11 @@ public Q_SLOTS:
     void open();
 
 Q_SIGNALS:
-    // Once, on the scheduler, after the window's first drawing: work that can wait starts here.
+    // Once, on the scheduler, after the window's first drawing: work that can wait starts here. The
+    // location panel is made by then.
     void firstDrawn();
+    // Once, when the location panel has been made.
+    void locationPanelMade(LocationPanel& panel);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,6 +62,10 @@ WorkspaceWindow& WorkspaceUiFixture::showWindow()
     EXPECT_TRUE(first.has_value());
     scheduler.runUntil([&first] { return first && first->isDone(); });
     settle();
+    // What is below the fold is made on the turn after the first drawing.
+    for (int turn = 0; turn < 100 && !made.view().hasLocationPanel(); ++turn)
+        settle();
+    EXPECT_TRUE(made.view().hasLocationPanel());
     return made;
 }
 
