@@ -58,8 +58,9 @@ void expectWholeAndApart(const DeviceRowFrames& frames, const std::vector<Rect>&
         EXPECT_EQ(frames.devices[i].width, devices[i].width) << "device " << i;
         EXPECT_EQ(frames.devices[i].height, devices[i].height) << "device " << i;
         EXPECT_EQ(frames.devices[i].maxY(), screens[0].maxY()) << "device " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(frames.devices[i].x, frames.devices[i - 1].x) << "device " << i;
+        }
         all.push_back({"device " + std::to_string(i), frames.devices[i]});
         if (i == 0 || frames.arrangement != Arrangement::inspectorsStacked)
             all.push_back({"inspector " + std::to_string(i), frames.inspectors[i]});
@@ -146,9 +147,10 @@ TEST(DeviceRowLayout, SeveralDevicesStayWholeAndApartOnOneScreenOrTwo)
         // The controls column keeps its share in every tiled arrangement.
         EXPECT_EQ(frames.controls, WorkspaceLayout::frames(c.screens[0], c.ratios, gap).controls);
         expectWholeAndApart(frames, c.screens, c.devices);
-        if (c.expected == Arrangement::inspectorsOnSecondScreen)
+        if (c.expected == Arrangement::inspectorsOnSecondScreen) {
             for (const Rect& inspector : frames.inspectors)
                 EXPECT_TRUE(inside(inspector, c.screens[1]));
+        }
     }
 }
 

@@ -78,8 +78,9 @@ TEST_F(WorkspaceFirstDrawingTest, TheLocationControlsFollowTheStatusFooterInTheT
     ASSERT_GE(panelPlace, 0);
     ASSERT_GE(barPlace, 0);
     EXPECT_LT(address, panelPlace);
-    if (footerPlace >= 0) // the footer's buttons show only with a failure
+    if (footerPlace >= 0) { // the footer's buttons show only with a failure
         EXPECT_LT(footerPlace, panelPlace);
+    }
     EXPECT_LT(panelPlace, barPlace);
 }
 
