@@ -182,7 +182,6 @@ QWidget* WorkspaceView::makeContent()
     layout->addWidget(makePageChooser());
     m_pageRuleOffer = new PageRuleOffer(content);
     layout->addWidget(m_pageRuleOffer);
-    layout->addWidget(new LocalDevelopmentPanel(m_coordinator, content));
 
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("locationDivider"));
@@ -196,6 +195,10 @@ QWidget* WorkspaceView::makeContent()
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(10);
     layout->addWidget(m_locationPanelSlot);
+    // Below the map: the map is what a person works with while a workspace runs, the local development
+    // settings are set once.
+    m_localDevelopment = new LocalDevelopmentPanel(m_coordinator, content);
+    layout->addWidget(m_localDevelopment);
     layout->addStretch(1);
 
     // Behind the content: reports the window the view lives in.
@@ -214,7 +217,7 @@ QWidget* WorkspaceView::addLocationPanel()
     const QList<QWidget*> footerStops = tabStops(m_statusFooter);
     if (!footerStops.isEmpty()) {
         QWidget* previous = footerStops.constLast();
-        for (QWidget* stop : tabStops(m_locationPanel)) {
+        for (QWidget* stop : tabStops(m_locationPanel) + tabStops(m_localDevelopment)) {
             QWidget::setTabOrder(previous, stop);
             previous = stop;
         }

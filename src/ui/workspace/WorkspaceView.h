@@ -154,6 +154,7 @@ private:
     ProjectMenu* m_projectMenu = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QVBoxLayout* m_pageRowsLayout = nullptr;
+    QWidget* m_localDevelopment = nullptr;
     QWidget* m_locationPanelSlot = nullptr;
     LocationPanelFactory m_makeLocationPanel;
     QWidget* m_locationPanel = nullptr;
