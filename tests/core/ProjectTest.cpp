@@ -1,13 +1,16 @@
 #include "core/Project.h"
 
+#include "support/JsonSchema.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <limits>
+#include <vector>
 
 using namespace sandlark;
 
@@ -68,13 +71,25 @@ TEST(ProjectTest, FileIsReadableJsonWithAVersion)
     EXPECT_TRUE(bytes->contains('\n')) << "a file a person reads in a review";
 }
 
-TEST(ProjectTest, UnreadableObjectsGiveNone)
+namespace {
+
+struct UnreadableCase {
+    const char* what;
+    QJsonObject object;
+};
+
+// The full project with a route in place of its location.
+QJsonObject withRoute(const QJsonArray& waypoints)
+{
+    QJsonObject object = with("location", QJsonValue::Undefined);
+    object.insert(QLatin1String("route"), QJsonObject{{QStringLiteral("waypoints"), waypoints}});
+    return object;
+}
+
+std::vector<UnreadableCase> unreadableCases()
 {
     const QJsonObject route{{QStringLiteral("waypoints"), QJsonArray{QJsonArray{1, 2}, QJsonArray{3, 4}}}};
-    const struct {
-        const char* what;
-        QJsonObject object;
-    } cases[] = {
+    return {
         {"no name", with("name", QJsonValue::Undefined)},
         {"blank name", with("name", QStringLiteral("  "))},
         {"no address", with("address", QJsonValue::Undefined)},
@@ -88,12 +103,44 @@ TEST(ProjectTest, UnreadableObjectsGiveNone)
                                       {QStringLiteral("longitude"), 0}})},
         {"both a location and a route", with("route", route)},
         {"route of one waypoint", with("route", QJsonObject{{QStringLiteral("waypoints"), QJsonArray{QJsonArray{1, 2}}}})},
+        {"waypoint off the globe", withRoute(QJsonArray{QJsonArray{95, 0}, QJsonArray{1, 2}})},
         {"blank page rule", with("pageRules", QJsonArray{QJsonObject{{QStringLiteral("pattern"), QString()}}})},
         {"page rule as text", with("pageRules", QJsonArray{QStringLiteral("http://localhost/*")})},
         {"a later version", with("version", 2)},
     };
-    for (const auto& testCase : cases)
+}
+
+sandlark::testing::JsonSchema projectSchema()
+{
+    QFile file(QStringLiteral(SANDLARK_SOURCE_DIR "/docs/project.schema.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return sandlark::testing::JsonSchema(QJsonDocument::fromJson(file.readAll()).object());
+}
+
+} // namespace
+
+TEST(ProjectTest, UnreadableObjectsGiveNone)
+{
+    for (const UnreadableCase& testCase : unreadableCases())
         EXPECT_FALSE(projectFromJson(testCase.object)) << testCase.what;
+}
+
+// The schema in docs/ says what the reader takes: what the program writes conforms, what it refuses breaks it.
+TEST(ProjectTest, TheDocumentedSchemaAgreesWithTheReader)
+{
+    const sandlark::testing::JsonSchema schema = projectSchema();
+    Project routed = fullProject();
+    routed.location.reset();
+    routed.route = Route{{{53.54, 9.98}, {53.55, 9.99}, {53.56, 10.0}}};
+    Project bare;
+    bare.name = QStringLiteral("Bare");
+    for (const Project& project : {fullProject(), routed, bare}) {
+        const std::optional<QByteArray> bytes = ProjectFile::encode(project);
+        ASSERT_TRUE(bytes.has_value()) << project.name.toStdString();
+        EXPECT_EQ(schema.violations(QJsonDocument::fromJson(*bytes).object()), QStringList()) << project.name.toStdString();
+    }
+    for (const UnreadableCase& testCase : unreadableCases())
+        EXPECT_NE(schema.violations(testCase.object), QStringList()) << testCase.what;
 }
 
 TEST(ProjectTest, OptionalMembersMayBeLeftOutAndUnknownOnesAreIgnored)

@@ -1,6 +1,7 @@
 #include "support/JsonSchema.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -107,6 +108,24 @@ void JsonSchema::check(const QJsonObject& schema, const QJsonValue& value, const
             const QJsonArray items = value.toArray();
             for (qsizetype index = 0; value.isArray() && index < items.size(); ++index)
                 check(rule.toObject(), items[index], QStringLiteral("%1[%2]").arg(where).arg(index), found);
+        } else if (keyword == QLatin1String("prefixItems")) {
+            const QJsonArray items = value.toArray();
+            const QJsonArray rules = rule.toArray();
+            for (qsizetype index = 0; value.isArray() && index < items.size() && index < rules.size(); ++index)
+                check(rules[index].toObject(), items[index], QStringLiteral("%1[%2]").arg(where).arg(index), found);
+        } else if (keyword == QLatin1String("minItems") || keyword == QLatin1String("maxItems")) {
+            const qsizetype size = value.toArray().size();
+            const bool fewer = keyword == QLatin1String("minItems");
+            if (value.isArray() && (fewer ? size < rule.toInteger() : size > rule.toInteger()))
+                found << QStringLiteral("%1: has %2 items, against %3 %4").arg(where).arg(size).arg(keyword).arg(rule.toInteger());
+        } else if (keyword == QLatin1String("minimum") || keyword == QLatin1String("maximum")) {
+            const bool below = keyword == QLatin1String("minimum");
+            if (value.isDouble() && (below ? value.toDouble() < rule.toDouble() : value.toDouble() > rule.toDouble()))
+                found << QStringLiteral("%1: %2 is past its %3 %4").arg(where, shown(value), keyword, shown(rule));
+        } else if (keyword == QLatin1String("pattern")) {
+            // As JSON Schema has it: the expression may match anywhere in the text.
+            if (value.isString() && !QRegularExpression(rule.toString()).match(value.toString()).hasMatch())
+                found << QStringLiteral("%1: %2 does not match %3").arg(where, shown(value), shown(rule));
         } else if (keyword == QLatin1String("$ref")) {
             const QJsonObject target = resolve(rule.toString());
             if (target.isEmpty())

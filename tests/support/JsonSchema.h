@@ -7,8 +7,8 @@
 namespace sandlark::testing {
 
 // Checks a JSON value against a JSON Schema (draft 2020-12), for the keywords our schemas use: type,
-// enum, const, properties, required, items, $ref (to "#/$defs/NAME"), allOf, anyOf, oneOf, not, if, then
-// and else; title, description, $schema, $id and $defs are notes. Any other keyword is reported as
+// enum, const, properties, required, items, prefixItems, minItems, maxItems, minimum, maximum, pattern,
+// $ref (to "#/$defs/NAME"), allOf, anyOf, oneOf, not, if, then and else; title, description, $schema, $id and $defs are notes. Any other keyword is reported as
 // unsupported rather than passed over.
 class JsonSchema {
 public:
