@@ -350,13 +350,15 @@ TEST_F(FoundationProcessRunnerTest, ACancelledRunEndsItsProgramAndKillsOneThatIg
     const struct {
         QStringList options;
         qint32 status;
-    } cases[] = {{{"--pause"}, SIGTERM}, {{"--ignore-term", "--pause"}, SIGKILL}};
+    } cases[] = {{{}, SIGTERM}, {{"--ignore-term"}, SIGKILL}};
     int index = 0;
     for (const auto& c : cases) {
         const QString pidFile = directory.filePath(QString::number(index++));
         std::optional<ProcessResult> result;
         TaskScope scope;
-        TaskHandle handle = scope.spawn(runInto(&quick, fixture(QStringList{"--pid-file", pidFile} + c.options), &result));
+        // The signals are set before the process id is written, so that a cancel never comes first.
+        TaskHandle handle = scope.spawn(
+            runInto(&quick, fixture(c.options + QStringList{"--pid-file", pidFile, "--pause"}), &result));
         const pid_t pid = waitForPid(scheduler, pidFile);
         handle.cancel();
         runOnEventLoop(waitUntil(&scheduler, [&scope] { return scope.activeCount() == 0; }));
@@ -376,11 +378,12 @@ TEST_F(FoundationProcessRunnerTest, ACancelledRunThatAsksForAnInterruptSendsSigi
     const struct {
         QStringList options;
         qint32 status;
-    } cases[] = {{{"--exit-on-int", "7", "--pause"}, 7}, {{"--ignore-int", "--pause"}, SIGKILL}};
+    } cases[] = {{{"--exit-on-int", "7"}, 7}, {{"--ignore-int"}, SIGKILL}};
     int index = 0;
     for (const auto& c : cases) {
         const QString pidFile = directory.filePath(QString::number(index++));
-        ProcessCommand command = fixture(QStringList{"--pid-file", pidFile} + c.options);
+        // The signals are set before the process id is written, so that a cancel never comes first.
+        ProcessCommand command = fixture(c.options + QStringList{"--pid-file", pidFile, "--pause"});
         command.ending = ProcessCommand::Ending::interrupt;
         std::optional<ProcessResult> result;
         TaskScope scope;
