@@ -98,17 +98,6 @@ std::optional<ProjectPlace> placeFromJson(const QJsonValue& value)
     return ProjectPlace{*name, coordinate};
 }
 
-std::optional<Coordinate> waypointFromJson(const QJsonValue& value)
-{
-    const QJsonArray pair = value.toArray();
-    if (!value.isArray() || pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-        return std::nullopt;
-    const Coordinate waypoint{pair[0].toDouble(), pair[1].toDouble()};
-    if (!isValidWaypoint(waypoint))
-        return std::nullopt;
-    return waypoint;
-}
-
 std::optional<Route> routeFromJson(const QJsonValue& value)
 {
     if (!value.isObject())

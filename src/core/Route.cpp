@@ -1,5 +1,7 @@
 #include "core/Route.h"
 
+#include <QJsonArray>
+
 #include <cmath>
 
 namespace sandlark {
@@ -18,6 +20,17 @@ bool isValidWaypoint(const Coordinate& coordinate)
 {
     return std::isfinite(coordinate.latitude) && std::isfinite(coordinate.longitude) &&
            std::abs(coordinate.latitude) <= 90 && std::abs(coordinate.longitude) <= 180;
+}
+
+std::optional<Coordinate> waypointFromJson(const QJsonValue& value)
+{
+    const QJsonArray pair = value.toArray();
+    if (!value.isArray() || pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+        return std::nullopt;
+    const Coordinate waypoint{pair[0].toDouble(), pair[1].toDouble()};
+    if (!isValidWaypoint(waypoint))
+        return std::nullopt;
+    return waypoint;
 }
 
 } // namespace sandlark

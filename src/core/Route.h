@@ -2,6 +2,7 @@
 
 #include "core/Coordinate.h"
 
+#include <QJsonValue>
 #include <QList>
 
 #include <optional>
@@ -49,5 +50,9 @@ QList<RouteSpeedPreset> routeSpeedPresets();
 
 // True when the latitude lies within ±90 and the longitude within ±180 degrees, both finite.
 bool isValidWaypoint(const Coordinate& coordinate);
+
+// A waypoint as files and settings keep it, [latitude, longitude]; none unless two numbers that make a valid
+// waypoint.
+std::optional<Coordinate> waypointFromJson(const QJsonValue& value);
 
 } // namespace sandlark

@@ -20,17 +20,6 @@ constexpr auto nameKey = "name"_L1;
 constexpr auto waypointsKey = "waypoints"_L1;
 constexpr auto createdAtKey = "createdAt"_L1;
 
-std::optional<Coordinate> waypointFromJson(const QJsonValue& value)
-{
-    const QJsonArray pair = value.toArray();
-    if (!value.isArray() || pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-        return std::nullopt;
-    const Coordinate waypoint{pair[0].toDouble(), pair[1].toDouble()};
-    if (!isValidWaypoint(waypoint))
-        return std::nullopt;
-    return waypoint;
-}
-
 std::optional<Route> routeFromJson(const QJsonValue& value)
 {
     if (!value.isArray())
