@@ -12,4 +12,14 @@ Task<QList<SafariTarget>> SafariInspecting::snapshotThenAttach(QString deviceNam
     co_return targets;
 }
 
+std::optional<AccessibilityElement> SafariInspecting::inspectorWindowFor(const QString&) const
+{
+    return managedInspectorWindow();
+}
+
+Task<bool> SafariInspecting::inspectorIsPresentFor(QString)
+{
+    co_return co_await managedInspectorIsPresent();
+}
+
 } // namespace sandlark

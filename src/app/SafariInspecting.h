@@ -33,6 +33,11 @@ public:
     virtual std::optional<AccessibilityElement> managedInspectorWindow() const = 0;
     // Whether that window still exists (false also when there is none).
     virtual Task<bool> managedInspectorIsPresent() = 0;
+    // The same for the device of that name, in a workspace of several devices: the inspector window its last
+    // successful attach produced, kept while other devices are attached. These defaults answer with the one
+    // managed window whatever the device: implementations that keep one per device override them.
+    virtual std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const;
+    virtual Task<bool> inspectorIsPresentFor(QString deviceName);
     // Resumes once Safari runs, starting it in the background when needed; true when it had to be started
     // (a freshly started Safari may take a moment to show its menus). Fails when it cannot start.
     virtual Task<bool> ensureSafariRunning() = 0;

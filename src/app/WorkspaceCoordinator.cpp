@@ -178,6 +178,29 @@ std::optional<SimulatorDevice> WorkspaceCoordinator::selectedDevice() const
     return m_devices.first();
 }
 
+QList<SimulatorDevice> WorkspaceCoordinator::workspaceDevices() const
+{
+    QList<SimulatorDevice> chosen;
+    for (const QString& id : m_workspaceDeviceIDs) {
+        const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(),
+                                        [&id](const SimulatorDevice& device) { return device.udid == id; });
+        if (found != m_devices.cend())
+            chosen.append(*found);
+    }
+    if (chosen.isEmpty()) {
+        if (const std::optional<SimulatorDevice> selected = selectedDevice())
+            chosen.append(*selected);
+    }
+    return chosen;
+}
+
+QList<SimulatorDevice> WorkspaceCoordinator::devicesInUse() const
+{
+    if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
+        return workspaceDevices();
+    return {*deviceInUse()};
+}
+
 bool WorkspaceCoordinator::canStart() const
 {
     const bool phaseAllows =
@@ -252,6 +275,14 @@ void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& dev
         setStatus(QStringLiteral("%1 is used from the next start; the workspace goes on with %2")
                       .arg(chosen->name, inUse->name),
                   std::nullopt);
+}
+
+void WorkspaceCoordinator::setWorkspaceDeviceIDs(QStringList deviceIDs)
+{
+    deviceIDs.removeDuplicates();
+    if (deviceIDs.size() > maximumWorkspaceDevices)
+        deviceIDs.resize(maximumWorkspaceDevices);
+    assign(m_workspaceDeviceIDs, deviceIDs, &WorkspaceCoordinator::workspaceDeviceIDsChanged);
 }
 
 void WorkspaceCoordinator::setUrlInput(const QString& text)

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <exception>
@@ -69,6 +70,8 @@ class WorkspaceCoordinator final : public QObject, private WorkspaceLocation::Ho
     Q_PROPERTY(QList<sandlark::SimulatorDevice> devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(std::optional<QString> selectedDeviceID READ selectedDeviceID WRITE setSelectedDeviceID NOTIFY
                    selectedDeviceIDChanged)
+    Q_PROPERTY(QStringList workspaceDeviceIDs READ workspaceDeviceIDs WRITE setWorkspaceDeviceIDs NOTIFY
+                   workspaceDeviceIDsChanged)
     Q_PROPERTY(QString urlInput READ urlInput WRITE setUrlInput NOTIFY urlInputChanged)
     Q_PROPERTY(sandlark::WorkspacePhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
@@ -116,6 +119,16 @@ public:
         std::function<Task<std::optional<QString>>()> mkcertAuthorityFolder = nullptr;
         // Changes the stored lists off this thread; without one they are changed here and now.
         SettingsWriter* settingsWriter = nullptr;
+    };
+
+    // A workspace holds one device (the selected one) or a list of up to this many.
+    static constexpr int maximumWorkspaceDevices = 4;
+
+    // One device of a workspace of several while it starts or runs: its name and what it is doing now.
+    struct DeviceRunStatus {
+        QString deviceName;
+        QString text;
+        bool operator==(const DeviceRunStatus&) const = default;
     };
 
     static constexpr int targetWaitRounds = 40;
@@ -168,9 +181,22 @@ public:
     const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
     bool isCheckingSetup() const { return m_isCheckingSetup; }
 
+    // The devices added to the workspace, in their order (identifiers); empty while the workspace is the
+    // selected device alone.
+    const QStringList& workspaceDeviceIDs() const { return m_workspaceDeviceIDs; }
+    // One entry per device of a workspace of several while it starts or runs; empty otherwise. Notifies
+    // through stateChanged().
+    const QList<DeviceRunStatus>& deviceStatuses() const { return m_deviceStatuses; }
+
     // --- Derived state ---
     // The selected device, else the first listed device, else none.
     std::optional<SimulatorDevice> selectedDevice() const;
+    // What the next start runs on: the added devices that are listed, in their order, else the selected device
+    // alone (none without one).
+    QList<SimulatorDevice> workspaceDevices() const;
+    // The devices the actions act on: while a workspace runs (or starts), the ones it started on; otherwise
+    // workspaceDevices().
+    QList<SimulatorDevice> devicesInUse() const override;
     // The device the actions act on: while a workspace runs (or starts), the one it started on, whatever the
     // picker shows now; otherwise the selected device.
     std::optional<SimulatorDevice> deviceInUse() const override;
@@ -208,6 +234,8 @@ public:
 
     // --- Written by the views ---
     void setSelectedDeviceID(const std::optional<QString>& deviceID);
+    // Duplicates and identifiers past maximumWorkspaceDevices are dropped; the order is kept.
+    void setWorkspaceDeviceIDs(QStringList deviceIDs);
     void setUrlInput(const QString& text);
     // Kept weakly: the coordinator never keeps the window alive.
     void setControlWindow(std::weak_ptr<HostWindow> window);
@@ -330,6 +358,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void devicesChanged();
     void selectedDeviceIDChanged();
+    void workspaceDeviceIDsChanged();
     void urlInputChanged();
     void phaseChanged();
     void statusMessageChanged();
@@ -474,6 +503,8 @@ private:
 
     QList<SimulatorDevice> m_devices;
     std::optional<QString> m_selectedDeviceID;
+    QStringList m_workspaceDeviceIDs;
+    QList<DeviceRunStatus> m_deviceStatuses;
     QString m_urlInput;
     WorkspacePhase m_phase = WorkspacePhase::idle;
     QString m_statusMessage;

@@ -37,6 +37,8 @@ public:
     public:
         // The device the actions act on: the running workspace's, else the selected one.
         virtual std::optional<SimulatorDevice> deviceInUse() const = 0;
+        // Every device of the workspace in its order: the running workspace's, else the next start's.
+        virtual QList<SimulatorDevice> devicesInUse() const = 0;
         virtual const QString& statusMessage() const = 0;
         virtual void setStatus(const QString& status, std::optional<QString> recovery) = 0;
         virtual void setStatusMessage(QString text) = 0;
