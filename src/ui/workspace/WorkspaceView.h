@@ -73,8 +73,9 @@ public:
     // The first look at the Mac (setup checks, then device refresh), once started by the first showing.
     const std::optional<TaskHandle>& firstAppearanceTask() const { return m_firstAppearance; }
 
-    // Makes the location panel and puts it in its place, once; it sits below the fold, so that the window
-    // makes it after its first drawing. Its controls follow the status footer's in the tab order.
+    // Makes the location panel and puts it in its place, once, with the local development settings below
+    // it; they sit below the fold, so that the window makes them after its first drawing. Their controls
+    // follow the status footer's in the tab order.
     QWidget* addLocationPanel();
     bool hasLocationPanel() const { return m_locationPanel != nullptr; }
 
