@@ -916,10 +916,12 @@ void WorkspaceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_windowAccessor.updateView(*m_windowCapture);
-    if (!m_hasAppeared) {
-        m_hasAppeared = true;
+}
+
+void WorkspaceView::startFirstLook()
+{
+    if (!m_firstAppearance)
         m_firstAppearance = m_scope.spawn(m_coordinator.checkSetupAndRefreshDevices());
-    }
 }
 
 void WorkspaceView::hideEvent(QHideEvent* event)

@@ -62,8 +62,7 @@ TEST_F(CompositionTest, TheSimulatedMacRunsAWorkspaceFromTheWindow)
 
     WorkspaceCoordinator& coordinator = composition.coordinator();
     const std::optional<TaskHandle>& first = window.view().firstAppearanceTask();
-    ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
+    ASSERT_TRUE(waitFor([&first] { return first && first->isDone(); }));
     EXPECT_TRUE(allRequirementsSatisfied(coordinator.setupChecks()));
     ASSERT_FALSE(coordinator.devices().isEmpty());
     EXPECT_TRUE(coordinator.controlWindow() != nullptr);
