@@ -65,7 +65,7 @@ TEST_F(CoordinatorRouteTest, StartingSendsTheDraftAtTheSpeedAndTheStatusLineSays
 
     EXPECT_EQ(simulator.calls(), (QStringList{"startRoute UDID-PHONE 6.0 41.3851,2.1734 41.39,2.17 41.395,2.165"}));
     ASSERT_TRUE(made.activeRoute());
-    EXPECT_EQ(made.activeRoute()->deviceID, "UDID-PHONE");
+    EXPECT_EQ(made.activeRoute()->devices, (QList<RouteRun::Device>{{"UDID-PHONE", "iPhone 16 Pro"}}));
     EXPECT_EQ(made.activeRoute()->route, twoLegs);
     EXPECT_EQ(made.activeRoute()->metresPerSecond, 6);
     EXPECT_EQ(made.activeRoute()->startedAt, before + 2s) << "timed from the moment the device took it";
