@@ -222,9 +222,10 @@ TEST_F(SimulatedDesktopTest, SeveralBootedDevicesEachHaveTheirOwnWindowSubmenuAn
     QSet<QString> titles;
     for (const AccessibilityElement& window : inspectors)
         titles.insert(label(window));
-    EXPECT_EQ(titles, (QSet<QString>{QStringLiteral("Web Inspector \u2014 iPad Air 11-inch (M2) \u2014 example.com/tablet"),
-                                     QStringLiteral("Web Inspector \u2014 iPhone 16 \u2014 example.com/phone"),
-                                     QStringLiteral("Web Inspector \u2014 iPhone 16 Pro \u2014 example.com/docs/intro")}));
+    EXPECT_EQ(titles,
+              (QSet<QString>{QStringLiteral("Web Inspector \u2014 iPad Air 11-inch (M2) \u2014 example.com/tablet"),
+                             QStringLiteral("Web Inspector \u2014 iPhone 16 \u2014 example.com/phone"),
+                             QStringLiteral("Web Inspector \u2014 iPhone 16 Pro \u2014 example.com/docs/intro")}));
 }
 
 TEST_F(SimulatedDesktopTest, MenuItemsCannotBePressedWhileTheirMenuIsClosed) {
