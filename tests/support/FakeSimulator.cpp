@@ -20,6 +20,8 @@ Task<void> FakeSimulator::perform(Operation operation, QString line)
                                        delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
     if (const auto failure = m_failures.find(operation); failure != m_failures.end())
         std::rethrow_exception(failure->second);
+    if (const auto failure = m_callFailures.find(line); failure != m_callFailures.end())
+        std::rethrow_exception(failure->second);
 }
 
 Task<QList<SimulatorDevice>> FakeSimulator::availableIOSDevices()
