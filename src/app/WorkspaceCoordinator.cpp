@@ -141,6 +141,7 @@ void WorkspaceCoordinator::relayLocationSignals()
     relay(&WorkspaceLocation::activeRouteChanged, &WorkspaceCoordinator::activeRouteChanged);
     relay(&WorkspaceLocation::savedRoutesChanged, &WorkspaceCoordinator::savedRoutesChanged);
     relay(&WorkspaceLocation::routePositionChanged, &WorkspaceCoordinator::routePositionChanged);
+    relay(&WorkspaceLocation::targetChanged, &WorkspaceCoordinator::locationTargetChanged);
     relay(&WorkspaceLocation::stateChanged, &WorkspaceCoordinator::stateChanged);
 }
 
@@ -783,7 +784,7 @@ void WorkspaceCoordinator::tellRouteGoesOn()
 {
     if (const std::optional<RouteRun>& route = m_location.activeRoute())
         setStatus(QStringLiteral("Stopped; external apps were left running and the route goes on on ") +
-                      route->deviceName,
+                      route->deviceNames(),
                   std::nullopt);
 }
 
@@ -1268,6 +1269,12 @@ void WorkspaceCoordinator::showError(std::exception_ptr error)
     FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
     reportProblem(texts.status, std::move(texts.recovery));
     setStatusDetails(std::move(texts.details));
+}
+
+ErrorTexts WorkspaceCoordinator::plainTexts(const std::exception_ptr& error) const
+{
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    return {std::move(texts.status), std::move(texts.recovery)};
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)

@@ -235,6 +235,9 @@ public:
     const std::optional<Coordinate>& routePosition() const { return m_location.routePosition(); }
     // A device to send it to, at least two waypoints, and no location action under way.
     bool canStartRoute() const { return m_location.canStartRoute(); }
+    // Where Set Location, Clear, Start Route and Clear Route go: the device in use or every device in use.
+    WorkspaceLocation::Target locationTarget() const { return m_location.target(); }
+    void setLocationTarget(WorkspaceLocation::Target target) { m_location.setTarget(target); }
 
     // --- Written by the views ---
     void setSelectedDeviceID(const std::optional<QString>& deviceID);
@@ -388,6 +391,7 @@ Q_SIGNALS:
     void activeRouteChanged();
     void savedRoutesChanged();
     void routePositionChanged();
+    void locationTargetChanged();
     // After any change of the published or derived state.
     void stateChanged();
     void localDevelopmentChanged();
@@ -488,6 +492,7 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error) override;
+    ErrorTexts plainTexts(const std::exception_ptr& error) const override;
     void deviceBooted() override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;

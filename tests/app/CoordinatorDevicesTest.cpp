@@ -174,8 +174,8 @@ TEST_F(CoordinatorDevicesTest, OneDeviceInTheListIsTheWorkspaceOfOneDevice)
 TEST_F(CoordinatorDevicesTest, AFailedBootOnOneDeviceFailsTheStartNamingThatDevice)
 {
     WorkspaceCoordinator& made = prepareThree();
-    simulator.failCall("boot " + tablet.udid,
-                       SimulatorControlError::commandFailed("/usr/bin/xcrun simctl boot " + tablet.udid, 149,
+    simulator.failOn(Op::boot, tablet.udid,
+                     SimulatorControlError::commandFailed("/usr/bin/xcrun simctl boot " + tablet.udid, 149,
                                                             "Unable to boot device in current state: Creating",
                                                             {"simctl", "boot", tablet.udid}));
 
