@@ -343,10 +343,11 @@ bool holds(const QList<SimulatorDevice>& devices, const QString& udid)
 
 QJsonObject deviceResult(const WorkspaceLocation::DeviceResult& result)
 {
-    return {{QStringLiteral("device"), WorkspaceReport::device(result.device)},
-            {QStringLiteral("ok"), result.succeeded},
-            {QStringLiteral("status"), result.status},
-            {QStringLiteral("recovery"), result.recovery ? QJsonValue(*result.recovery) : QJsonValue(QJsonValue::Null)}};
+    return {
+        {QStringLiteral("device"), WorkspaceReport::device(result.device)},
+        {QStringLiteral("ok"), result.succeeded},
+        {QStringLiteral("status"), result.status},
+        {QStringLiteral("recovery"), result.recovery ? QJsonValue(*result.recovery) : QJsonValue(QJsonValue::Null)}};
 }
 
 } // namespace
@@ -396,7 +397,8 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
     const QString file = request.file.value_or(QString());
     QList<WorkspaceLocation::DeviceResult> results;
     if (!ours.isEmpty() && request.command == ControlCommand::locationSet) {
-        m_coordinator.selectLocation(*request.coordinate, CoordinateFormatter::coordinatePair(*request.coordinate), true);
+        m_coordinator.selectLocation(*request.coordinate, CoordinateFormatter::coordinatePair(*request.coordinate),
+                                     true);
         results = co_await location.setLocationOnDevices(ours);
     } else if (!ours.isEmpty() && request.command == ControlCommand::locationClear) {
         results = co_await location.clearLocationOnDevices(ours);
