@@ -419,6 +419,7 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
     QJsonArray each;
     QStringList lines;
     QStringList failures;
+    std::optional<QString> recovery;
     for (const SimulatorDevice& device : std::as_const(devices)) {
         const auto result = std::find_if(results.cbegin(), results.cend(),
                                          [&device](const auto& one) { return one.device.udid == device.udid; });
@@ -429,12 +430,16 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
         lines.append(result->succeeded ? result->status : named);
         if (!result->succeeded)
             failures.append(named);
+        if (!result->succeeded && !recovery)
+            recovery = result->recovery;
     }
     QJsonObject report = WorkspaceReport::status(m_coordinator, failures.isEmpty());
     report.insert(QStringLiteral("devices"), each);
-    // The workspace's status line tells of its own devices only.
-    if (!others.isEmpty())
+    // The workspace's lines tell of its own devices only.
+    if (!others.isEmpty()) {
         report.insert(QStringLiteral("status"), lines.join(QStringLiteral("; ")));
+        report.insert(QStringLiteral("recovery"), recovery ? QJsonValue(*recovery) : QJsonValue(QJsonValue::Null));
+    }
     if (!failures.isEmpty())
         co_return ControlReply::failure(
             ReplyContract::failed(report, QStringLiteral("locationFailed"), failures.join(QStringLiteral("; "))));
