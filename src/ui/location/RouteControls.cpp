@@ -1,6 +1,7 @@
 #include "ui/location/RouteControls.h"
 
 #include "app/WorkspaceCoordinator.h"
+#include "ui/location/LocationTargetChoice.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/SemanticColors.h"
 #include "ui/widgets/WheelNeedsFocus.h"
@@ -129,6 +130,8 @@ QWidget* RouteControls::makeDeviceRow()
         layout->addWidget(button, 1);
     }
     ControlStyles::matchHeights({m_start, m_clear});
+    layout->addWidget(new LocationTargetChoice(m_coordinator, QStringLiteral("Start Route and Clear"),
+                                               QStringLiteral("routeTargetChoice")));
     return row;
 }
 
@@ -169,7 +172,7 @@ void RouteControls::showState()
 
     const std::optional<RouteRun>& run = m_coordinator.activeRoute();
     m_running->setText(run ? QStringLiteral("Travelling on %1 at %2")
-                                 .arg(run->deviceName, RouteFormatter::speedText(run->metresPerSecond))
+                                 .arg(run->deviceNames(), RouteFormatter::speedText(run->metresPerSecond))
                            : QString());
     m_running->setVisible(run.has_value());
 
