@@ -319,6 +319,23 @@ TEST_F(CoordinatorDevicesTest, StopRestoresTheWindowsAndForgetsTheDevicesRun)
     EXPECT_EQ(safari.callCount("snapshotTargets"), 0);
 }
 
+TEST_F(CoordinatorDevicesTest, AStopWhileTheDevicesBootEndsTheStartWithoutAWord)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    simulator.setDelay(Op::boot, 3s);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&made] { return made.phase() == Phase::booting; }));
+
+    made.stopWorkspace();
+    scheduler.advance(10s);
+
+    EXPECT_EQ(made.phase(), Phase::idle);
+    EXPECT_EQ(made.statusMessage(), "Stopped; external apps were left running");
+    EXPECT_TRUE(simulator.calls().filter("openURL").isEmpty());
+    EXPECT_TRUE(made.deviceStatuses().isEmpty());
+    EXPECT_EQ(names(made.devicesInUse()), names(three)) << "the next start's devices";
+}
+
 TEST_F(CoordinatorDevicesTest, TheRememberedPlaceIsRestoredOnEveryDevice)
 {
     WorkspaceCoordinator& made = prepareThree();
