@@ -200,6 +200,25 @@ TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsN
     EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(phone)}) << "the start ended at the tablet";
 }
 
+TEST_F(CoordinatorDevicesTest, ARestartOfSafariAttachesEveryDeviceAgain)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    applications.addRunningApplication({4101, QStringLiteral("com.apple.Safari")});
+    safari.fail(FakeSafari::Operation::snapshotTargets,
+                WorkspaceAutomationError::simulatorMenuUnavailable(phone.name));
+    applications.setOnTerminate([this](const QString&) { safari.succeed(FakeSafari::Operation::snapshotTargets); });
+    run(made.startWorkspace());
+    ASSERT_EQ(made.phase(), Phase::failed);
+    EXPECT_TRUE(made.offersSafariRestart());
+
+    run(made.restartSafariAndAttach());
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(safari.attached(), (QList<SafariTarget>{pageOn(phone), pageOn(tablet), pageOn(small)}));
+    ASSERT_EQ(arranger.devicesTilings().size(), 1);
+    EXPECT_EQ(arranger.devicesTilings().first().deviceNames(), names(three));
+}
+
 TEST_F(CoordinatorDevicesTest, SeveralNewPagesOnOneDeviceAskAboutThatDeviceAndTheChoiceAttachesItAlone)
 {
     WorkspaceCoordinator& made = prepareThree();
