@@ -1,4 +1,5 @@
 #include "app/AXWorkspaceArranger.h"
+#include "core/DeviceRowLayout.h"
 #include "app/WorkspaceAutomationError.h"
 #include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
@@ -364,28 +365,52 @@ TEST_P(AXWorkspaceArrangerTest, ATilingCancelledOrUndoneWhileItLooksForTheSimula
 
 TEST_P(AXWorkspaceArrangerTest, ARestoreCalledAfterATilingPutsTheWindowsBackAfterItsWrites)
 {
-    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
-    const std::optional<Rect> inspectorBefore = frameOf(inspector);
-    PausingAccessibility paused(backend.api());
-    AXWorkspaceArranger pausedArranger{paused, applications, screens, scheduler};
-    TaskScope scope;
-    // The restore is called while the tiling's first write waits on the worker, its other writes still to come.
-    std::promise<void> restoreCalled;
-    paused.beforeFirstWrite = [&] {
-        scheduler.post([&] {
-            scope.spawn(pausedArranger.restore());
-            restoreCalled.set_value();
-        });
-        restoreCalled.get_future().wait();
+    const AccessibilityElement ipadInspector =
+        accessibility.createWindow(QStringLiteral("Web Inspector — iPad"), {30, 40}, {500, 400});
+    struct Case {
+        const char* name;
+        std::function<Task<void>(AXWorkspaceArranger&)> tiling;
     };
-    const TaskHandle tiling =
-        scope.spawn(pausedArranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
-    scheduler.runUntilIdle();
+    const QList<Case> cases{
+        {"one device",
+         [this](AXWorkspaceArranger& by) {
+             return by.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+         }},
+        {"two devices",
+         [this, ipadInspector](AXWorkspaceArranger& by) {
+             return by.tileDevices(control,
+                                   {{QStringLiteral("iPhone 16 Pro"), inspector},
+                                    {QStringLiteral("iPad Air"), ipadInspector}},
+                                   defaultRatios);
+         }},
+    };
+    const QList<AccessibilityElement> windows{iphoneWindow, ipadWindow, inspector, ipadInspector};
+    QList<std::optional<Rect>> before;
+    for (const AccessibilityElement& window : windows)
+        before.append(frameOf(window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PausingAccessibility paused(backend.api());
+        AXWorkspaceArranger pausedArranger{paused, applications, screens, scheduler};
+        TaskScope scope;
+        // The restore is called while the tiling's first write waits on the worker, its other writes still to come.
+        std::promise<void> restoreCalled;
+        paused.beforeFirstWrite = [&] {
+            scheduler.post([&] {
+                scope.spawn(pausedArranger.restore());
+                restoreCalled.set_value();
+            });
+            restoreCalled.get_future().wait();
+        };
+        const TaskHandle tiling = scope.spawn(c.tiling(pausedArranger));
+        scheduler.runUntilIdle();
 
-    EXPECT_TRUE(tiling.isDone());
-    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
-    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
-    EXPECT_EQ(frameOf(inspector), inspectorBefore);
+        EXPECT_TRUE(tiling.isDone());
+        EXPECT_GT(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0) << "the tiling wrote";
+        EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+        for (qsizetype i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(frameOf(windows[i]), before[i]) << "window " << i;
+    }
 }
 
 TEST_P(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
@@ -468,7 +493,7 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         const char* name;
         QList<Screen> screens;
         QList<Size> sizes; // of the plain phone, the Pro and the iPad
-        bool inspectorsStacked;
+        bool scaledDown;   // too large for any tiling at their size: all made smaller alike
     };
     const QList<Case> cases{
         {"small devices, inspectors beside the row", {smallLaptop}, {{200, 420}, {210, 440}, {220, 400}}, false},
@@ -477,8 +502,7 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
          {{280, 600}, {270, 580}, {300, 400}}, false},
         {"tall devices, inspectors on the second screen", {smallLaptop, sideDisplay},
          {{330, 700}, {320, 710}, {340, 690}}, false},
-        {"tall devices on one screen, inspectors stacked", {smallLaptop}, {{330, 700}, {320, 710}, {340, 690}},
-         true},
+        {"tall devices on one screen, scaled down", {smallLaptop}, {{330, 700}, {320, 710}, {340, 690}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,11 +517,18 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         tileDevices(devices());
 
         QList<std::pair<QString, Rect>> tiled{{QStringLiteral("controls"), *control->frame()}};
+        const double scale = frameOf(deviceWindows[0])->width / c.sizes[0].width;
+        if (c.scaledDown) {
+            EXPECT_LT(scale, 1.0);
+            EXPECT_GE(scale, DeviceRowLayout::minimumDeviceScale);
+        } else {
+            EXPECT_EQ(scale, 1.0);
+        }
         for (qsizetype i = 0; i < deviceWindows.size(); ++i) {
             const std::optional<Rect> frame = frameOf(deviceWindows[i]);
             ASSERT_TRUE(frame);
-            EXPECT_EQ(frame->width, c.sizes[i].width) << "device " << i << " keeps its size";
-            EXPECT_EQ(frame->height, c.sizes[i].height) << "device " << i << " keeps its size";
+            EXPECT_NEAR(frame->width, c.sizes[i].width * scale, tolerance) << "device " << i << " scaled alike";
+            EXPECT_NEAR(frame->height, c.sizes[i].height * scale, tolerance) << "device " << i << " scaled alike";
             if (i > 0) {
                 EXPECT_GT(frame->x, frameOf(deviceWindows[i - 1])->x) << "device " << i << " in the row's order";
             }
@@ -506,11 +537,6 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         for (qsizetype i = 0; i < inspectors.size(); ++i) {
             const std::optional<Rect> frame = frameOf(inspectors[i]);
             ASSERT_TRUE(frame);
-            if (c.inspectorsStacked) {
-                EXPECT_EQ(frame, frameOf(inspectors[0])) << "inspector " << i;
-                if (i > 0)
-                    continue;
-            }
             tiled.append({QStringLiteral("inspector %1").arg(i), *frame});
         }
         for (qsizetype a = 0; a < tiled.size(); ++a) {
