@@ -116,6 +116,8 @@ TEST_F(ProfileRepositoryTest, SavedProfilesLoadBackEqual)
          QStringLiteral("Caf\u00e9 \u201cQuote\u201d \U0001F600 \"\\/\n"), ColumnRatios{-1, 0, 1e300},
          now.addYears(-30)},
         {std::nullopt, hugeText, Coordinate{-0.0, 0.0}, hugeText, ColumnRatios{}, now.addMSecs(1)},
+        {QStringLiteral("UDID-A"), QStringLiteral("http://localhost:3000"), std::nullopt, QStringLiteral("Dropped Pin"),
+         ColumnRatios{}, now, QStringList{"UDID-A", "UDID-B", "UDID-C"}},
     };
     for (const WorkspaceProfile& profile : cases) {
         repository.save(profile);
@@ -152,6 +154,29 @@ TEST_F(ProfileRepositoryTest, AcceptsNullOptionalsDuplicateKeysAndUnknownMembers
     for (const auto& c : cases) {
         store.setData(key, c.document);
         EXPECT_EQ(repository.load(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ProfileRepositoryTest, TheWorkspaceDevicesAreReadOnTheirOwn)
+{
+    const WorkspaceProfile before = workspaceProfileFromJson(validObject()).value();
+    ASSERT_TRUE(before.workspaceDeviceUDIDs.isEmpty()) << "a profile stored before the key existed";
+    const struct {
+        const char* name;
+        QJsonValue value;
+        QStringList expected;
+    } cases[] = {
+        {"a list of texts, in order", QJsonArray{"UDID-B", "UDID-A"}, {"UDID-B", "UDID-A"}},
+        {"null", QJsonValue::Null, {}},
+        {"a text", "UDID-A", {}},
+        {"an object", QJsonObject{{"udid", "UDID-A"}}, {}},
+        {"a list with a number", QJsonArray{"UDID-A", 5}, {}},
+    };
+    for (const auto& c : cases) {
+        store.setData(key, with(QStringLiteral("workspaceDeviceUDIDs"), c.value));
+        WorkspaceProfile expected = before;
+        expected.workspaceDeviceUDIDs = c.expected;
+        EXPECT_EQ(repository.load(), expected) << c.name;
     }
 }
 
