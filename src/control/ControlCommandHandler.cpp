@@ -1,5 +1,6 @@
 #include "control/ControlCommandHandler.h"
 
+#include "app/ProjectWorkspace.h"
 #include "app/WorkspaceCoordinator.h"
 #include "control/DeviceMatch.h"
 #include "control/ReplyContract.h"
@@ -221,6 +222,9 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
     if (!m_coordinator.selectedDevice())
         co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
                           QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
+    // A device named on the command line is the workspace alone; a project names its own.
+    if (project.workspaceDeviceIDs || request.device)
+        useWorkspaceDevices(project.workspaceDeviceIDs.value_or(QStringList()));
     if (address)
         m_coordinator.setUrlInput(address->text());
     m_coordinator.setServerWaitForNextStart(request.waitForServer);
@@ -240,7 +244,8 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
         co_await m_coordinator.location().startRouteOnSimulator();
     }
     if (running)
-        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+        co_return ControlReply::success(
+            WorkspaceReport::withMissingDevices(WorkspaceReport::status(m_coordinator, true), project.missingDevices));
     if (!allRequirementsSatisfied(m_coordinator.setupChecks())) {
         // The rows to complete come with it: a terminal does not show them otherwise.
         const QJsonObject checks = WorkspaceReport::checks(m_coordinator);
@@ -423,14 +428,23 @@ Task<ControlCommandHandler::ProjectStart> ControlCommandHandler::applyProject(Co
                                        QStringLiteral("List them with: sandlark projects"))};
     if (!request.url)
         request.url = project->address;
+    ProjectStart start{request, project->route, std::nullopt};
     if (!request.device && !project->devices.isEmpty()) {
         co_await knowDevices();
-        request.device = DeviceMatch::query(m_coordinator.devices(), project->devices.first());
+        const ProjectWorkspace::ResolvedDevices devices =
+            ProjectWorkspace::resolve(m_coordinator.devices(), project->devices);
+        // None found: the first one is matched as a named device is, and refused with the candidates.
+        start.request.device = devices.found.isEmpty() ? DeviceMatch::query(m_coordinator.devices(), project->devices.first())
+                                                       : devices.found.first().udid;
+        if (!devices.found.isEmpty()) {
+            start.workspaceDeviceIDs = devices.workspaceDeviceIDs(*project);
+            start.missingDevices = devices.missing;
+        }
     }
     m_coordinator.setProject(project->name, project->pageRules);
     if (project->location)
         m_coordinator.location().selectLocation(project->location->coordinate, project->location->name, true);
-    co_return ProjectStart{request, project->route, std::nullopt};
+    co_return start;
 }
 
 Task<void> ControlCommandHandler::setupChecked()
@@ -533,6 +547,14 @@ Task<void> ControlCommandHandler::settle()
     auto settled = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
                            [this] { return !isWorking(m_coordinator.phase()); });
     co_await settled;
+}
+
+void ControlCommandHandler::useWorkspaceDevices(const QStringList& ids)
+{
+    if (m_coordinator.workspaceDeviceIDs() == ids)
+        return;
+    m_coordinator.setWorkspaceDeviceIDs(ids);
+    m_coordinator.rememberSelectedDevice();
 }
 
 void ControlCommandHandler::selectRequestedDevice(const ControlRequest& request)

@@ -81,6 +81,11 @@ private:
         ControlRequest request;
         std::optional<Route> route;
         std::optional<ControlReply> refusal;
+        // The workspace's devices as the project names them (empty: the device alone); none when the
+        // project does not choose them.
+        std::optional<QStringList> workspaceDeviceIDs = std::nullopt;
+        // The project's devices that this Mac does not list; the start goes on with the others.
+        QList<ProjectDevice> missingDevices = {};
     };
     // Also puts the project's page rules and place into the workspace.
     Task<ProjectStart> applyProject(ControlRequest request);
@@ -100,6 +105,8 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
+    // Sets the workspace's devices (empty: the selected device alone) and remembers them.
+    void useWorkspaceDevices(const QStringList& ids);
     // Knows the devices and selects the one the request names; a refusal when it names none or none exists.
     Task<std::optional<ControlReply>> selectDevice(ControlRequest request);
     void endTurn(quint64 turn);
