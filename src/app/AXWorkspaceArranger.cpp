@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceAutomationError.h"
 #include "core/DeviceLabelMatch.h"
+#include "core/DeviceRowLayout.h"
 #include "platform/ScreenSnapshot.h"
 
 namespace sandlark {
@@ -102,9 +103,109 @@ Task<void> AXWorkspaceArranger::tile(std::shared_ptr<HostWindow> controlWindow, 
         saveControlFrameIfNeeded(controlWindow);
         controlWindow->setFrame(frames.controls, true);
     }
-    auto move = [this, simulator = *simulator, inspector = *inspectorWindow, frames](const AXSupport& ax) {
-        moveWindows(ax, simulator, inspector, frames);
+    const QList<WindowFrame> moves{{*simulator, frames.simulator}, {*inspectorWindow, frames.inspector}};
+    auto move = [this, moves](const AXSupport& ax) { moveWindows(ax, moves); };
+    co_await onWorker(std::move(move));
+}
+
+std::vector<Rect> AXWorkspaceArranger::screensFor(const HostWindow* controlWindow) const
+{
+    const std::optional<Screen> first = screenFor(controlWindow);
+    if (!first)
+        return {};
+    std::vector<Rect> frames{first->visibleFrame};
+    for (const Screen& screen : m_screens.screens()) {
+        if (screen.frame != first->frame) {
+            frames.push_back(screen.visibleFrame);
+            break;
+        }
+    }
+    return frames;
+}
+
+QList<std::optional<AXWorkspaceArranger::WindowFrame>>
+AXWorkspaceArranger::simulatorWindows(const AXSupport& ax, std::optional<qint64> simulator,
+                                      const QStringList& deviceNames) const
+{
+    QList<std::optional<WindowFrame>> found(deviceNames.size());
+    if (!simulator)
+        return found;
+    const AccessibilityElement application = m_accessibility.applicationElement(*simulator);
+    if (application.isNull())
+        return found;
+    const QList<AccessibilityElement> shown = ax.windows(application);
+    QStringList titles;
+    for (const AccessibilityElement& window : shown)
+        titles.append(ax.label(window));
+    QList<std::optional<qsizetype>> chosen = distinctDeviceLabels(titles, deviceNames);
+    // As tile() does, a device whose name no title holds gets the first window: here the first no other took.
+    for (std::optional<qsizetype>& window : chosen) {
+        for (qsizetype index = 0; !window && index < shown.size(); ++index)
+            if (!chosen.contains(index))
+                window = index;
+    }
+    for (qsizetype device = 0; device < chosen.size(); ++device) {
+        if (!chosen[device])
+            continue;
+        const AccessibilityElement& window = shown[*chosen[device]];
+        // Its size is what the row is built from: a window that will not say it cannot be placed.
+        if (const std::optional<Rect> frame = ax.frame(window))
+            found[device] = WindowFrame{window, *frame};
+    }
+    return found;
+}
+
+Task<void> AXWorkspaceArranger::tileDevices(std::shared_ptr<HostWindow> controlWindow, QList<DeviceWindows> devices,
+                                            ColumnRatios ratios)
+{
+    if (devices.size() == 1) {
+        co_await tile(std::move(controlWindow), devices.first().simulatorDeviceName, devices.first().inspectorWindow,
+                      ratios);
+        co_return;
+    }
+    if (!m_accessibility.isProcessTrusted())
+        throw WorkspaceAutomationError::accessibilityPermissionMissing();
+    if (devices.isEmpty())
+        throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    const quint64 restoresBefore = m_restoreCount;
+    QStringList names;
+    for (const DeviceWindows& device : devices)
+        names.append(device.simulatorDeviceName);
+    auto find = [this, simulator = simulatorProcess(), names](const AXSupport& ax) {
+        return simulatorWindows(ax, simulator, names);
     };
+    const QList<std::optional<WindowFrame>> windows = co_await onWorker(std::move(find));
+    const bool cancelled = co_await isCancelled();
+    if (cancelled || m_restoreCount != restoresBefore)
+        co_return;
+    for (qsizetype device = 0; device < devices.size(); ++device) {
+        if (!windows[device])
+            throw WorkspaceAutomationError::unlessUntrusted(
+                m_accessibility.isProcessTrusted(),
+                WorkspaceAutomationError::simulatorWindowUnavailable(devices[device].simulatorDeviceName));
+    }
+    for (const DeviceWindows& device : devices) {
+        if (!device.inspectorWindow)
+            throw WorkspaceAutomationError::inspectorWindowUnavailable();
+    }
+    const std::vector<Rect> screens = screensFor(controlWindow.get());
+    if (screens.empty())
+        co_return;
+
+    std::vector<Size> sizes;
+    for (const std::optional<WindowFrame>& window : windows)
+        sizes.push_back({window->frame.width, window->frame.height});
+    const DeviceRowFrames frames = DeviceRowLayout::frames(screens, sizes, ratios, columnGap);
+    if (controlWindow) {
+        saveControlFrameIfNeeded(controlWindow);
+        controlWindow->setFrame(frames.controls, true);
+    }
+    QList<WindowFrame> moves;
+    for (qsizetype device = 0; device < devices.size(); ++device)
+        moves.append({windows[device]->element, frames.devices[std::size_t(device)]});
+    for (qsizetype device = 0; device < devices.size(); ++device)
+        moves.append({*devices[device].inspectorWindow, frames.inspectors[std::size_t(device)]});
+    auto move = [this, moves](const AXSupport& ax) { moveWindows(ax, moves); };
     co_await onWorker(std::move(move));
 }
 
@@ -118,14 +219,13 @@ void AXWorkspaceArranger::saveControlFrameIfNeeded(const std::shared_ptr<HostWin
     }
 }
 
-void AXWorkspaceArranger::moveWindows(const AXSupport& ax, const AccessibilityElement& simulator,
-                                      const AccessibilityElement& inspector, const WorkspaceFrames& frames)
+void AXWorkspaceArranger::moveWindows(const AXSupport& ax, const QList<WindowFrame>& moves)
 {
-    saveFrameIfNeeded(ax, simulator);
-    saveFrameIfNeeded(ax, inspector);
+    for (const WindowFrame& move : moves)
+        saveFrameIfNeeded(ax, move.element);
     // A window that refuses to move does not make the tiling fail.
-    ax.setFrame(frames.simulator, simulator);
-    ax.setFrame(frames.inspector, inspector);
+    for (const WindowFrame& move : moves)
+        ax.setFrame(move.frame, move.element);
 }
 
 void AXWorkspaceArranger::saveFrameIfNeeded(const AXSupport& ax, const AccessibilityElement& element)

@@ -9,11 +9,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sandlark {
 
 // Tiles the control window, the Simulator's device window and the Web Inspector window side by side on
-// one screen, and puts them back. The frame each window had before the workspace first moved it is kept
+// one screen (with several devices, their windows in a row and their inspectors beside or below it, over
+// one or two screens), and puts them back. The frame each window had before the workspace first moved it is kept
 // until restore(), whatever re-tiling happens meanwhile; a restore without accessibility trust puts back only
 // the control window and keeps the other frames for the next one; a restore also undoes a tiling still in
 // progress. The control window is held weakly.
@@ -28,6 +30,12 @@ public:
     // A null control window is left out: it is neither saved nor moved.
     Task<void> tile(std::shared_ptr<HostWindow> controlWindow, QString simulatorDeviceName,
                     std::optional<AccessibilityElement> inspectorWindow, ColumnRatios ratios) override;
+    // Each device gets its own Simulator window (the closest title, never a window another device took; a
+    // device whose name no title holds gets the first window left), which keeps its size. The first screen
+    // is the control window's (as tile() chooses it), the second any other. Fails on the first device, in
+    // the list's order, without a window, then on the first without an inspector; nothing is moved then.
+    Task<void> tileDevices(std::shared_ptr<HostWindow> controlWindow, QList<DeviceWindows> devices,
+                           ColumnRatios ratios) override;
     Task<void> restore() override;
 
 private:
@@ -35,10 +43,17 @@ private:
         AccessibilityElement element;
         Rect frame;
     };
+    // A foreign window and where it goes, or, when found, where it is.
+    struct WindowFrame {
+        AccessibilityElement element;
+        Rect frame;
+    };
 
     // UI thread.
     std::optional<qint64> simulatorProcess() const;
     std::optional<Screen> screenFor(const HostWindow* controlWindow) const;
+    // Visible frames: the control window's screen first, then another one if there is one; empty without screens.
+    std::vector<Rect> screensFor(const HostWindow* controlWindow) const;
     void saveControlFrameIfNeeded(const std::shared_ptr<HostWindow>& controlWindow);
     // Runs `work(ax)` on the worker, with `ax` over the screens as they are now.
     template <typename Work> auto onWorker(Work work);
@@ -47,8 +62,11 @@ private:
     std::optional<AccessibilityElement> simulatorWindow(const AXSupport& ax, std::optional<qint64> simulator,
                                                         const QString& deviceName) const;
     void saveFrameIfNeeded(const AXSupport& ax, const AccessibilityElement& element);
-    void moveWindows(const AXSupport& ax, const AccessibilityElement& simulator, const AccessibilityElement& inspector,
-                     const WorkspaceFrames& frames);
+    // One window per name, in the names' order; none for a name left without one or whose frame cannot be read.
+    QList<std::optional<WindowFrame>> simulatorWindows(const AXSupport& ax, std::optional<qint64> simulator,
+                                                       const QStringList& deviceNames) const;
+    // Saves every window's frame that is not saved yet, then moves them all.
+    void moveWindows(const AXSupport& ax, const QList<WindowFrame>& moves);
     void restoreWindows(const AXSupport& ax);
 
     AccessibilityApi& m_accessibility;

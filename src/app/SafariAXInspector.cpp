@@ -65,11 +65,30 @@ std::optional<qint64> SafariAXInspector::safariProcess() const
 
 Task<bool> SafariAXInspector::managedInspectorIsPresent()
 {
-    if (!m_managedInspectorWindow)
+    const bool present = co_await isPresent(m_managedInspectorWindow);
+    co_return present;
+}
+
+std::optional<AccessibilityElement> SafariAXInspector::inspectorWindowFor(const QString& deviceName) const
+{
+    const auto found = m_deviceInspectorWindows.constFind(deviceName);
+    if (found == m_deviceInspectorWindows.cend())
+        return std::nullopt;
+    return found.value();
+}
+
+Task<bool> SafariAXInspector::inspectorIsPresentFor(QString deviceName)
+{
+    const bool present = co_await isPresent(inspectorWindowFor(deviceName));
+    co_return present;
+}
+
+Task<bool> SafariAXInspector::isPresent(std::optional<AccessibilityElement> window)
+{
+    if (!window)
         co_return false;
-    const AccessibilityElement managed = *m_managedInspectorWindow;
     const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
-    co_return windows.contains(managed);
+    co_return windows.contains(*window);
 }
 
 Task<bool> SafariAXInspector::ensureSafariRunning()
@@ -365,7 +384,8 @@ Task<QList<AccessibilityElement>> SafariAXInspector::inspectorWindowsInBackgroun
     co_return windows;
 }
 
-Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<AccessibilityElement> excluding)
+Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<AccessibilityElement> excluding,
+                                                                     std::optional<AccessibilityElement> previous)
 {
     for (int round = 0; round < inspectorPollRounds; ++round) {
         const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
@@ -375,22 +395,20 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<Acces
         co_await sleepIgnoringCancellation(m_scheduler, inspectorPollInterval);
     }
     // Safari may have reused the inspector window that was already open.
-    const bool reused = co_await managedInspectorIsPresent();
+    const bool reused = co_await isPresent(previous);
     if (reused)
-        co_return *m_managedInspectorWindow;
+        co_return *previous;
     throw unlessUntrusted(m_ax, WorkspaceAutomationError::inspectorWindowUnavailable());
 }
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
-    const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    co_await openInspector(menu, std::move(target), previous);
+    co_await openInspector(menu, std::move(target), deviceName);
 }
 
 Task<QList<SafariTarget>> SafariAXInspector::snapshotThenAttach(QString deviceName, SafariTargetChoice choose)
 {
-    const std::optional<AccessibilityElement> previous = m_managedInspectorWindow;
     const DeviceMenu menu = co_await openDeviceMenu(deviceName);
     auto read = [this, menu] { return snapshot(menu.deviceItem); };
     const AccessibilityMenuNode root = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
@@ -401,7 +419,7 @@ Task<QList<SafariTarget>> SafariAXInspector::snapshotThenAttach(QString deviceNa
         co_await closeMenuInBackground(menu.developItem);
         co_return targets;
     }
-    co_await openInspector(menu, *chosen, previous);
+    co_await openInspector(menu, *chosen, deviceName);
     co_return targets;
 }
 
@@ -411,9 +429,9 @@ Task<void> SafariAXInspector::closeMenuInBackground(AccessibilityElement develop
     co_await runInBackground(m_scheduler, std::move(close), &m_worker);
 }
 
-Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target,
-                                            std::optional<AccessibilityElement> previous)
+Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target, QString deviceName)
 {
+    const std::optional<AccessibilityElement> previous = inspectorWindowFor(deviceName);
     // Notes the inspector windows open before the press, finds the target's item again and presses it; false
     // when it is gone or refuses the press.
     auto press = [this, menu, id = target.id, safari = safariProcess()] {
@@ -431,7 +449,7 @@ Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target
     if (!pressed)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 
-    const AccessibilityElement window = co_await waitForInspectorWindow(excluded);
+    const AccessibilityElement window = co_await waitForInspectorWindow(excluded, previous);
     if (previous && *previous != window) {
         auto close = [this, previous = *previous] {
             if (const std::optional<AccessibilityElement> closeButton =
@@ -441,6 +459,10 @@ Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target
         co_await runInBackground(m_scheduler, std::move(close), &m_worker);
     }
     m_managedInspectorWindow = window;
+    // One window is one page's inspector: no other device keeps it.
+    m_deviceInspectorWindows.removeIf(
+        [&window](QHash<QString, AccessibilityElement>::iterator entry) { return entry.value() == window; });
+    m_deviceInspectorWindows.insert(deviceName, window);
 }
 
 } // namespace sandlark

@@ -4,6 +4,7 @@
 #include "app/SafariInspecting.h"
 #include "core/Scheduler.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QThreadPool>
@@ -25,7 +26,7 @@ enum class MenuPauses {
 
 // Safari on the Mac, driven through its Develop menu with the accessibility interface: lists the pages
 // Safari can inspect on a simulator device, opens the Web Inspector for one of them and keeps the one
-// inspector window it opened last. Called on the UI thread; every accessibility call that waits on Safari
+// inspector window it opened last, and the last one of each device. Called on the UI thread; every accessibility call that waits on Safari
 // runs on the inspector's own worker thread (one at a time), and its results come back to the UI thread.
 class SafariAXInspector final : public SafariInspecting {
 public:
@@ -40,6 +41,10 @@ public:
 
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_managedInspectorWindow; }
     Task<bool> managedInspectorIsPresent() override;
+    // By the device name as attach() was given it: an attach for one device neither forgets nor closes the
+    // inspector of another, and a new attach for the same device closes and replaces that device's own.
+    std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const override;
+    Task<bool> inspectorIsPresentFor(QString deviceName) override;
     Task<bool> ensureSafariRunning() override;
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
@@ -75,10 +80,14 @@ private:
     // The pause after a press: `shownAtPress` is the look taken with the press.
     Task<void> menuPause(MenuLook look, MenuShown shownAtPress);
     Task<void> closeMenuInBackground(AccessibilityElement developItem);
-    // Presses the page's item in the open menu and waits for its inspector window.
-    Task<void> openInspector(DeviceMenu menu, SafariTarget target, std::optional<AccessibilityElement> previous);
+    // Presses the page's item in the open menu, waits for its inspector window and makes it the device's,
+    // closing the device's previous one.
+    Task<void> openInspector(DeviceMenu menu, SafariTarget target, QString deviceName);
+    Task<bool> isPresent(std::optional<AccessibilityElement> window);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding);
+    // A new window, or `previous` when Safari showed the page in it.
+    Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding,
+                                                      std::optional<AccessibilityElement> previous);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -104,6 +113,8 @@ private:
     Scheduler& m_scheduler;
     MenuPauses m_menuPauses;
     std::optional<AccessibilityElement> m_managedInspectorWindow;
+    // The last successful attach's window of each device, by its name.
+    QHash<QString, AccessibilityElement> m_deviceInspectorWindows;
     // Last: destroying it waits for the accessibility call in flight, which uses the members above.
     QThreadPool m_worker;
 };

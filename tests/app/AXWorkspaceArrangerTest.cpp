@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <utility>
@@ -393,8 +394,228 @@ TEST_P(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)
     EXPECT_EQ(frameOf(iphoneWindow), (Rect{382, 0, 448, 957}));
 }
 
+// A 1440 × 900 screen with 25 points of menu bar, and a larger one to its right.
+const Screen smallLaptop{QStringLiteral("Built-in"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}};
+const Screen sideDisplay{QStringLiteral("Side"), Rect{1440, 0, 1920, 1080}, Rect{1440, 0, 1920, 1055}};
+
+// Three devices in the Simulator, listed so that taking the first title holding a name would give "iPhone 16"
+// the Pro's window, and three inspectors.
+class AXWorkspaceArrangerDevicesTest : public AXWorkspaceArrangerTest {
+protected:
+    void SetUp() override
+    {
+        AXWorkspaceArrangerTest::SetUp();
+        screens.setScreens({smallLaptop});
+        control->setScreen(smallLaptop);
+        proWindow = iphoneWindow;
+        plainWindow = accessibility.createWindow(QStringLiteral("iPhone 16 – iOS 18.2"), {620, 90}, {300, 640});
+        deviceWindows = {plainWindow, proWindow, ipadWindow};
+        accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"),
+                                   QList<AccessibilityElement>{proWindow, plainWindow, ipadWindow});
+        inspectors = {inspector, accessibility.createWindow(QStringLiteral("Web Inspector — plain"), {50, 50},
+                                                            {700, 500}),
+                      accessibility.createWindow(QStringLiteral("Web Inspector — iPad"), {60, 70}, {640, 480})};
+    }
+
+    QList<DeviceWindows> devices() const
+    {
+        return {{QStringLiteral("iPhone 16"), inspectors[0]},
+                {QStringLiteral("iPhone 16 Pro"), inspectors[1]},
+                {QStringLiteral("iPad Air 13-inch (M2)"), inspectors[2]}};
+    }
+    void tileDevices(QList<DeviceWindows> list, const ColumnRatios& ratios = defaultRatios)
+    {
+        runSync(scheduler, arranger.tileDevices(control, std::move(list), ratios));
+    }
+    QList<std::optional<Rect>> framesOf(const QList<AccessibilityElement>& windows) const
+    {
+        QList<std::optional<Rect>> frames;
+        for (const AccessibilityElement& window : windows)
+            frames.append(frameOf(window));
+        return frames;
+    }
+    void setSizes(const QList<Size>& sizes)
+    {
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            accessibility.setAttribute(deviceWindows[i], QStringLiteral("AXSize"), sizes[i]);
+    }
+
+    AccessibilityElement proWindow;
+    AccessibilityElement plainWindow;
+    // In the order of devices().
+    QList<AccessibilityElement> deviceWindows;
+    QList<AccessibilityElement> inspectors;
+};
+
+// Frames split in equal shares carry rounding errors far below a point.
+constexpr double tolerance = 1e-9;
+
+bool inside(const Rect& frame, const Rect& screen)
+{
+    return frame.x >= screen.x - tolerance && frame.y >= screen.y - tolerance
+        && frame.maxX() <= screen.maxX() + tolerance && frame.maxY() <= screen.maxY() + tolerance;
+}
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance
+        && b.y < a.maxY() - tolerance;
+}
+
+TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndRestoredExactly)
+{
+    struct Case {
+        const char* name;
+        QList<Screen> screens;
+        QList<Size> sizes; // of the plain phone, the Pro and the iPad
+        bool inspectorsStacked;
+    };
+    const QList<Case> cases{
+        {"small devices, inspectors beside the row", {smallLaptop}, {{200, 420}, {210, 440}, {220, 400}}, false},
+        {"inspectors below the row", {smallLaptop}, {{280, 600}, {270, 580}, {300, 400}}, false},
+        {"inspectors below the row, second screen unused", {smallLaptop, sideDisplay},
+         {{280, 600}, {270, 580}, {300, 400}}, false},
+        {"tall devices, inspectors on the second screen", {smallLaptop, sideDisplay},
+         {{330, 700}, {320, 710}, {340, 690}}, false},
+        {"tall devices on one screen, inspectors stacked", {smallLaptop}, {{330, 700}, {320, 710}, {340, 690}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens.setScreens(c.screens);
+        setSizes(c.sizes);
+        const QList<std::optional<Rect>> devicesBefore = framesOf(deviceWindows);
+        const QList<std::optional<Rect>> inspectorsBefore = framesOf(inspectors);
+        const std::optional<Rect> controlBefore = control->frame();
+
+        // A second tiling in other ratios must not change what the restore puts back.
+        tileDevices(devices(), ColumnRatios{1, 1, 2});
+        tileDevices(devices());
+
+        QList<std::pair<QString, Rect>> tiled{{QStringLiteral("controls"), *control->frame()}};
+        for (qsizetype i = 0; i < deviceWindows.size(); ++i) {
+            const std::optional<Rect> frame = frameOf(deviceWindows[i]);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->width, c.sizes[i].width) << "device " << i << " keeps its size";
+            EXPECT_EQ(frame->height, c.sizes[i].height) << "device " << i << " keeps its size";
+            if (i > 0) {
+                EXPECT_GT(frame->x, frameOf(deviceWindows[i - 1])->x) << "device " << i << " in the row's order";
+            }
+            tiled.append({QStringLiteral("device %1").arg(i), *frame});
+        }
+        for (qsizetype i = 0; i < inspectors.size(); ++i) {
+            const std::optional<Rect> frame = frameOf(inspectors[i]);
+            ASSERT_TRUE(frame);
+            if (c.inspectorsStacked) {
+                EXPECT_EQ(frame, frameOf(inspectors[0])) << "inspector " << i;
+                if (i > 0)
+                    continue;
+            }
+            tiled.append({QStringLiteral("inspector %1").arg(i), *frame});
+        }
+        for (qsizetype a = 0; a < tiled.size(); ++a) {
+            const bool onAScreen = std::any_of(c.screens.begin(), c.screens.end(), [&](const Screen& screen) {
+                return inside(tiled[a].second, screen.visibleFrame);
+            });
+            EXPECT_TRUE(onAScreen) << tiled[a].first.toStdString();
+            for (qsizetype b = a + 1; b < tiled.size(); ++b)
+                EXPECT_FALSE(overlap(tiled[a].second, tiled[b].second))
+                    << tiled[a].first.toStdString() << " and " << tiled[b].first.toStdString();
+        }
+
+        restore();
+        EXPECT_EQ(framesOf(deviceWindows), devicesBefore);
+        EXPECT_EQ(framesOf(inspectors), inspectorsBefore);
+        EXPECT_EQ(control->frame(), controlBefore);
+    }
+}
+
+TEST_P(AXWorkspaceArrangerDevicesTest, OneDeviceIsTiledExactlyAsTileDoes)
+{
+    tileDevices({{QStringLiteral("iPhone 16 Pro"), inspector}});
+    EXPECT_EQ(control->frameChanges(), (QList<FakeHostWindow::FrameChange>{{Rect{0, 0, 356, 875}, true}}));
+    const std::optional<Rect> device = frameOf(proWindow);
+    const std::optional<Rect> inspectorFrame = frameOf(inspector);
+    restore();
+
+    tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+    EXPECT_EQ(frameOf(proWindow), device);
+    EXPECT_EQ(frameOf(inspector), inspectorFrame);
+    EXPECT_EQ(control->frameChanges()[2], control->frameChanges()[0]);
+}
+
+TEST_P(AXWorkspaceArrangerDevicesTest, FailsWithoutMovingAnythingNamingTheDeviceWithoutAWindow)
+{
+    struct Case {
+        const char* name;
+        QList<AccessibilityElement> shown;
+        QList<DeviceWindows> devices;
+        Kind kind;
+        QString payload;
+    };
+    QList<DeviceWindows> withoutInspector = devices();
+    withoutInspector[2].inspectorWindow = std::nullopt;
+    const QList<Case> cases{
+        // The plain phone's name is in the Pro's title, which the Pro takes: none is left for it.
+        {"two windows for three devices", {proWindow, ipadWindow}, devices(), Kind::simulatorWindowUnavailable,
+         QStringLiteral("iPhone 16")},
+        {"no window", {}, devices(), Kind::simulatorWindowUnavailable, QStringLiteral("iPhone 16")},
+        {"an inspector missing", {proWindow, plainWindow, ipadWindow}, withoutInspector,
+         Kind::inspectorWindowUnavailable, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.setAttribute(simulatorApp, QStringLiteral("AXWindows"), c.shown);
+        try {
+            tileDevices(c.devices);
+            ADD_FAILURE() << "tileDevices did not fail";
+        } catch (const WorkspaceAutomationError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.payload(), c.payload);
+        }
+        expectNothingMoved();
+        for (const AccessibilityElement& window : inspectors + deviceWindows)
+            EXPECT_EQ(accessibility.setCount(window, QStringLiteral("AXPosition")), 0);
+    }
+}
+
+TEST_P(AXWorkspaceArrangerDevicesTest, ADeviceWhoseNameNoTitleHoldsGetsTheFirstWindowNoOtherTook)
+{
+    QList<DeviceWindows> list = devices();
+    list[0].simulatorDeviceName = QStringLiteral("Apple Vision Pro");
+    tileDevices(list);
+    // The Pro and the iPad take their own windows; the first one left is the plain phone's.
+    EXPECT_LT(frameOf(plainWindow)->x, frameOf(proWindow)->x);
+    EXPECT_LT(frameOf(proWindow)->x, frameOf(ipadWindow)->x);
+}
+
+TEST_P(AXWorkspaceArrangerDevicesTest, ATilingOfSeveralDevicesCancelledOrUndoneWhileItLooksMovesNothing)
+{
+    const QList<std::optional<Rect>> before = framesOf(deviceWindows + inspectors);
+    struct Case {
+        const char* name;
+        std::function<void(TaskHandle&, TaskScope&)> interrupt;
+    };
+    const QList<Case> cases{
+        {"cancelled", [](TaskHandle& tiling, TaskScope&) { tiling.cancel(); }},
+        {"restored", [this](TaskHandle&, TaskScope& scope) { scope.spawn(arranger.restore()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskScope scope;
+        TaskHandle tiling = scope.spawn(arranger.tileDevices(control, devices(), defaultRatios));
+        c.interrupt(tiling, scope);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(tiling.isDone());
+        EXPECT_TRUE(control->frameChanges().isEmpty());
+        EXPECT_EQ(framesOf(deviceWindows + inspectors), before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AXWorkspaceArrangerTest, ::testing::ValuesIn(testing::accessibilityBackendKinds()),
                          testing::accessibilityBackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AXWorkspaceArrangerDevicesTest,
+                         ::testing::ValuesIn(testing::accessibilityBackendKinds()), testing::accessibilityBackendName);
 
 } // namespace
 } // namespace sandlark

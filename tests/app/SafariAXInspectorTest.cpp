@@ -601,6 +601,68 @@ TEST_P(SafariAXInspectorTest, ASecondInspectorWindowClosesThePreviousOne)
     EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows[1]);
 }
 
+TEST_P(SafariAXInspectorTest, EachDeviceKeepsItsOwnInspectorWindowAcrossAttaches)
+{
+    const QString pro = QStringLiteral("iPhone 16 Pro");
+    const QString plain = QStringLiteral("iPhone 16");
+    const AccessibilityElement plainMenu = accessibility.createElement();
+    const AccessibilityElement otherPage = accessibility.createElement(QStringLiteral("Other Page"));
+    accessibility.setChildren(plainItem, {plainMenu});
+    accessibility.setChildren(plainMenu, {otherPage});
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    pressOpensInspector(docsPage, QStringLiteral("Web Inspector — Docs"));
+    pressOpensInspector(otherPage, QStringLiteral("Web Inspector — Other"));
+
+    struct Step {
+        QString device;
+        SafariTarget target;
+        // Indices into the windows opened so far: each device's, and those still open.
+        std::optional<qsizetype> proWindow;
+        std::optional<qsizetype> plainWindow;
+        QList<qsizetype> open;
+    };
+    const QList<Step> steps{
+        {pro, homeTarget(), 0, std::nullopt, {0}},
+        // Another device's attach keeps the first device's window, open and known.
+        {plain, {QStringLiteral("0.0|Other Page"), QStringLiteral("Other Page"), {0, 0}}, 0, 1, {0, 1}},
+        // The same device again: only its own window is closed and replaced.
+        {pro, {QStringLiteral("0.1|Docs"), QStringLiteral("Docs"), {0, 1}}, 2, 1, {1, 2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.target.title.toStdString());
+        runSync(scheduler, inspector.attach(step.target, step.device));
+        const auto windowAt = [this](std::optional<qsizetype> index) {
+            return index ? std::optional(openedWindows[*index]) : std::nullopt;
+        };
+        EXPECT_EQ(inspector.inspectorWindowFor(pro), windowAt(step.proWindow));
+        EXPECT_EQ(inspector.inspectorWindowFor(plain), windowAt(step.plainWindow));
+        EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.last()) << "the last attach's window";
+        for (qsizetype i = 0; i < openedWindows.size(); ++i)
+            EXPECT_EQ(accessibility.exists(openedWindows[i]), step.open.contains(i)) << "window " << i;
+    }
+
+    EXPECT_TRUE(runSync(scheduler, inspector.inspectorIsPresentFor(plain)));
+    closeWindow(openedWindows[1]);
+    EXPECT_FALSE(runSync(scheduler, inspector.inspectorIsPresentFor(plain)));
+    EXPECT_TRUE(runSync(scheduler, inspector.inspectorIsPresentFor(pro)));
+    EXPECT_FALSE(inspector.inspectorWindowFor(QStringLiteral("iPad Air")));
+    EXPECT_FALSE(runSync(scheduler, inspector.inspectorIsPresentFor(QStringLiteral("iPad Air"))));
+}
+
+TEST_P(SafariAXInspectorTest, AWindowReusedForTheSameDeviceIsOnlyItsOwn)
+{
+    // Safari showing a device's page in the inspector already open counts for that device only: another
+    // device whose inspector does not come up fails rather than take the first device's window.
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    runSync(scheduler, inspector.attach(homeTarget(), QStringLiteral("iPhone 16 Pro")));
+    EXPECT_EQ(failureOf(inspector.attach({QStringLiteral("0.0|Other Page"), QStringLiteral("Other Page"), {0, 0}},
+                                         QStringLiteral("iPhone 16"))),
+              Kind::inspectorWindowUnavailable);
+    EXPECT_FALSE(inspector.inspectorWindowFor(QStringLiteral("iPhone 16")));
+    EXPECT_EQ(inspector.inspectorWindowFor(QStringLiteral("iPhone 16 Pro")), openedWindows.first());
+    EXPECT_EQ(inspector.managedInspectorWindow(), openedWindows.first());
+}
+
 TEST_P(SafariAXInspectorTest, ReusedInspectorWindowIsKeptAfterTheFullWait)
 {
     pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
