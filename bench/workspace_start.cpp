@@ -15,8 +15,12 @@
 //   that follows it, beside idle_ms, the same meter over an idle event loop of the same length once the
 //   window is gone; monitor_stall_ms: the same over the monitoring alone, from 1 s after `running` on.
 //
-// Usage: bench_workspace_start [runs=7] [pages=1] [extra booted devices=0] [monitoring seconds=10]
+// Usage: bench_workspace_start [--devices N] [--boot-ms M] [runs=7] [pages=1] [extra booted devices=0]
+//                              [monitoring seconds=10]
 // `pages` are the pages open on the started phone once it runs; every extra booted device has three pages.
+// `--devices N` (1 to 4) starts a workspace of that many devices (the phone first), all shut down at first;
+// their floor counts the longest boot and its wait once (the boots run at once), and every device's Simulator
+// launch, address and Develop-menu pauses. `--boot-ms M` makes each boot take that long, as a real one does.
 // The simulated tools are the build tree's (build them with the target sandlark-simtools).
 // With SANDLARK_FIXED_MENU_PAUSES=1 in the environment the menu pauses last their whole fixed length.
 #include "BenchSupport.h"
@@ -44,11 +48,18 @@ using namespace std::chrono_literals;
 // Two walks of the Develop menu, two pauses each.
 constexpr int menuPausesOnThePath = 4;
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
+// The devices of a workspace of several, in its order: the phone first.
+const QStringList workspaceUdids{phoneUdid, QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002"),
+                                 QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003"),
+                                 QStringLiteral("A1B2C3D4-0004-4000-8000-000000000004")};
 
 struct Setup {
     int pages = 1;
     int extraDevices = 0;
     std::chrono::milliseconds monitoring = 10s;
+    int devices = 1;
+    int bootMs = 0;
+    QStringList udids() const { return workspaceUdids.mid(0, devices); }
 };
 
 struct RunResult {
@@ -64,6 +75,7 @@ SimulatedMacState preparedMac(const Setup& setup)
 {
     SimulatedMacState state = SimulatedMacState::defaults();
     state.safariRunning = true;
+    state.bootDelayMilliseconds = setup.bootMs;
     for (int page = 1; page < setup.pages; ++page)
         state.openPage(*state.device(phoneUdid), QStringLiteral("https://example.org/already/open/%1").arg(page));
     const SimulatedDevice phone = *state.device(phoneUdid);
@@ -85,14 +97,14 @@ bool fixedMenuPauses()
     return qEnvironmentVariable("SANDLARK_FIXED_MENU_PAUSES") == QLatin1String("1");
 }
 
-// The menu pauses of the path at the least they can last, timed on this event loop.
-double menuPauseSeconds()
+// The menu pauses of the path at the least they can last, timed on this event loop (once per device).
+double menuPauseSeconds(int devices)
 {
     const std::chrono::milliseconds pause =
         fixedMenuPauses() ? SafariAXInspector::menuPauseLength : SafariAXInspector::menuSettleInterval;
     QElapsedTimer clock;
     clock.start();
-    for (int step = 0; step < menuPausesOnThePath; ++step) {
+    for (int step = 0; step < menuPausesOnThePath * devices; ++step) {
         bool ended = false;
         QTimer::singleShot(pause, [&ended] { ended = true; });
         processEventsUntil([&ended] { return ended; });
@@ -119,8 +131,9 @@ std::optional<double> toolSeconds(const QString& tools, const QString& statePath
 }
 
 // The simulated tools that a start runs, in its order, each run again on its own: the setup check
-// (`xcodebuild -version` beside `xcrun --find simctl` then the runtime list), the boot and its wait, the
-// Simulator's launch beside the device list, and the page's address.
+// (`xcodebuild -version` beside `xcrun --find simctl` then the runtime list), the boot and its wait (of each
+// device at once: the longest counts), the Simulator's launch on each device beside the device list, and the
+// page's address on each device.
 std::optional<double> toolRunSeconds(const QString& tools, const Setup& setup)
 {
     QTemporaryDir directory;
@@ -134,21 +147,32 @@ std::optional<double> toolRunSeconds(const QString& tools, const Setup& setup)
     const std::optional<double> runtimes =
         run("xcrun", {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"),
                       QStringLiteral("runtimes"), QStringLiteral("available")});
-    const std::optional<double> boot = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("boot"), phoneUdid});
-    const std::optional<double> bootStatus =
-        run("xcrun", {QStringLiteral("simctl"), QStringLiteral("bootstatus"), phoneUdid, QStringLiteral("-b")});
-    const std::optional<double> launch =
-        run("open", {QStringLiteral("-a"), QStringLiteral("Simulator"), QStringLiteral("--args"),
-                     QStringLiteral("-CurrentDeviceUDID"), phoneUdid});
     const std::optional<double> devices =
         run("xcrun", {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("-j"), QStringLiteral("devices"),
                       QStringLiteral("available")});
-    const std::optional<double> open = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("openurl"), phoneUdid,
-                                                     QStringLiteral("http://example.com/app")});
-    for (const std::optional<double>& part : {version, find, runtimes, boot, bootStatus, launch, devices, open})
+    for (const std::optional<double>& part : {version, find, runtimes, devices})
         if (!part)
             return std::nullopt;
-    return std::max(*version, *find + *runtimes) + *boot + *bootStatus + std::max(*launch, *devices) + *open;
+    double longestBoot = 0;
+    double launches = 0;
+    double opens = 0;
+    for (const QString& udid : setup.udids()) {
+        const std::optional<double> boot = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("boot"), udid});
+        const std::optional<double> bootStatus =
+            run("xcrun", {QStringLiteral("simctl"), QStringLiteral("bootstatus"), udid, QStringLiteral("-b")});
+        const std::optional<double> launch =
+            run("open", {QStringLiteral("-a"), QStringLiteral("Simulator"), QStringLiteral("--args"),
+                         QStringLiteral("-CurrentDeviceUDID"), udid});
+        const std::optional<double> open = run("xcrun", {QStringLiteral("simctl"), QStringLiteral("openurl"), udid,
+                                                         QStringLiteral("http://example.com/app")});
+        for (const std::optional<double>& part : {boot, bootStatus, launch, open})
+            if (!part)
+                return std::nullopt;
+        longestBoot = std::max(longestBoot, *boot + *bootStatus);
+        launches += *launch;
+        opens += *open;
+    }
+    return std::max(*version, *find + *runtimes) + longestBoot + std::max(launches, *devices) + opens;
 }
 
 // One run of the application: its figures, and how long the stall meter ran.
@@ -176,6 +200,8 @@ std::optional<std::pair<RunResult, double>> runWorkspace(const Setup& setup)
 
     // The person picks the phone and types the address, then clicks Start a moment later.
     coordinator.setSelectedDeviceID(phoneUdid);
+    if (setup.devices > 1)
+        coordinator.setWorkspaceDeviceIDs(setup.udids());
     coordinator.setUrlInput(QStringLiteral("http://example.com/app"));
     processEventsFor(300ms);
     StallMeter stalls;
@@ -227,7 +253,7 @@ std::optional<RunResult> runOnce(const Setup& setup, const QString& tools)
         std::fprintf(stderr, "a simulated tool of the path failed when run on its own\n");
         return std::nullopt;
     }
-    result.floorSeconds = menuPauseSeconds() + *toolRuns;
+    result.floorSeconds = menuPauseSeconds(setup.devices) + *toolRuns;
     return result;
 }
 
@@ -254,11 +280,27 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Sandlark"));
     QCoreApplication::setApplicationName(QStringLiteral("Sandlark"));
 
-    const int runs = std::max(1, argument(argc, argv, 1, 7));
+    // The named options first; the rest are the positional arguments.
     Setup setup;
-    setup.pages = std::max(1, argument(argc, argv, 2, 1));
-    setup.extraDevices = argument(argc, argv, 3, 0);
-    setup.monitoring = std::chrono::seconds(argument(argc, argv, 4, 10));
+    std::vector<char*> positional{argv[0]};
+    for (int index = 1; index < argc; ++index) {
+        const QString word = QString::fromLocal8Bit(argv[index]);
+        const bool named = word == QLatin1String("--devices") || word == QLatin1String("--boot-ms");
+        if (named && index + 1 < argc) {
+            const int value = std::max(0, QString::fromLocal8Bit(argv[++index]).toInt());
+            if (word == QLatin1String("--devices"))
+                setup.devices = std::clamp(value, 1, int(workspaceUdids.size()));
+            else
+                setup.bootMs = value;
+        } else {
+            positional.push_back(argv[index]);
+        }
+    }
+    const int positionalCount = int(positional.size());
+    const int runs = std::max(1, argument(positionalCount, positional.data(), 1, 7));
+    setup.pages = std::max(1, argument(positionalCount, positional.data(), 2, 1));
+    setup.extraDevices = argument(positionalCount, positional.data(), 3, 0);
+    setup.monitoring = std::chrono::seconds(argument(positionalCount, positional.data(), 4, 10));
 
     // The simulated tools the application runs: the build tree's.
     const QString tools = QStringLiteral(SANDLARK_SIMULATED_MAC_BIN);
@@ -295,5 +337,8 @@ int main(int argc, char** argv)
     std::printf("stall_ms median=%.2f worst=%.2f idle_ms median=%.2f worst=%.2f (target at most 16)\n", median(stalls),
                 worst(stalls), median(idleStalls), worst(idleStalls));
     std::printf("monitor_stall_ms median=%.2f worst=%.2f\n", median(monitorStalls), worst(monitorStalls));
+    if (setup.devices > 1 || setup.bootMs > 0)
+        std::printf("devices=%d boot_ms=%d start_s median=%.3f worst=%.3f floor_s median=%.3f worst=%.3f\n",
+                    setup.devices, setup.bootMs, median(starts), worst(starts), median(floors), worst(floors));
     return 0;
 }

@@ -26,8 +26,9 @@ enum class MenuPauses {
 
 // Safari on the Mac, driven through its Develop menu with the accessibility interface: lists the pages
 // Safari can inspect on a simulator device, opens the Web Inspector for one of them and keeps the one
-// inspector window it opened last, and the last one of each device. Called on the UI thread; every accessibility call that waits on Safari
-// runs on the inspector's own worker thread (one at a time), and its results come back to the UI thread.
+// inspector window it opened last, and the last one of each device. Called on the UI thread; every
+// accessibility call that waits on Safari runs on the inspector's own worker thread (one at a time), and its
+// results come back to the UI thread.
 class SafariAXInspector final : public SafariInspecting {
 public:
     // How long a menu gets to show what was pressed open. With the early end the pause stops once the menu

@@ -8,7 +8,7 @@ namespace sandlark {
 namespace {
 
 std::optional<QString> locationText(const WorkspaceCoordinator& coordinator, const QString& deviceID) {
-    if (const std::optional<RouteRun>& run = coordinator.activeRoute(); run && run->deviceID == deviceID) {
+    if (const std::optional<RouteRun>& run = coordinator.activeRoute(); run && run->runsOn(deviceID)) {
         QString text = QStringLiteral("Route of %1 waypoints at %2 m/s")
                            .arg(run->route.waypoints.size())
                            .arg(CoordinateFormatter::decimalString(run->metresPerSecond));

@@ -1,6 +1,7 @@
 #include "app/WorkspaceCoordinator.h"
 
 #include "app/AccessibilityPermission.h"
+#include "app/EndIfCancelled.h"
 #include "app/ErrorTexts.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/DefaultDevice.h"
@@ -83,28 +84,18 @@ bool isPermissionMissing(const std::exception_ptr& error)
     }
 }
 
-// Thrown at a suspension point of a run that was cancelled meanwhile; the run ends without a word.
-struct RunCancelled {};
-
-// `co_await endIfCancelled();` right after a suspension point: a cancelled run goes no further.
-struct EndIfCancelled {
-    bool cancelled = false;
-    bool await_ready() const noexcept { return false; }
-    template <typename Promise> bool await_suspend(std::coroutine_handle<Promise> caller) noexcept
-    {
-        cancelled = caller.promise().cancellation->isCancelled();
-        return false;
-    }
-    void await_resume() const
-    {
-        if (cancelled)
-            throw RunCancelled{};
-    }
-};
-
-EndIfCancelled endIfCancelled()
+// A started device as the list shows it now, while it is listed; booted once the start booted it, whatever a
+// list read before that says.
+SimulatorDevice listedFormOf(const SimulatorDevice& started, const QList<SimulatorDevice>& listed)
 {
-    return {};
+    SimulatorDevice device = started;
+    for (const SimulatorDevice& each : listed) {
+        if (each.udid == device.udid)
+            device = each;
+    }
+    if (started.isBooted())
+        device.state = started.state;
+    return device;
 }
 
 } // namespace
@@ -151,6 +142,7 @@ void WorkspaceCoordinator::relayLocationSignals()
     relay(&WorkspaceLocation::activeRouteChanged, &WorkspaceCoordinator::activeRouteChanged);
     relay(&WorkspaceLocation::savedRoutesChanged, &WorkspaceCoordinator::savedRoutesChanged);
     relay(&WorkspaceLocation::routePositionChanged, &WorkspaceCoordinator::routePositionChanged);
+    relay(&WorkspaceLocation::targetChanged, &WorkspaceCoordinator::locationTargetChanged);
     relay(&WorkspaceLocation::stateChanged, &WorkspaceCoordinator::stateChanged);
 }
 
@@ -199,7 +191,12 @@ QList<SimulatorDevice> WorkspaceCoordinator::devicesInUse() const
 {
     if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
         return workspaceDevices();
-    return {*deviceInUse()};
+    if (!runsSeveral())
+        return {*deviceInUse()};
+    QList<SimulatorDevice> inUse;
+    for (const DeviceRunRef& run : m_deviceRuns)
+        inUse.append(listedFormOf(run->device, m_devices));
+    return inUse;
 }
 
 bool WorkspaceCoordinator::canStart() const
@@ -231,16 +228,7 @@ std::optional<SimulatorDevice> WorkspaceCoordinator::deviceInUse() const
 {
     if (!m_workspaceDevice || m_phase == WorkspacePhase::idle || m_phase == WorkspacePhase::failed)
         return selectedDevice();
-    // As the list shows it now, while it is listed; booted once the start booted it, whatever a list read
-    // before that says.
-    SimulatorDevice device = *m_workspaceDevice;
-    for (const SimulatorDevice& listed : m_devices) {
-        if (listed.udid == device.udid)
-            device = listed;
-    }
-    if (m_workspaceDevice->isBooted())
-        device.state = m_workspaceDevice->state;
-    return device;
+    return listedFormOf(*m_workspaceDevice, m_devices);
 }
 
 QString WorkspaceCoordinator::selectedCoordinateSummary() const
@@ -615,28 +603,17 @@ Task<void> WorkspaceCoordinator::startSteps()
     setOffersSafariRestart(false);
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
-    co_await runStart(*device);
+    const QList<SimulatorDevice> devices = workspaceDevices();
+    if (devices.size() > 1)
+        co_await runStartOnSeveral(devices);
+    else
+        co_await runStart(*device);
 }
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
 {
     m_workspaceDevice = device;
-    moveTo(WorkspacePhase::preflight);
-    setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
-    if (!m_accessibility.isProcessTrusted())
-        throw WorkspaceAutomationError::accessibilityPermissionMissing();
-
-    const WebURL url = URLNormalizer::normalize(m_urlInput);
-    m_activeURL = url;
-    setUrlInput(url.text());
-
-    const bool safariJustStarted = co_await m_safari.ensureSafariRunning();
-    co_await endIfCancelled();
-    const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
-    co_await endIfCancelled();
-    if (!developerFeatures)
-        throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
-    persistProfile();
+    const WebURL url = co_await preflightSteps();
 
     moveTo(WorkspacePhase::booting);
     const bool booted = device.state == QStringLiteral("Booted");
@@ -679,12 +656,36 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await handleTargetDecision(std::move(wait.decision), device, wait.inspectorOpened);
 }
 
+Task<WebURL> WorkspaceCoordinator::preflightSteps()
+{
+    moveTo(WorkspacePhase::preflight);
+    setStatusMessage(QStringLiteral("Checking Xcode, Safari, and permissions"));
+    if (!m_accessibility.isProcessTrusted())
+        throw WorkspaceAutomationError::accessibilityPermissionMissing();
+
+    const WebURL url = URLNormalizer::normalize(m_urlInput);
+    m_activeURL = url;
+    setUrlInput(url.text());
+
+    const bool safariJustStarted = co_await m_safari.ensureSafariRunning();
+    co_await endIfCancelled();
+    const bool developerFeatures = co_await safariDeveloperFeatures(safariJustStarted);
+    co_await endIfCancelled();
+    if (!developerFeatures)
+        throw WorkspaceAutomationError::safariDeveloperFeaturesMissing();
+    persistProfile();
+    co_return url;
+}
+
 Task<void> WorkspaceCoordinator::reloadPage()
 {
     const std::optional<SimulatorDevice> device = deviceInUse();
     if (!device)
         co_return;
-    co_await ownRun(reloadSteps(*device));
+    if (runsSeveral())
+        co_await ownRun(reloadSeveral());
+    else
+        co_await ownRun(reloadSteps(*device));
 }
 
 Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
@@ -731,8 +732,11 @@ Task<void> WorkspaceCoordinator::retileSteps(std::shared_ptr<HostWindow> window,
     std::exception_ptr failure;
     try {
         markWindowsMayBeTiled();
-        co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
-                                 m_profile.columnRatios);
+        if (runsSeveral())
+            co_await tileSeveral(std::move(window));
+        else
+            co_await m_arranger.tile(std::move(window), deviceName, m_safari.managedInspectorWindow(),
+                                     m_profile.columnRatios);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -762,6 +766,7 @@ void WorkspaceCoordinator::returnToIdle()
     spawn(m_arranger.restore());
     m_windowsMayBeTiled = false;
     m_workspaceDevice.reset();
+    forgetDeviceRuns();
     m_knownTargets.clear();
     setCandidateTargets({});
     setInspectedPage(std::nullopt);
@@ -780,7 +785,7 @@ void WorkspaceCoordinator::tellRouteGoesOn()
 {
     if (const std::optional<RouteRun>& route = m_location.activeRoute())
         setStatus(QStringLiteral("Stopped; external apps were left running and the route goes on on ") +
-                      route->deviceName,
+                      route->deviceNames(),
                   std::nullopt);
 }
 
@@ -825,8 +830,10 @@ void WorkspaceCoordinator::setProject(QString name, QList<PageRule> rules)
 
 Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QString deviceName,
                                                                           QList<SafariTarget> previous,
-                                                                          std::optional<WebURL> requestedURL)
+                                                                          std::optional<WebURL> requestedURL,
+                                                                          DeviceRunRef run)
 {
+    QList<SafariTarget>& known = run ? run->knownTargets : m_knownTargets;
     QList<SafariTarget> latest;
     for (int round = 0; round < targetWaitRounds; ++round) {
         const bool cancelled = co_await isCancelled();
@@ -834,8 +841,8 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             co_return TargetWait{};
         // A page the round decides on is pressed in the menu its snapshot opened, saving a walk of the menu.
         std::optional<SafariTargetDecision> decided;
-        SafariTargetChoice choose = [this, &decided, &latest, &previous,
-                                     &requestedURL](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
+        SafariTargetChoice choose = [this, &decided, &latest, &previous, &requestedURL, &known,
+                                     &run](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
             latest = current;
             // Without trust the page could not be pressed: the check below tells why.
             if (!m_accessibility.isProcessTrusted())
@@ -843,11 +850,14 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
             SafariTargetDecision decision = decideTarget(previous, current, requestedURL);
             if (decision.kind() == SafariTargetDecision::Kind::none)
                 return std::nullopt;
-            m_knownTargets = current;
+            known = current;
             decided = decision;
             if (decision.kind() != SafariTargetDecision::Kind::attach)
                 return std::nullopt;
-            setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decision.target()->title);
+            if (run)
+                setDeviceStatus(run, QStringLiteral("attaching Web Inspector"));
+            else
+                setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decision.target()->title);
             return decision.target();
         };
         std::exception_ptr attachFailure;
@@ -878,13 +888,18 @@ Task<WorkspaceCoordinator::TargetWait> WorkspaceCoordinator::waitForTarget(QStri
         co_await sandlark::sleep(m_scheduler, targetWaitPause);
     }
     SafariTargetDecision decision = decideTarget({}, latest, requestedURL);
-    m_knownTargets = latest;
+    known = latest;
     co_return TargetWait{decision, false};
 }
 
 Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
-                                                      bool inspectorOpened)
+                                                      bool inspectorOpened, DeviceRunRef run)
 {
+    if (run) {
+        co_await settleDevice(std::move(decision), inspectorOpened, run);
+        co_await finishSeveral();
+        co_return;
+    }
     switch (decision.kind()) {
     case SafariTargetDecision::Kind::attach:
         if (inspectorOpened)
@@ -904,16 +919,27 @@ Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decis
     }
 }
 
-Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice device, DeviceRunRef run)
 {
-    setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
+    if (run) {
+        setStatusMessage(QStringLiteral("Attaching Web Inspector to %1 on %2").arg(target.title, device.name));
+        setDeviceStatus(run, QStringLiteral("attaching Web Inspector"));
+    } else {
+        setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
+    }
     co_await m_safari.attach(target, device.name);
-    co_await inspectorAttached(std::move(target), std::move(device));
+    co_await inspectorAttached(std::move(target), std::move(device), std::move(run));
 }
 
-Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, SimulatorDevice device, DeviceRunRef run)
 {
     co_await endIfCancelled();
+    if (run) {
+        run->inspectedPage = target;
+        setDeviceStatus(run, QStringLiteral("attached"));
+        co_await finishSeveral();
+        co_return;
+    }
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
@@ -933,15 +959,25 @@ Task<void> WorkspaceCoordinator::chooseInspectorTarget(SafariTarget target)
     // While a run is in flight the choice is stale: that run withdrew it or is about to decide.
     if (!device || m_run)
         co_return;
-    co_await ownRun(chooseSteps(std::move(target), *device));
+    if (!runsSeveral()) {
+        co_await ownRun(chooseSteps(std::move(target), *device));
+        co_return;
+    }
+    // Of several devices, the one the choice was asked about is attached, and no other.
+    const DeviceRunRef run = m_choiceRun;
+    if (!run || m_candidateTargets.isEmpty())
+        co_return;
+    co_await ownRun(chooseSteps(std::move(target), run->device, run));
 }
 
-Task<void> WorkspaceCoordinator::chooseSteps(SafariTarget target, SimulatorDevice device)
+Task<void> WorkspaceCoordinator::chooseSteps(SafariTarget target, SimulatorDevice device, DeviceRunRef run)
 {
     setCandidateTargets({});
+    if (run)
+        run->candidates.clear();
     if (m_phase == WorkspacePhase::running)
         moveTo(WorkspacePhase::attachingInspector);
-    co_await attach(std::move(target), std::move(device));
+    co_await attach(std::move(target), std::move(device), std::move(run));
 }
 
 void WorkspaceCoordinator::startMonitoring(const SimulatorDevice& device)
@@ -962,7 +998,7 @@ Task<void> WorkspaceCoordinator::monitor(QPointer<WorkspaceCoordinator> coordina
         const bool cancelled = co_await isCancelled();
         if (cancelled || coordinator.isNull())
             co_return;
-        co_await coordinator->pollTargets(device);
+        co_await coordinator->pollWorkspace(device);
     }
 }
 
@@ -972,10 +1008,11 @@ bool WorkspaceCoordinator::pollMayAct() const
     return m_phase == WorkspacePhase::running && m_candidateTargets.isEmpty() && !m_run;
 }
 
-Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
+Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device, DeviceRunRef run)
 {
     if (!pollMayAct())
         co_return;
+    QList<SafariTarget>& known = run ? run->knownTargets : m_knownTargets;
     if (!m_accessibility.isProcessTrusted()) {
         // Said, not hidden: without trust every later poll, reload and stop would fail unseen.
         fail(std::make_exception_ptr(WorkspaceAutomationError::accessibilityPermissionMissing()));
@@ -983,23 +1020,27 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         co_return;
     }
     // Read before the snapshot, so that a page to attach to is pressed in the menu the snapshot opened.
-    const bool inspectorPresent = co_await m_safari.managedInspectorIsPresent();
+    bool inspectorPresent = false;
+    if (run)
+        inspectorPresent = co_await m_safari.inspectorIsPresentFor(device.name);
+    else
+        inspectorPresent = co_await m_safari.managedInspectorIsPresent();
     std::optional<SafariTargetDecision> decided;
     std::optional<QList<SafariTarget>> snapshot;
     // The attach is a run from its press on: a start, stop or reload meanwhile stops it as it stops any run.
     std::shared_ptr<CancellationState> attachRun;
-    SafariTargetChoice choose = [this, &decided, &snapshot, &attachRun,
+    SafariTargetChoice choose = [this, &decided, &snapshot, &attachRun, &known, &run, &device,
                                  inspectorPresent](const QList<SafariTarget>& current) -> std::optional<SafariTarget> {
         snapshot = current;
         // A stop (or a reload, or a pending choice) while Safari answered makes this poll stale: acting on it
         // would offer pages or fail a workspace that is no longer running.
         if (!pollMayAct())
             return std::nullopt;
-        decided = decideTarget(inspectorPresent ? m_knownTargets : QList<SafariTarget>{}, current, m_activeURL);
+        decided = decideTarget(inspectorPresent ? known : QList<SafariTarget>{}, current, m_activeURL);
         if (decided->kind() != SafariTargetDecision::Kind::attach)
             return std::nullopt;
         if (inspectorPresent)
-            m_knownTargets = current;
+            known = current;
         attachRun = std::make_shared<CancellationState>();
         m_run = attachRun;
         try {
@@ -1007,7 +1048,13 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the attach goes on from whatever phase the workspace is in.
         }
-        setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decided->target()->title);
+        if (run) {
+            setStatusMessage(
+                QStringLiteral("Attaching Web Inspector to %1 on %2").arg(decided->target()->title, device.name));
+            setDeviceStatus(run, QStringLiteral("attaching Web Inspector"));
+        } else {
+            setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + decided->target()->title);
+        }
         return decided->target();
     };
     std::exception_ptr failure;
@@ -1027,7 +1074,7 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         if (failure)
             co_await ownRun(rethrown(failure));
         else
-            co_await ownRun(inspectorAttached(*decided->target(), device));
+            co_await ownRun(inspectorAttached(*decided->target(), device, run));
         co_return;
     }
     if (failure || !snapshot || !decided || cancelled || !pollMayAct())
@@ -1039,12 +1086,16 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device)
         } catch (const WorkspaceTransitionError&) {
             // Ignored: the decision is handled from whatever phase the run is in.
         }
-        co_await ownRun(handleTargetDecision(*decided, device));
+        co_await ownRun(handleTargetDecision(*decided, device, false, run));
         co_return;
     }
 
-    m_knownTargets = *snapshot;
-    if (decided->kind() == SafariTargetDecision::Kind::ambiguous) {
+    known = *snapshot;
+    if (decided->kind() == SafariTargetDecision::Kind::ambiguous && run) {
+        run->candidates = decided->candidates();
+        offerChoice(run, QStringLiteral("Choose the newest Safari page on ") + device.name,
+                    QStringLiteral("More than one inspectable page appeared."));
+    } else if (decided->kind() == SafariTargetDecision::Kind::ambiguous) {
         setCandidateTargets(decided->candidates());
         setStatus(QStringLiteral("Choose the newest Safari page"),
                   QStringLiteral("More than one inspectable page appeared."));
@@ -1210,6 +1261,7 @@ void WorkspaceCoordinator::fail(std::exception_ptr error)
             // Ignored: the two lines below still report the failure.
         }
     }
+    publishDeviceStatuses();
     showError(std::move(error));
 }
 
@@ -1218,6 +1270,12 @@ void WorkspaceCoordinator::showError(std::exception_ptr error)
     FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
     reportProblem(texts.status, std::move(texts.recovery));
     setStatusDetails(std::move(texts.details));
+}
+
+ErrorTexts WorkspaceCoordinator::plainTexts(const std::exception_ptr& error) const
+{
+    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
+    return {std::move(texts.status), std::move(texts.recovery)};
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)

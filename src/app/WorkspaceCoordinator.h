@@ -4,6 +4,7 @@
 #include "app/SafariInspecting.h"
 #include "app/SystemPreflightProbing.h"
 #include "app/WorkspaceArranging.h"
+#include "app/WorkspaceDeviceRun.h"
 #include "app/WorkspaceLocation.h"
 #include "core/Async.h"
 #include "core/AsyncLatch.h"
@@ -178,6 +179,9 @@ public:
     // The favorite at the selected place (within the recents' tolerance), if any.
     std::optional<StoredLocation> selectedFavorite() const { return m_location.selectedFavorite(); }
     const QList<SafariTarget>& candidateTargets() const { return m_candidateTargets; }
+    // In a workspace of several devices, the device whose page candidateTargets() offers; none otherwise.
+    // Notifies with candidateTargetsChanged().
+    std::optional<QString> candidateDeviceName() const;
     const QList<SetupCheck>& setupChecks() const { return m_setupChecks; }
     bool isCheckingSetup() const { return m_isCheckingSetup; }
 
@@ -231,6 +235,9 @@ public:
     const std::optional<Coordinate>& routePosition() const { return m_location.routePosition(); }
     // A device to send it to, at least two waypoints, and no location action under way.
     bool canStartRoute() const { return m_location.canStartRoute(); }
+    // Where Set Location, Clear, Start Route and Clear Route go: the device in use or every device in use.
+    WorkspaceLocation::Target locationTarget() const { return m_location.target(); }
+    void setLocationTarget(WorkspaceLocation::Target target) { m_location.setTarget(target); }
 
     // --- Written by the views ---
     void setSelectedDeviceID(const std::optional<QString>& deviceID);
@@ -385,6 +392,7 @@ Q_SIGNALS:
     void activeRouteChanged();
     void savedRoutesChanged();
     void routePositionChanged();
+    void locationTargetChanged();
     // After any change of the published or derived state.
     void stateChanged();
     void localDevelopmentChanged();
@@ -399,15 +407,18 @@ private:
     };
     SafariTargetDecision decideTarget(const QList<SafariTarget>& previous, const QList<SafariTarget>& current,
                                       const std::optional<WebURL>& requestedURL) const;
+    // With `run` (one device of several) the pages it learns are that device's, and its line tells of them.
     Task<TargetWait> waitForTarget(QString deviceName, QList<SafariTarget> previous,
-                                   std::optional<WebURL> requestedURL);
+                                   std::optional<WebURL> requestedURL, DeviceRunRef run = nullptr);
     Task<void> handleTargetDecision(SafariTargetDecision decision, SimulatorDevice device,
-                                    bool inspectorOpened = false);
-    Task<void> attach(SafariTarget target, SimulatorDevice device);
+                                    bool inspectorOpened = false, DeviceRunRef run = nullptr);
+    Task<void> attach(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
     // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
-    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device);
+    Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
     void startMonitoring(const SimulatorDevice& device);
-    Task<void> pollTargets(SimulatorDevice device);
+    // One poll of the monitor: of the one device, or of each device of several in turn.
+    Task<void> pollWorkspace(SimulatorDevice device);
+    Task<void> pollTargets(SimulatorDevice device, DeviceRunRef run = nullptr);
     bool pollMayAct() const;
     static Task<void> rethrown(std::exception_ptr failure);
     static Task<void> monitor(QPointer<WorkspaceCoordinator> coordinator, SimulatorDevice device, Scheduler* scheduler);
@@ -415,6 +426,8 @@ private:
 
     // Local development, before the page opens: the wanted certificates, the location permission, the server.
     Task<void> prepareLocalDevelopment(SimulatorDevice device, WebURL url);
+    // What each device gets before the page opens: the wanted certificates and the permission reset.
+    Task<void> prepareDevice(SimulatorDevice device);
     Task<void> addWantedCertificates(SimulatorDevice device);
     Task<void> waitForLocalServer(WebURL url);
     Task<void> restartSafariSteps(SimulatorDevice device);
@@ -434,8 +447,31 @@ private:
     void cancelRunInFlight();
     Task<void> startSteps();
     Task<void> runStart(SimulatorDevice device);
+    // Trust, the address, Safari and its Develop menu: the steps of `preflight`. Gives the address.
+    Task<WebURL> preflightSteps();
     Task<void> reloadSteps(SimulatorDevice device);
-    Task<void> chooseSteps(SafariTarget target, SimulatorDevice device);
+    Task<void> chooseSteps(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
+
+    // A workspace of several devices (WorkspaceCoordinatorDevices.cpp).
+    bool runsSeveral() const { return !m_deviceRuns.isEmpty(); }
+    Task<void> runStartOnSeveral(QList<SimulatorDevice> devices);
+    Task<void> bootDevice(DeviceRunRef run);
+    Task<void> launchSimulatorOnEach();
+    Task<void> openAddressOnEach(WebURL url, bool withFallback);
+    Task<void> reloadSeveral();
+    // The wait for each device's page, one device after the other (the Develop menu is one), then finishSeveral.
+    Task<void> attachEachDevice(WebURL url);
+    // The device's decision without tiling: its inspector opened, its choice kept, or its failure.
+    Task<void> settleDevice(SafariTargetDecision decision, bool inspectorOpened, DeviceRunRef run);
+    // Once every device has its inspector: tiling, running, monitoring; else the next device's choice is asked.
+    Task<void> finishSeveral();
+    Task<void> tileSeveral(std::shared_ptr<HostWindow> window);
+    QList<DeviceWindows> deviceWindows() const;
+    void offerChoice(DeviceRunRef run, const QString& status, const QString& recovery);
+    void setDeviceStatus(const DeviceRunRef& run, QString text);
+    void setEveryDeviceStatus(const QString& text);
+    void publishDeviceStatuses();
+    void forgetDeviceRuns();
     Task<void> retileSteps(std::shared_ptr<HostWindow> window, QString deviceName);
     // Stop without cancelling the run in flight: windows back, the run forgotten, idle.
     void returnToIdle();
@@ -457,6 +493,7 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error) override;
+    ErrorTexts plainTexts(const std::exception_ptr& error) const override;
     void deviceBooted() override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;
@@ -506,6 +543,10 @@ private:
     std::optional<QString> m_selectedDeviceID;
     QStringList m_workspaceDeviceIDs;
     QList<DeviceRunStatus> m_deviceStatuses;
+    // The devices of a workspace of several, in list order, from its start until it stops; empty for one device.
+    QList<DeviceRunRef> m_deviceRuns;
+    // The device candidateTargets() are for, in a workspace of several.
+    DeviceRunRef m_choiceRun;
     QString m_urlInput;
     WorkspacePhase m_phase = WorkspacePhase::idle;
     QString m_statusMessage;

@@ -91,6 +91,15 @@ Task<void> WorkspaceCoordinator::prepareLocalDevelopment(SimulatorDevice device,
     // Another instance or the command line may have changed them since.
     if (m_localDevelopmentRepository)
         setLocalDevelopment(m_localDevelopmentRepository->load());
+    co_await prepareDevice(device);
+    const bool cancelled = co_await isCancelled();
+    if (cancelled)
+        co_return;
+    co_await waitForLocalServer(url);
+}
+
+Task<void> WorkspaceCoordinator::prepareDevice(SimulatorDevice device)
+{
     co_await addWantedCertificates(device);
     const bool cancelled = co_await isCancelled();
     if (cancelled)
@@ -98,11 +107,7 @@ Task<void> WorkspaceCoordinator::prepareLocalDevelopment(SimulatorDevice device,
     if (m_localDevelopment.resetLocationPermissionOnStart) {
         setStatusMessage(QStringLiteral("Resetting Safari's location permission on ") + device.name);
         co_await m_simulator.resetLocationPermission(device.udid, QLatin1String(mobileSafariBundleIdentifier));
-        const bool cancelledMeanwhile = co_await isCancelled();
-        if (cancelledMeanwhile)
-            co_return;
     }
-    co_await waitForLocalServer(url);
 }
 
 Task<void> WorkspaceCoordinator::addWantedCertificates(SimulatorDevice device)

@@ -1,7 +1,9 @@
 #include "app/WorkspaceLocation.h"
 
 #include "app/ErrorTexts.h"
+#include "core/NameList.h"
 #include "core/SamePlace.h"
+#include "core/WhenBoth.h"
 
 #include <QFileInfo>
 
@@ -58,7 +60,43 @@ bool WorkspaceLocation::canStartRoute() const
 
 bool WorkspaceLocation::routeRunsOn(const QString& deviceID) const
 {
-    return m_activeRoute && m_activeRoute->deviceID == deviceID;
+    return m_activeRoute && m_activeRoute->runsOn(deviceID);
+}
+
+void WorkspaceLocation::setTarget(Target target)
+{
+    assign(m_target, target, &WorkspaceLocation::targetChanged);
+}
+
+QList<SimulatorDevice> WorkspaceLocation::targetDevices() const
+{
+    if (m_target == Target::allDevices) {
+        if (QList<SimulatorDevice> devices = m_host.devicesInUse(); !devices.isEmpty())
+            return devices;
+    }
+    if (const std::optional<SimulatorDevice> device = m_host.deviceInUse())
+        return {*device};
+    return {};
+}
+
+QList<SimulatorDevice> WorkspaceLocation::routeClearDevices() const
+{
+    QList<SimulatorDevice> devices;
+    const std::optional<SimulatorDevice> inUse = m_host.deviceInUse();
+    if (m_target == Target::allDevices)
+        devices = targetDevices();
+    else if (inUse && (!m_activeRoute || m_activeRoute->runsOn(inUse->udid)))
+        devices = {*inUse};
+    if (!m_activeRoute || (m_target == Target::deviceInUse && !devices.isEmpty()))
+        return devices;
+    for (const RouteRun::Device& travelling : m_activeRoute->devices) {
+        const bool listed = std::any_of(devices.cbegin(), devices.cend(),
+                                        [&travelling](const SimulatorDevice& device) { return device.udid == travelling.id; });
+        // It travels, so it is booted.
+        if (!listed)
+            devices.append(SimulatorDevice{travelling.id, travelling.name, {}, {}, std::nullopt, true});
+    }
+    return devices;
 }
 
 // --- The selected place, favorites and recents -----------------------------------------------------
@@ -165,54 +203,167 @@ void WorkspaceLocation::changeRoutes(std::function<QList<SavedRoute>(RouteReposi
 
 Task<void> WorkspaceLocation::setLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
-    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
-    if (!device || !coordinate)
-        co_return;
-    setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await bootFirst(*device, QStringLiteral("set its location"));
-        co_await m_simulator.setLocation(device->udid, *coordinate);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        recordRecent(*coordinate);
-        // The device stands at the place now, so a route it travelled has ended.
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        m_host.setStatus(QStringLiteral("Set location on ") + device->name, std::nullopt);
-    }
-    setIsLocationWorking(false);
+    co_await setLocationOnDevices(targetDevices());
 }
 
 Task<void> WorkspaceLocation::clearLocationOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
-    if (!device)
-        co_return;
+    co_await clearLocationOnDevices(targetDevices());
+}
+
+Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::setLocationOnDevices(QList<SimulatorDevice> devices)
+{
+    const std::optional<Coordinate> coordinate = m_selectedCoordinate;
+    if (devices.isEmpty() || !coordinate)
+        co_return QList<DeviceResult>{};
     setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await bootFirst(*device, QStringLiteral("clear its location"));
-        co_await m_simulator.clearLocation(device->udid);
-    } catch (...) {
-        error = std::current_exception();
+    const Send send{Action::setLocation, *coordinate, {}, 0};
+    const QList<Sent> sent = co_await sendToEach(devices, send);
+    const QList<SimulatorDevice> took = succeededOn(sent);
+    if (!took.isEmpty()) {
+        recordRecent(*coordinate);
+        // The devices stand at the place now, so a route they travelled has ended.
+        endRouteOn(took);
     }
-    if (error) {
-        showError(error);
-    } else {
+    const QList<DeviceResult> results = report(sent, QStringLiteral("Set location on "), {});
+    setIsLocationWorking(false);
+    co_return results;
+}
+
+Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::clearLocationOnDevices(QList<SimulatorDevice> devices)
+{
+    if (devices.isEmpty())
+        co_return QList<DeviceResult>{};
+    setIsLocationWorking(true);
+    const Send send{Action::clearLocation, {}, {}, 0};
+    const QList<Sent> sent = co_await sendToEach(devices, send);
+    const QList<SimulatorDevice> took = succeededOn(sent);
+    if (!took.isEmpty()) {
         setSelectedCoordinate(std::nullopt);
         m_host.persistProfile();
         renewMapSelectionID();
-        if (routeRunsOn(device->udid))
-            setActiveRoute(std::nullopt);
-        m_host.setStatus(QStringLiteral("Cleared location on ") + device->name, std::nullopt);
+        endRouteOn(took);
     }
+    const QList<DeviceResult> results = report(sent, QStringLiteral("Cleared location on "), {});
     setIsLocationWorking(false);
+    co_return results;
+}
+
+// --- One action on several devices -----------------------------------------------------------------
+
+QList<SimulatorDevice> WorkspaceLocation::succeededOn(const QList<Sent>& sent)
+{
+    QList<SimulatorDevice> took;
+    for (const Sent& one : sent) {
+        if (one.result.succeeded)
+            took.append(one.result.device);
+    }
+    return took;
+}
+
+Task<WorkspaceLocation::Sent> WorkspaceLocation::sendTo(SimulatorDevice device, Send send)
+{
+    std::exception_ptr error;
+    try {
+        switch (send.action) {
+        case Action::setLocation:
+            co_await bootFirst(device, QStringLiteral("set its location"));
+            co_await m_simulator.setLocation(device.udid, send.coordinate);
+            break;
+        case Action::clearLocation:
+            co_await bootFirst(device, QStringLiteral("clear its location"));
+            co_await m_simulator.clearLocation(device.udid);
+            break;
+        case Action::startRoute:
+            co_await bootFirst(device, QStringLiteral("start the route"));
+            co_await m_simulator.startRoute(device.udid, send.route, send.metresPerSecond);
+            break;
+        case Action::clearRoute:
+            // A route travels on a booted device only: ending it needs no boot.
+            co_await m_simulator.clearLocation(device.udid);
+            break;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return Sent{DeviceResult{device, true, {}, std::nullopt}, nullptr};
+    ErrorTexts texts = m_host.plainTexts(error);
+    co_return Sent{DeviceResult{device, false, std::move(texts.description), std::move(texts.recoverySuggestion)}, error};
+}
+
+Task<QList<WorkspaceLocation::Sent>> WorkspaceLocation::sendToEach(QList<SimulatorDevice> devices, Send send)
+{
+    if (devices.isEmpty())
+        co_return QList<Sent>{};
+    const SimulatorDevice first = devices.takeFirst();
+    if (devices.isEmpty()) {
+        Sent one = co_await sendTo(first, send);
+        co_return QList<Sent>{std::move(one)};
+    }
+    // The first and the rest at once, the rest likewise.
+    auto both = co_await whenBoth(sendTo(first, send), sendToEach(devices, send));
+    QList<Sent> sent{std::move(both.first)};
+    sent += std::move(both.second);
+    co_return sent;
+}
+
+QList<WorkspaceLocation::DeviceResult> WorkspaceLocation::report(const QList<Sent>& sent, const QString& lead,
+                                                                  const QString& tail)
+{
+    QList<DeviceResult> results;
+    QStringList took;
+    QStringList failures;
+    std::optional<QString> recovery;
+    for (const Sent& one : sent) {
+        DeviceResult result = one.result;
+        if (result.succeeded) {
+            result.status = lead + result.device.name + tail;
+            took.append(result.device.name);
+        } else {
+            failures.append(result.device.name + QStringLiteral(": ") + result.status);
+            if (!recovery)
+                recovery = result.recovery;
+        }
+        results.append(std::move(result));
+    }
+    // A device alone keeps the lines it always had.
+    if (sent.size() == 1 && sent.first().error) {
+        showError(sent.first().error);
+        return results;
+    }
+    QString line = took.isEmpty() ? QString() : lead + nameList(took) + tail;
+    if (failures.isEmpty()) {
+        m_host.setStatus(line, std::nullopt);
+        return results;
+    }
+    if (!line.isEmpty())
+        line += QStringLiteral("; ");
+    m_host.reportProblem(line + failures.join(QStringLiteral("; ")), recovery);
+    return results;
+}
+
+void WorkspaceLocation::endRouteOn(const QList<SimulatorDevice>& devices)
+{
+    if (!m_activeRoute)
+        return;
+    RouteRun run = *m_activeRoute;
+    run.devices.removeIf([&devices](const RouteRun::Device& travelling) {
+        return std::any_of(devices.cbegin(), devices.cend(),
+                           [&travelling](const SimulatorDevice& device) { return device.udid == travelling.id; });
+    });
+    if (run.devices.isEmpty())
+        setActiveRoute(std::nullopt);
+    else
+        setActiveRoute(std::move(run));
+}
+
+QList<WorkspaceLocation::DeviceResult> WorkspaceLocation::refusedOn(const QList<SimulatorDevice>& devices) const
+{
+    QList<DeviceResult> results;
+    for (const SimulatorDevice& device : devices)
+        results.append(DeviceResult{device, false, m_host.statusMessage(), std::nullopt});
+    return results;
 }
 
 // --- On another device -----------------------------------------------------------------------------
@@ -524,71 +675,74 @@ bool WorkspaceLocation::routeMayStart(const Route& route, double metresPerSecond
 
 Task<void> WorkspaceLocation::startRouteOnSimulator()
 {
-    const std::optional<SimulatorDevice> device = m_host.deviceInUse();
-    if (!device)
-        co_return;
+    co_await startRouteOnDevices(targetDevices());
+}
+
+Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::startRouteOnDevices(QList<SimulatorDevice> devices)
+{
+    if (devices.isEmpty())
+        co_return QList<DeviceResult>{};
     const double speed = m_routeSpeed;
     if (!routeMayStart(m_routeDraft, speed))
-        co_return;
+        co_return refusedOn(devices);
     // A draft put together by hand can grow past what one command line carries, too.
     const Route route{
         RouteSimplifier::fitWithin(m_routeDraft.waypoints, RouteLimits::maxCommandLineWaypoints).waypoints};
     setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await bootFirst(*device, QStringLiteral("start the route"));
-        co_await m_simulator.startRoute(device->udid, route, speed);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setActiveRoute(RouteRun{device->udid, device->name, route, speed, m_scheduler.now()});
-        m_host.setStatus(QStringLiteral("Route running on %1: %2 at %3")
-                             .arg(device->name, RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)),
-                                  RouteFormatter::speedText(speed)),
-                         std::nullopt);
-    }
+    const Send send{Action::startRoute, {}, route, speed};
+    const QList<Sent> sent = co_await sendToEach(devices, send);
+    QList<RouteRun::Device> took;
+    for (const SimulatorDevice& device : succeededOn(sent))
+        took.append(RouteRun::Device{device.udid, device.name});
+    if (!took.isEmpty())
+        setActiveRoute(RouteRun{took, route, speed, m_scheduler.now()});
+    const QList<DeviceResult> results = report(sent, QStringLiteral("Route running on "),
+           QStringLiteral(": %1 at %2")
+               .arg(RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)), RouteFormatter::speedText(speed)));
     setIsLocationWorking(false);
+    co_return results;
 }
 
 Task<void> WorkspaceLocation::startRouteFromFile(QString path, double metresPerSecond)
 {
+    co_await startRouteFromFileOn(std::move(path), metresPerSecond, targetDevices());
+}
+
+Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::startRouteFromFileOn(QString path,
+                                                                                      double metresPerSecond,
+                                                                                      QList<SimulatorDevice> devices)
+{
     const std::optional<ImportedRoute> imported = co_await readRouteFile(path);
     if (!imported)
-        co_return;
+        co_return refusedOn(devices);
     adoptImportedRoute(*imported, QFileInfo(path).fileName());
     if (!std::isfinite(metresPerSecond) || metresPerSecond < RouteLimits::minSpeed ||
         metresPerSecond > RouteLimits::maxSpeed) {
         routeMayStart(m_routeDraft, metresPerSecond);
-        co_return;
+        co_return refusedOn(devices);
     }
     setRouteSpeed(metresPerSecond);
-    co_await startRouteOnSimulator();
+    QList<DeviceResult> results = co_await startRouteOnDevices(std::move(devices));
+    co_return results;
 }
 
 Task<void> WorkspaceLocation::clearRouteOnSimulator()
 {
-    std::optional<SimulatorDevice> device = m_host.deviceInUse();
-    if (m_activeRoute)
-        device = SimulatorDevice{m_activeRoute->deviceID, m_activeRoute->deviceName, {}, {}, std::nullopt, true};
-    if (!device)
-        co_return;
+    co_await clearRouteOnDevices(routeClearDevices());
+}
+
+Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::clearRouteOnDevices(QList<SimulatorDevice> devices)
+{
+    if (devices.isEmpty())
+        co_return QList<DeviceResult>{};
     setIsLocationWorking(true);
-    std::exception_ptr error;
-    try {
-        co_await m_simulator.clearLocation(device->udid);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        showError(error);
-    } else {
-        setActiveRoute(std::nullopt);
-        m_host.setStatus(QStringLiteral("Cleared route on ") + device->name, std::nullopt);
-    }
+    const Send send{Action::clearRoute, {}, {}, 0};
+    const QList<Sent> sent = co_await sendToEach(devices, send);
+    const QList<SimulatorDevice> took = succeededOn(sent);
+    endRouteOn(took);
+    const QList<DeviceResult> results = report(sent, QStringLiteral("Cleared route on "), {});
     setIsLocationWorking(false);
+    co_return results;
 }
 
 void WorkspaceLocation::followRoute()
@@ -601,11 +755,13 @@ void WorkspaceLocation::followRoute()
     assign(m_routePosition, position, &WorkspaceLocation::routePositionChanged);
     if (m_activeRoute && hasArrived(*m_activeRoute, now)) {
         // Said only while the status line still tells of this route running.
-        const QString running = QStringLiteral("Route running on ") + m_activeRoute->deviceName + QLatin1Char(':');
+        const QString running = QStringLiteral("Route running on ") + m_activeRoute->deviceNames() + QLatin1Char(':');
         if (m_host.statusMessage().startsWith(running))
             m_host.setStatus(
-                QStringLiteral("The route on %1 reached its last waypoint; the device stays there until cleared")
-                    .arg(m_activeRoute->deviceName),
+                QStringLiteral("The route on %1 reached its last waypoint; %2 until cleared")
+                    .arg(m_activeRoute->deviceNames(), m_activeRoute->devices.size() == 1
+                                                           ? QStringLiteral("the device stays there")
+                                                           : QStringLiteral("the devices stay there")),
                 std::nullopt);
         return;
     }

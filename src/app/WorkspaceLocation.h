@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ErrorTexts.h"
 #include "core/Async.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
@@ -49,6 +50,8 @@ public:
         virtual void deviceBooted() = 0;
         // A failure on the status line, told in plain words with what to do about it.
         virtual void showError(std::exception_ptr error) = 0;
+        // The plain words and the advice of showError, for a line that tells of several devices.
+        virtual ErrorTexts plainTexts(const std::exception_ptr& error) const = 0;
         // Saves the profile, the selected place in it.
         virtual void persistProfile() = 0;
 
@@ -91,6 +94,15 @@ public:
     // The coordinate pair of the selection, or "No location will be restored".
     QString selectedCoordinateSummary() const;
 
+    // --- Where the actions go ---
+    // Set Location, Clear, Start Route and Clear Route act on the device in use (the default), or on every
+    // device of the workspace at once.
+    enum class Target { deviceInUse, allDevices };
+    Target target() const { return m_target; }
+    void setTarget(Target target);
+    // The devices those actions go to now, in the workspace's order.
+    QList<SimulatorDevice> targetDevices() const;
+
     // --- Routes ---
     const Route& routeDraft() const { return m_routeDraft; }
     double routeSpeed() const { return m_routeSpeed; }
@@ -102,6 +114,9 @@ public:
     bool canStartRoute() const;
     // Whether the active route runs on the device.
     bool routeRunsOn(const QString& deviceID) const;
+    // The devices Clear Route ends the route on: as targetDevices(), and the active route's own devices
+    // where the device in use does not travel it (or all of them are asked for).
+    QList<SimulatorDevice> routeClearDevices() const;
 
     // --- Asynchronous operations (coroutines; each never fails) ---
     Task<void> resolveLocation(PlaceCompletion completion);
@@ -111,6 +126,28 @@ public:
     Task<void> startRouteOnSimulator();
     Task<void> startRouteFromFile(QString path, double metresPerSecond);
     Task<void> clearRouteOnSimulator();
+
+    // --- The workspace's actions on chosen devices of the workspace, at once ---
+    // What the action did on one device.
+    struct DeviceResult {
+        SimulatorDevice device;
+        bool succeeded = false;
+        // "Set location on iPhone 16", or what went wrong.
+        QString status;
+        std::optional<QString> recovery;
+
+        bool operator==(const DeviceResult&) const = default;
+    };
+    // The selection, the recents, the active route and the status line change as for the devices that took
+    // the action; a failure on one device is told by its name beside the others' success. On one device each
+    // is exactly the action above. A refusal before anything is sent (no waypoints, an unreadable file)
+    // fails on every device with the status line's words. No device (or no place to set): nothing happens.
+    Task<QList<DeviceResult>> setLocationOnDevices(QList<SimulatorDevice> devices);
+    Task<QList<DeviceResult>> clearLocationOnDevices(QList<SimulatorDevice> devices);
+    Task<QList<DeviceResult>> startRouteOnDevices(QList<SimulatorDevice> devices);
+    Task<QList<DeviceResult>> startRouteFromFileOn(QString path, double metresPerSecond,
+                                                   QList<SimulatorDevice> devices);
+    Task<QList<DeviceResult>> clearRouteOnDevices(QList<SimulatorDevice> devices);
 
     // --- On a device other than the workspace's (a command's --device) ---
     // Nothing of the workspace changes: neither its place, its recents, its route nor its status line. The
@@ -158,6 +195,7 @@ Q_SIGNALS:
     void activeRouteChanged();
     void savedRoutesChanged();
     void routePositionChanged();
+    void targetChanged();
     // After any change of the state above.
     void stateChanged();
 
@@ -177,6 +215,31 @@ private:
     bool routeMayStart(const Route& route, double metresPerSecond);
     // Estimates the position again and, until the device arrives, asks to be called once more.
     void followRoute();
+
+    // One device's part of an action sent to several.
+    enum class Action { setLocation, clearLocation, startRoute, clearRoute };
+    struct Send {
+        Action action = Action::setLocation;
+        Coordinate coordinate;
+        Route route;
+        double metresPerSecond = 0;
+    };
+    struct Sent {
+        DeviceResult result;
+        std::exception_ptr error;
+    };
+    Task<Sent> sendTo(SimulatorDevice device, Send send);
+    // Every device at the same time.
+    Task<QList<Sent>> sendToEach(QList<SimulatorDevice> devices, Send send);
+    // The status line after an action: `lead` + the devices that took it + `tail`, and what failed on the
+    // others, each by its device's name. One device: its success as that line, its failure as showError.
+    // Gives each device's result, its success told as that line with its own name.
+    QList<DeviceResult> report(const QList<Sent>& sent, const QString& lead, const QString& tail);
+    static QList<SimulatorDevice> succeededOn(const QList<Sent>& sent);
+    // The active route ends on these devices (it goes on on the others).
+    void endRouteOn(const QList<SimulatorDevice>& devices);
+    // Every device fails with what the status line says (a refusal before anything was sent).
+    QList<DeviceResult> refusedOn(const QList<SimulatorDevice>& devices) const;
 
     // The two lines of the failure.
     void showError(std::exception_ptr error);
@@ -214,6 +277,7 @@ private:
     // Reads route files (waits for one in progress when destroyed).
     QThreadPool m_routeFileReader;
 
+    Target m_target = Target::deviceInUse;
     bool m_isLocationWorking = false;
     std::optional<Coordinate> m_selectedCoordinate;
     QString m_selectedLocationName;

@@ -106,11 +106,20 @@ QJsonValue route(const WorkspaceCoordinator& coordinator)
     const std::optional<RouteRun>& run = coordinator.activeRoute();
     if (!run)
         return QJsonValue::Null;
-    return QJsonObject{{QStringLiteral("udid"), run->deviceID},
-                       {QStringLiteral("deviceName"), run->deviceName},
+    // The first device as a route on one device tells it; a route on several lists them all besides.
+    const RouteRun::Device first = run->devices.value(0);
+    QJsonObject report{{QStringLiteral("udid"), first.id},
+                       {QStringLiteral("deviceName"), first.name},
                        {QStringLiteral("speed"), run->metresPerSecond},
                        {QStringLiteral("waypoints"), run->route.waypoints.size()},
                        {QStringLiteral("lengthMetres"), RouteGeometry::length(run->route.waypoints)}};
+    if (run->devices.size() > 1) {
+        QJsonArray devices;
+        for (const RouteRun::Device& device : run->devices)
+            devices.append(QJsonObject{{QStringLiteral("udid"), device.id}, {QStringLiteral("name"), device.name}});
+        report.insert(QStringLiteral("devices"), devices);
+    }
+    return report;
 }
 
 } // namespace

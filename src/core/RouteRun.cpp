@@ -1,6 +1,9 @@
 #include "core/RouteRun.h"
 
+#include "core/NameList.h"
 #include "core/RouteGeometry.h"
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -15,6 +18,19 @@ double metresCovered(const RouteRun& run, Scheduler::TimePoint now)
 }
 
 } // namespace
+
+bool RouteRun::runsOn(const QString& deviceID) const
+{
+    return std::any_of(devices.cbegin(), devices.cend(), [&deviceID](const Device& device) { return device.id == deviceID; });
+}
+
+QString RouteRun::deviceNames() const
+{
+    QStringList names;
+    for (const Device& device : devices)
+        names.append(device.name);
+    return nameList(names);
+}
 
 std::optional<Coordinate> estimatedPosition(const RouteRun& run, Scheduler::TimePoint now)
 {

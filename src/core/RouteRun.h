@@ -3,20 +3,32 @@
 #include "core/Route.h"
 #include "core/Scheduler.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace sandlark {
 
-// A route the device was sent along: where, at which speed, and when (on the scheduler's clock).
-// The device keeps travelling until its location is cleared; at the last waypoint it stays there.
+// A route the devices were sent along: where, at which speed, and when (on the scheduler's clock).
+// A device keeps travelling until its location is cleared; at the last waypoint it stays there.
 struct RouteRun {
-    QString deviceID;
-    QString deviceName;
+    struct Device {
+        QString id;
+        QString name;
+
+        bool operator==(const Device&) const = default;
+    };
+
+    // The devices that travel it, in the workspace's order: one, or several sent it at once.
+    QList<Device> devices;
     Route route;
     double metresPerSecond = 0;
     Scheduler::TimePoint startedAt{};
+
+    bool runsOn(const QString& deviceID) const;
+    // The devices' names as a sentence says them ("iPhone 16 and iPad Air").
+    QString deviceNames() const;
 
     bool operator==(const RouteRun&) const = default;
 };

@@ -364,28 +364,52 @@ TEST_P(AXWorkspaceArrangerTest, ATilingCancelledOrUndoneWhileItLooksForTheSimula
 
 TEST_P(AXWorkspaceArrangerTest, ARestoreCalledAfterATilingPutsTheWindowsBackAfterItsWrites)
 {
-    const std::optional<Rect> simulatorBefore = frameOf(iphoneWindow);
-    const std::optional<Rect> inspectorBefore = frameOf(inspector);
-    PausingAccessibility paused(backend.api());
-    AXWorkspaceArranger pausedArranger{paused, applications, screens, scheduler};
-    TaskScope scope;
-    // The restore is called while the tiling's first write waits on the worker, its other writes still to come.
-    std::promise<void> restoreCalled;
-    paused.beforeFirstWrite = [&] {
-        scheduler.post([&] {
-            scope.spawn(pausedArranger.restore());
-            restoreCalled.set_value();
-        });
-        restoreCalled.get_future().wait();
+    const AccessibilityElement ipadInspector =
+        accessibility.createWindow(QStringLiteral("Web Inspector — iPad"), {30, 40}, {500, 400});
+    struct Case {
+        const char* name;
+        std::function<Task<void>(AXWorkspaceArranger&)> tiling;
     };
-    const TaskHandle tiling =
-        scope.spawn(pausedArranger.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios));
-    scheduler.runUntilIdle();
+    const QList<Case> cases{
+        {"one device",
+         [this](AXWorkspaceArranger& by) {
+             return by.tile(control, QStringLiteral("iPhone 16 Pro"), inspector, defaultRatios);
+         }},
+        {"two devices",
+         [this, ipadInspector](AXWorkspaceArranger& by) {
+             return by.tileDevices(control,
+                                   {{QStringLiteral("iPhone 16 Pro"), inspector},
+                                    {QStringLiteral("iPad Air"), ipadInspector}},
+                                   defaultRatios);
+         }},
+    };
+    const QList<AccessibilityElement> windows{iphoneWindow, ipadWindow, inspector, ipadInspector};
+    QList<std::optional<Rect>> before;
+    for (const AccessibilityElement& window : windows)
+        before.append(frameOf(window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PausingAccessibility paused(backend.api());
+        AXWorkspaceArranger pausedArranger{paused, applications, screens, scheduler};
+        TaskScope scope;
+        // The restore is called while the tiling's first write waits on the worker, its other writes still to come.
+        std::promise<void> restoreCalled;
+        paused.beforeFirstWrite = [&] {
+            scheduler.post([&] {
+                scope.spawn(pausedArranger.restore());
+                restoreCalled.set_value();
+            });
+            restoreCalled.get_future().wait();
+        };
+        const TaskHandle tiling = scope.spawn(c.tiling(pausedArranger));
+        scheduler.runUntilIdle();
 
-    EXPECT_TRUE(tiling.isDone());
-    EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
-    EXPECT_EQ(frameOf(iphoneWindow), simulatorBefore);
-    EXPECT_EQ(frameOf(inspector), inspectorBefore);
+        EXPECT_TRUE(tiling.isDone());
+        EXPECT_GT(accessibility.setCount(iphoneWindow, QStringLiteral("AXPosition")), 0) << "the tiling wrote";
+        EXPECT_EQ(control->frame(), (Rect{100, 200, 700, 500}));
+        for (qsizetype i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(frameOf(windows[i]), before[i]) << "window " << i;
+    }
 }
 
 TEST_P(AXWorkspaceArrangerTest, ANullControlWindowIsLeftOut)

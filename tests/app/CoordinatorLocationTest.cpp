@@ -323,4 +323,104 @@ TEST_F(CoordinatorBootFirstTest, AFailedBootIsTheActionsFailureAndTheLocationIsN
 }
 
 } // namespace
+// --- A workspace of several devices -------------------------------------------------------------------
+
+class CoordinatorSeveralDevicesLocationTest : public CoordinatorFixture {
+public:
+    // The phone (not booted) and the tablet (booted) in the workspace, the phone in use, a place selected.
+    WorkspaceCoordinator& withBoth()
+    {
+        WorkspaceCoordinator& made = prepare();
+        made.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+        made.selectLocation({48.8584, 2.2945}, QStringLiteral("Eiffel Tower"), true);
+        simulator.clearCalls();
+        clearRecords();
+        return made;
+    }
+};
+
+TEST_F(CoordinatorSeveralDevicesLocationTest, TheDeviceInUseAloneUnlessAllDevicesAreChosen)
+{
+    WorkspaceCoordinator& made = withBoth();
+    EXPECT_EQ(made.locationTarget(), WorkspaceLocation::Target::deviceInUse);
+
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(simulator.calls(), (QStringList{"boot UDID-PHONE", "waitUntilBooted UDID-PHONE", "availableIOSDevices",
+                                              "setLocation UDID-PHONE 48.8584,2.2945"}));
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro");
+
+    int changes = 0;
+    QObject::connect(&made, &WorkspaceCoordinator::locationTargetChanged, &made, [&] { ++changes; });
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    EXPECT_EQ(changes, 1);
+    simulator.clearCalls();
+    simulator.setDelay(Op::setLocation, 2s);
+    const Scheduler::TimePoint before = scheduler.now();
+
+    run(made.setLocationOnSimulator());
+
+    EXPECT_EQ(scheduler.now() - before, 2s) << "both devices take it at the same time";
+    EXPECT_TRUE(simulator.calls().contains("setLocation UDID-PHONE 48.8584,2.2945"));
+    EXPECT_TRUE(simulator.calls().contains("setLocation UDID-TABLET 48.8584,2.2945"));
+    EXPECT_FALSE(simulator.calls().contains("boot UDID-TABLET")) << "the tablet was booted already";
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro and iPad Air");
+    EXPECT_EQ(made.recoveryMessage(), std::nullopt);
+    EXPECT_EQ(made.recents().size(), 1);
+    EXPECT_FALSE(made.isLocationWorking());
+
+    // A workspace of one device: all of them is that one, with its usual line.
+    made.setWorkspaceDeviceIDs({});
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro");
+}
+
+TEST_F(CoordinatorSeveralDevicesLocationTest, AFailureOnOneDeviceIsToldByNameBesideTheOthersSuccess)
+{
+    WorkspaceCoordinator& made = withBoth();
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    simulator.failOn(Op::setLocation, tablet.udid, TestError("location set failed", "retry"));
+
+    const QList<WorkspaceLocation::DeviceResult> results =
+        runSync(scheduler, made.location().setLocationOnDevices(made.location().targetDevices()));
+
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro; iPad Air: location set failed");
+    EXPECT_EQ(made.recoveryMessage(), "retry");
+    EXPECT_TRUE(made.statusShowsProblem());
+    EXPECT_EQ(made.recents().size(), 1) << "the phone took the place";
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].device.udid, phone.udid);
+    EXPECT_TRUE(results[0].succeeded);
+    EXPECT_EQ(results[0].status, "Set location on iPhone 16 Pro");
+    EXPECT_EQ(results[1].device.udid, tablet.udid);
+    EXPECT_FALSE(results[1].succeeded);
+    EXPECT_EQ(results[1].status, "location set failed");
+    EXPECT_EQ(results[1].recovery, "retry");
+
+    // Failing everywhere: each device's failure, and nothing recorded.
+    simulator.failOn(Op::setLocation, phone.udid, TestError("no phone"));
+    made.selectLocation({1, 1}, QStringLiteral("Pin"), false);
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusMessage(), "iPhone 16 Pro: no phone; iPad Air: location set failed");
+    EXPECT_EQ(made.recents().size(), 1);
+}
+
+TEST_F(CoordinatorSeveralDevicesLocationTest, ClearingOnAllDevicesEmptiesTheSelectionOnceOneTookIt)
+{
+    WorkspaceCoordinator& made = withBoth();
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    simulator.failOn(Op::clearLocation, phone.udid, TestError("clear failed"));
+
+    run(made.clearLocationOnSimulator());
+
+    EXPECT_TRUE(simulator.calls().contains("clearLocation UDID-TABLET"));
+    EXPECT_EQ(made.statusMessage(), "Cleared location on iPad Air; iPhone 16 Pro: clear failed");
+    EXPECT_EQ(made.selectedCoordinate(), std::nullopt);
+    EXPECT_EQ(profiles.load().coordinate, std::nullopt);
+
+    simulator.failOn(Op::clearLocation, tablet.udid, TestError("clear failed too"));
+    made.selectLocation({5, 6}, QStringLiteral("Beach"), true);
+    run(made.clearLocationOnSimulator());
+    EXPECT_EQ(made.selectedCoordinate(), (Coordinate{5, 6})) << "no device cleared it";
+}
+
 } // namespace sandlark::testing

@@ -65,7 +65,7 @@ TEST_F(CoordinatorRouteTest, StartingSendsTheDraftAtTheSpeedAndTheStatusLineSays
 
     EXPECT_EQ(simulator.calls(), (QStringList{"startRoute UDID-PHONE 6.0 41.3851,2.1734 41.39,2.17 41.395,2.165"}));
     ASSERT_TRUE(made.activeRoute());
-    EXPECT_EQ(made.activeRoute()->deviceID, "UDID-PHONE");
+    EXPECT_EQ(made.activeRoute()->devices, (QList<RouteRun::Device>{{"UDID-PHONE", "iPhone 16 Pro"}}));
     EXPECT_EQ(made.activeRoute()->route, twoLegs);
     EXPECT_EQ(made.activeRoute()->metresPerSecond, 6);
     EXPECT_EQ(made.activeRoute()->startedAt, before + 2s) << "timed from the moment the device took it";
@@ -360,4 +360,59 @@ TEST_F(CoordinatorRouteTest, AStopEndsTheReadingOfARouteFileWithoutTakingItsRout
 }
 
 } // namespace
+TEST_F(CoordinatorRouteTest, OnAllDevicesEachTravelsItAndTheRecordSaysWhich)
+{
+    WorkspaceCoordinator& made = withDraft();
+    made.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    made.setRouteSpeed(6);
+
+    run(made.startRouteOnSimulator());
+
+    EXPECT_EQ(simulator.calls(), (QStringList{"startRoute UDID-PHONE 6.0 41.3851,2.1734 41.39,2.17 41.395,2.165",
+                                              "startRoute UDID-TABLET 6.0 41.3851,2.1734 41.39,2.17 41.395,2.165"}));
+    ASSERT_TRUE(made.activeRoute());
+    EXPECT_EQ(made.activeRoute()->devices,
+              (QList<RouteRun::Device>{{"UDID-PHONE", "iPhone 16 Pro"}, {"UDID-TABLET", "iPad Air"}}));
+    EXPECT_EQ(made.statusMessage(), "Route running on iPhone 16 Pro and iPad Air: 1.3 km at 6 m/s");
+    EXPECT_TRUE(made.location().routeRunsOn(tablet.udid));
+
+    // A place set on the phone alone ends the route there; the tablet goes on.
+    made.setLocationTarget(WorkspaceLocation::Target::deviceInUse);
+    made.selectLocation({1, 1}, QStringLiteral("Pin"), false);
+    run(made.setLocationOnSimulator());
+    ASSERT_TRUE(made.activeRoute());
+    EXPECT_EQ(made.activeRoute()->devices, (QList<RouteRun::Device>{{"UDID-TABLET", "iPad Air"}}));
+
+    // Clear Route on this device, which no longer travels it: the route ends where it runs.
+    simulator.clearCalls();
+    run(made.clearRouteOnSimulator());
+    EXPECT_EQ(simulator.calls(), (QStringList{"clearLocation UDID-TABLET"}));
+    EXPECT_FALSE(made.activeRoute());
+    EXPECT_EQ(made.statusMessage(), "Cleared route on iPad Air");
+}
+
+TEST_F(CoordinatorRouteTest, OnAllDevicesAFailureLeavesTheRouteOnTheOthers)
+{
+    WorkspaceCoordinator& made = withDraft();
+    made.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    made.setRouteSpeed(6);
+    simulator.failOn(Op::startRoute, phone.udid, TestError("simctl failed", "Boot the device first."));
+
+    run(made.startRouteOnSimulator());
+
+    ASSERT_TRUE(made.activeRoute());
+    EXPECT_EQ(made.activeRoute()->devices, (QList<RouteRun::Device>{{"UDID-TABLET", "iPad Air"}}));
+    EXPECT_EQ(made.statusMessage(), "Route running on iPad Air: 1.3 km at 6 m/s; iPhone 16 Pro: simctl failed");
+    EXPECT_EQ(made.recoveryMessage(), "Boot the device first.");
+
+    // Clear Route on all devices: each of them, none booted for it.
+    simulator.clearCalls();
+    run(made.clearRouteOnSimulator());
+    EXPECT_EQ(simulator.calls(), (QStringList{"clearLocation UDID-PHONE", "clearLocation UDID-TABLET"}));
+    EXPECT_FALSE(made.activeRoute());
+    EXPECT_EQ(made.statusMessage(), "Cleared route on iPhone 16 Pro and iPad Air");
+}
+
 } // namespace sandlark::testing

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 TEST(RouteRun, EstimatedPositionFollowsSpeedAndElapsedTime)
 {
     // Two legs of one degree each along the equator and then north: 111195 m apiece.
-    const RouteRun run{"ABC", "iPhone", Route{{{0, 0}, {0, 1}, {1, 1}}}, 1000, Scheduler::TimePoint{} + 10s};
+    const RouteRun run{{{"ABC", "iPhone"}}, Route{{{0, 0}, {0, 1}, {1, 1}}}, 1000, Scheduler::TimePoint{} + 10s};
     const double leg = RouteGeometry::distance({0, 0}, {0, 1});
     const struct {
         const char* name;
@@ -38,4 +38,15 @@ TEST(RouteRun, EstimatedPositionFollowsSpeedAndElapsedTime)
 TEST(RouteRun, NoPositionWithoutWaypoints)
 {
     EXPECT_FALSE(estimatedPosition(RouteRun{}, Scheduler::TimePoint{} + 1s));
+}
+
+TEST(RouteRun, SaysWhichDevicesTravelIt)
+{
+    const RouteRun one{{{"A", "iPhone 16"}}, Route{}, 1, {}};
+    const RouteRun three{{{"A", "iPhone 16"}, {"B", "iPhone 16 Pro"}, {"C", "iPad Air"}}, Route{}, 1, {}};
+    EXPECT_EQ(one.deviceNames(), "iPhone 16");
+    EXPECT_EQ(three.deviceNames(), "iPhone 16, iPhone 16 Pro and iPad Air");
+    EXPECT_TRUE(three.runsOn("B"));
+    EXPECT_FALSE(one.runsOn("B"));
+    EXPECT_FALSE(RouteRun{}.runsOn(""));
 }

@@ -1,3 +1,4 @@
+#include "app/AXSupport.h"
 #include "app/AXWorkspaceArranger.h"
 #include "app/SafariAXInspector.h"
 #include "app/WorkspaceAutomationError.h"
@@ -5,6 +6,8 @@
 #include "support/FakeHostWindow.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
+
+#include <algorithm>
 
 namespace sandlark {
 namespace {
@@ -83,6 +86,119 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, ASimulatorThatIsNotRunningIsReported)
         EXPECT_EQ(error.description(), QStringLiteral("The Simulator window for iPhone 16 Pro could not be found."));
     }
     EXPECT_TRUE(control->frameChanges().isEmpty());
+}
+
+// A 1440 × 900 screen with 25 points of menu bar, and a larger one to its right.
+const SimulatedScreen smallLaptop{QStringLiteral("Built-in"), {0, 0, 1440, 900}, {0, 0, 1440, 875}};
+const SimulatedScreen sideDisplay{QStringLiteral("Side"), {1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}};
+const QString iPhone = QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002");
+const QString iPad = QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003");
+
+constexpr double tolerance = 1e-9;
+
+bool inside(const Rect& frame, const Rect& screen)
+{
+    return frame.x >= screen.x - tolerance && frame.y >= screen.y - tolerance
+        && frame.maxX() <= screen.maxX() + tolerance && frame.maxY() <= screen.maxY() + tolerance;
+}
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance
+        && b.y < a.maxY() - tolerance;
+}
+
+TEST_F(AXWorkspaceArrangerIntegrationTest, ThreeAttachedDevicesAreTiledApartOnOneOrTwoScreensAndPutBack)
+{
+    change([](SimulatedMacState& s) {
+        for (const QString& udid : {iPhone, iPad}) {
+            s.device(udid)->state = QStringLiteral("Booted");
+            s.device(udid)->shownInSimulator = true;
+        }
+        s.openPage(*s.device(iPhone), QStringLiteral("https://example.com/phone"));
+        s.openPage(*s.device(iPad), QStringLiteral("https://example.com/tablet"));
+    });
+    // The first device was attached by the fixture.
+    const QStringList names{QStringLiteral("iPhone 16 Pro"), QStringLiteral("iPhone 16"),
+                            QStringLiteral("iPad Air 11-inch (M2)")};
+    for (const QString& name : names.mid(1)) {
+        const QList<SafariTarget> targets = runSync(scheduler, inspector.snapshotTargets(name));
+        ASSERT_EQ(targets.size(), 1) << name.toStdString();
+        runSync(scheduler, inspector.attach(targets.first(), name));
+    }
+    QList<DeviceWindows> devices;
+    for (const QString& name : names) {
+        ASSERT_TRUE(inspector.inspectorWindowFor(name)) << name.toStdString();
+        devices.append({name, inspector.inspectorWindowFor(name)});
+    }
+    ASSERT_EQ(state().inspectorWindows.size(), 3) << "one inspector per device, none closed";
+
+    struct Case {
+        const char* name;
+        QList<SimulatedScreen> screens;
+        QList<Size> sizes; // the Simulator's windows, in the devices' order
+        bool inspectorsStacked;
+    };
+    const QList<Size> halfSize{{201, 437}, {197, 426}, {410, 590}};
+    const QList<Size> tall{{300, 650}, {290, 630}, {420, 640}};
+    const QList<Case> cases{
+        {"inspectors below the row", {smallLaptop}, halfSize, false},
+        {"inspectors below the row, second screen unused", {smallLaptop, sideDisplay}, halfSize, false},
+        {"inspectors on the second screen", {smallLaptop, sideDisplay}, tall, false},
+        {"inspectors stacked below the row", {smallLaptop}, tall, true},
+    };
+    const QList<QString> udids{iPhonePro, iPhone, iPad};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        change([&c, &udids](SimulatedMacState& s) {
+            s.screens = c.screens;
+            for (qsizetype i = 0; i < udids.size(); ++i)
+                s.device(udids[i])->windowSize = c.sizes[i];
+        });
+        control->setScreen(SimulatedScreenList(store).screens().first());
+        const SimulatedMacState before = state();
+
+        runSync(scheduler, arranger.tileDevices(control, devices, ColumnRatios{}));
+
+        const SimulatedMacState tiled = state();
+        const double top = c.screens.first().frame.maxY(); // flips the state's top-left coordinates
+        QList<std::pair<QString, Rect>> frames{{QStringLiteral("controls"), *control->frame()}};
+        for (qsizetype i = 0; i < udids.size(); ++i) {
+            const SimulatedDevice& device = *tiled.device(udids[i]);
+            EXPECT_EQ(device.windowSize, c.sizes[i]) << names[i].toStdString() << " keeps its size";
+            const Point at = device.windowPosition;
+            const Size size = device.windowSize;
+            frames.append({names[i], Rect{at.x, top - at.y - size.height, size.width, size.height}});
+        }
+        for (qsizetype i = 0; i < tiled.inspectorWindows.size(); ++i) {
+            const SimulatedInspectorWindow& window = tiled.inspectorWindows[i];
+            if (c.inspectorsStacked && i > 0) {
+                EXPECT_EQ(window.position, tiled.inspectorWindows.first().position);
+                EXPECT_EQ(window.size, tiled.inspectorWindows.first().size);
+                continue;
+            }
+            frames.append({window.title, Rect{window.position.x, top - window.position.y - window.size.height,
+                                              window.size.width, window.size.height}});
+        }
+        for (qsizetype a = 0; a < frames.size(); ++a) {
+            const bool onAScreen = std::any_of(c.screens.begin(), c.screens.end(), [&](const SimulatedScreen& screen) {
+                return inside(frames[a].second, screen.visibleFrame);
+            });
+            EXPECT_TRUE(onAScreen) << frames[a].first.toStdString();
+            for (qsizetype b = a + 1; b < frames.size(); ++b)
+                EXPECT_FALSE(overlap(frames[a].second, frames[b].second))
+                    << frames[a].first.toStdString() << " and " << frames[b].first.toStdString();
+        }
+
+        runSync(scheduler, arranger.restore());
+        const SimulatedMacState restored = state();
+        EXPECT_EQ(control->frame(), (Rect{200, 300, 640, 480}));
+        for (const QString& udid : udids) {
+            EXPECT_EQ(restored.device(udid)->windowPosition, before.device(udid)->windowPosition);
+            EXPECT_EQ(restored.device(udid)->windowSize, before.device(udid)->windowSize);
+        }
+        EXPECT_EQ(restored.inspectorWindows, before.inspectorWindows);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace sandlark;
@@ -170,6 +171,61 @@ TEST_F(SimulatedDesktopTest, PressingAPageOpensItsInspectorWindowAndClosesTheMen
     EXPECT_EQ(inspectorWindows(), windows);
     ASSERT_TRUE(press(openPageItem(QStringLiteral("iPhone 16 Pro"), QStringLiteral("Shop"))));
     EXPECT_EQ(inspectorWindows().size(), 2);
+}
+
+TEST_F(SimulatedDesktopTest, SeveralBootedDevicesEachHaveTheirOwnWindowSubmenuAndInspector) {
+    const QString iPad = QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003");
+    change([&iPad](SimulatedMacState& s) {
+        s.simulatorRunning = true;
+        s.device(iPad)->state = QStringLiteral("Booted");
+        s.openPage(*s.device(iPhone), QStringLiteral("https://example.com/phone"));
+        s.openPage(*s.device(iPad), QStringLiteral("https://example.com/tablet"));
+        for (const QString& udid : {iPhonePro, iPhone, iPad})
+            s.device(udid)->shownInSimulator = true;
+    });
+    struct Device {
+        QString name;
+        QString page; // a page only this device shows
+    };
+    const QList<Device> devices{{QStringLiteral("iPhone 16 Pro \u2014"), QStringLiteral("example.com/docs/intro")},
+                                {QStringLiteral("iPhone 16 \u2014"), QStringLiteral("example.com/phone")},
+                                {QStringLiteral("iPad Air"), QStringLiteral("example.com/tablet")}};
+
+    const QList<AccessibilityElement> windows = list(application("com.apple.iphonesimulator"), "AXWindows");
+    ASSERT_EQ(windows.size(), 3);
+    QList<Point> positions;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(label(windows[i]).startsWith(devices[i].name.section(QStringLiteral(" \u2014"), 0, 0)))
+            << label(windows[i]).toStdString();
+        const auto position = ax.copyAttributeValue(windows[i], QStringLiteral("AXPosition"));
+        ASSERT_TRUE(position);
+        positions.append(std::get<Point>(*position));
+    }
+    for (qsizetype a = 0; a < positions.size(); ++a)
+        for (qsizetype b = a + 1; b < positions.size(); ++b)
+            EXPECT_NE(positions[a], positions[b]) << "windows " << a << " and " << b << " at one place";
+
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.name.toStdString());
+        QStringList others;
+        for (const Device& other : devices)
+            if (other.page != device.page)
+                others.append(other.page);
+        const QStringList items = labels(deviceMenu(device.name));
+        EXPECT_TRUE(items.contains(device.page)) << items.join(QLatin1Char('|')).toStdString();
+        for (const QString& page : others)
+            EXPECT_FALSE(items.contains(page)) << page.toStdString();
+        ASSERT_TRUE(press(openPageItem(device.name, device.page)));
+    }
+    const QList<AccessibilityElement> inspectors = inspectorWindows();
+    ASSERT_EQ(inspectors.size(), 3) << "one inspector per device";
+    QSet<QString> titles;
+    for (const AccessibilityElement& window : inspectors)
+        titles.insert(label(window));
+    EXPECT_EQ(titles,
+              (QSet<QString>{QStringLiteral("Web Inspector \u2014 iPad Air 11-inch (M2) \u2014 example.com/tablet"),
+                             QStringLiteral("Web Inspector \u2014 iPhone 16 \u2014 example.com/phone"),
+                             QStringLiteral("Web Inspector \u2014 iPhone 16 Pro \u2014 example.com/docs/intro")}));
 }
 
 TEST_F(SimulatedDesktopTest, MenuItemsCannotBePressedWhileTheirMenuIsClosed) {

@@ -235,6 +235,22 @@ TEST_F(SimulatedMacStoreTest, FramesAreKeptWithinASaneRange)
     EXPECT_EQ(state.devices.first().windowSize, (Size{402, limit}));
 }
 
+TEST_F(SimulatedMacStoreTest, DevicesReadWithoutAWindowPositionStandApart)
+{
+    writeFile(R"({
+        "devices": [{"udid": "A", "name": "iPhone 16", "runtime": "com.apple.CoreSimulator.SimRuntime.iOS-18-2"},
+                    {"udid": "B", "name": "iPhone 16 Pro", "runtime": "com.apple.CoreSimulator.SimRuntime.iOS-18-2",
+                     "windowPosition": {"x": 10, "y": 20}},
+                    {"udid": "C", "name": "iPad Air", "runtime": "com.apple.CoreSimulator.SimRuntime.iOS-18-2"}]
+    })");
+    const SimulatedMacState state = SimulatedMacStore(path()).read();
+    ASSERT_EQ(state.devices.size(), 3);
+    EXPECT_EQ(state.devices[0].windowPosition, SimulatedMacState::defaultWindowPosition(0));
+    EXPECT_EQ(state.devices[1].windowPosition, (Point{10, 20})) << "a position given is kept";
+    EXPECT_EQ(state.devices[2].windowPosition, SimulatedMacState::defaultWindowPosition(2));
+    EXPECT_NE(state.devices[0].windowPosition, state.devices[2].windowPosition);
+}
+
 TEST_F(SimulatedMacStoreTest, FramesSetThroughAccessibilityAreKeptWithinTheRangeToo)
 {
     SimulatedMacStore store(path());

@@ -3,6 +3,7 @@
 #include "app/WorkspaceArranging.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <exception>
 
@@ -19,6 +20,19 @@ public:
         std::optional<AccessibilityElement> inspectorWindow;
         ColumnRatios ratios;
     };
+    // A tiling of several devices: their names and inspectors in the order given.
+    struct DevicesTiling {
+        HostWindow* controlWindow = nullptr;
+        QList<DeviceWindows> devices;
+        ColumnRatios ratios;
+        QStringList deviceNames() const
+        {
+            QStringList names;
+            for (const DeviceWindows& device : devices)
+                names.append(device.simulatorDeviceName);
+            return names;
+        }
+    };
 
     explicit FakeArranger(Scheduler& scheduler) : m_scheduler(scheduler) {}
 
@@ -28,6 +42,7 @@ public:
 
     // Successful tilings only.
     const QList<Tiling>& tilings() const { return m_tilings; }
+    const QList<DevicesTiling>& devicesTilings() const { return m_devicesTilings; }
     int tileAttempts() const { return m_attempts; }
     int restores() const { return m_restores; }
 
@@ -46,6 +61,21 @@ public:
             std::rethrow_exception(m_tileFailure);
         m_tilings.append({controlWindow.get(), simulatorDeviceName, inspectorWindow, ratios});
     }
+    // Takes its time and fails as tile() does.
+    Task<void> tileDevices(std::shared_ptr<HostWindow> controlWindow, QList<DeviceWindows> devices,
+                           ColumnRatios ratios) override
+    {
+        ++m_attempts;
+        if (m_tileDelay > Scheduler::Duration::zero()) {
+            co_await sleepIgnoringCancellation(m_scheduler, m_tileDelay);
+            const bool cancelled = co_await isCancelled();
+            if (cancelled)
+                co_return;
+        }
+        if (m_tileFailure)
+            std::rethrow_exception(m_tileFailure);
+        m_devicesTilings.append({controlWindow.get(), devices, ratios});
+    }
     Task<void> restore() override
     {
         ++m_restores;
@@ -57,6 +87,7 @@ private:
     Scheduler::Duration m_tileDelay{};
     std::exception_ptr m_tileFailure;
     QList<Tiling> m_tilings;
+    QList<DevicesTiling> m_devicesTilings;
     int m_attempts = 0;
     int m_restores = 0;
 };

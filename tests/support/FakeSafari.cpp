@@ -58,6 +58,33 @@ Task<bool> FakeSafari::managedInspectorIsPresent()
     co_return m_inspectorWindow&& m_inspectorPresent;
 }
 
+void FakeSafari::closeInspector()
+{
+    closeInspector(m_inspectorDevice);
+}
+
+void FakeSafari::closeInspector(const QString& deviceName)
+{
+    if (const auto found = m_deviceInspectors.find(deviceName); found != m_deviceInspectors.end())
+        found->second.present = false;
+    if (deviceName == m_inspectorDevice)
+        m_inspectorPresent = false;
+}
+
+std::optional<AccessibilityElement> FakeSafari::inspectorWindowFor(const QString& deviceName) const
+{
+    const auto found = m_deviceInspectors.find(deviceName);
+    if (found == m_deviceInspectors.end())
+        return std::nullopt;
+    return found->second.window;
+}
+
+Task<bool> FakeSafari::inspectorIsPresentFor(QString deviceName)
+{
+    const auto found = m_deviceInspectors.find(deviceName);
+    co_return found != m_deviceInspectors.end() && found->second.present;
+}
+
 Task<QList<SafariTarget>> FakeSafari::snapshotTargets(QString deviceName)
 {
     if (m_onSnapshot)
@@ -74,6 +101,8 @@ Task<void> FakeSafari::attach(SafariTarget target, QString deviceName)
     const quint64 hash = m_nextWindow++;
     m_inspectorWindow = AccessibilityElement(std::make_shared<quint64>(hash), hash);
     m_inspectorPresent = true;
+    m_inspectorDevice = deviceName;
+    m_deviceInspectors.insert_or_assign(deviceName, DeviceInspector{*m_inspectorWindow, true});
 }
 
 Task<QList<SafariTarget>> FakeSafari::snapshotThenAttach(QString deviceName, SafariTargetChoice choose)

@@ -43,8 +43,10 @@ public:
     // pages while a wait polls.
     void setOnSnapshot(std::function<void(int)> onSnapshot) { m_onSnapshot = std::move(onSnapshot); }
 
-    // The user closes the managed inspector window.
-    void closeInspector() { m_inspectorPresent = false; }
+    // The user closes the managed inspector window (the one the last attach opened).
+    void closeInspector();
+    // The user closes the inspector window of that device.
+    void closeInspector(const QString& deviceName);
 
     const QStringList& calls() const { return m_calls; }
     int callCount(const QString& prefix) const;
@@ -58,6 +60,9 @@ public:
     // SafariInspecting
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_inspectorWindow; }
     Task<bool> managedInspectorIsPresent() override;
+    // One inspector window per device: each attach opens a window of its own for its device.
+    std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const override;
+    Task<bool> inspectorIsPresentFor(QString deviceName) override;
     Task<bool> ensureSafariRunning() override;
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
@@ -82,6 +87,12 @@ private:
     int m_snapshots = 0;
     std::optional<AccessibilityElement> m_inspectorWindow;
     bool m_inspectorPresent = false;
+    QString m_inspectorDevice;
+    struct DeviceInspector {
+        AccessibilityElement window;
+        bool present = true;
+    };
+    std::map<QString, DeviceInspector> m_deviceInspectors;
     quint64 m_nextWindow = 1;
     QStringList m_calls;
     QList<SafariTarget> m_attached;

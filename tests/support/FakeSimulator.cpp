@@ -20,6 +20,10 @@ Task<void> FakeSimulator::perform(Operation operation, QString line)
                                        delay == m_delays.end() ? Scheduler::Duration::zero() : delay->second);
     if (const auto failure = m_failures.find(operation); failure != m_failures.end())
         std::rethrow_exception(failure->second);
+    // Every line names the device second ("setLocation <udid> ...").
+    const auto onDevice = m_deviceFailures.find({operation, line.section(QLatin1Char(' '), 1, 1)});
+    if (onDevice != m_deviceFailures.end())
+        std::rethrow_exception(onDevice->second);
 }
 
 Task<QList<SimulatorDevice>> FakeSimulator::availableIOSDevices()

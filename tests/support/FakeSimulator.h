@@ -40,6 +40,11 @@ public:
         setFailure(operation, std::make_exception_ptr(std::move(error)));
     }
     void succeed(Operation operation) { setFailure(operation, nullptr); }
+    // Every later call of the operation on that device throws this error.
+    template <typename E> void failOn(Operation operation, const QString& udid, E error)
+    {
+        m_deviceFailures[{operation, udid}] = std::make_exception_ptr(std::move(error));
+    }
     // How long the operation takes, in the scheduler's time.
     void setDelay(Operation operation, Scheduler::Duration delay) { m_delays[operation] = delay; }
     // Runs when a call of the operation begins, with the call's line.
@@ -79,6 +84,7 @@ private:
     Scheduler& m_scheduler;
     QList<SimulatorDevice> m_devices;
     std::map<Operation, std::exception_ptr> m_failures;
+    std::map<std::pair<Operation, QString>, std::exception_ptr> m_deviceFailures;
     std::map<Operation, Scheduler::Duration> m_delays;
     std::function<void(const QString&)> m_onCall;
     std::function<void(const QString&, const QString&)> m_onOpenURL;

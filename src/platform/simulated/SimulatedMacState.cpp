@@ -197,6 +197,18 @@ private:
             target.insert(it.key(), it.value().toString());
         }
     }
+    // Each device's window first stands at its place's default position, which its own member may replace.
+    void convert(const QJsonValue& value, const char* key, QList<SimulatedDevice>& target) const {
+        if (!value.isArray())
+            fail(key);
+        target.clear();
+        for (const QJsonValue& element : value.toArray()) {
+            SimulatedDevice device;
+            device.windowPosition = SimulatedMacState::defaultWindowPosition(target.size());
+            convert(element, key, device);
+            target.append(std::move(device));
+        }
+    }
     template <typename T> void convert(const QJsonValue& value, const char* key, QList<T>& target) const {
         if (!value.isArray())
             fail(key);
@@ -407,10 +419,14 @@ SimulatedMacState SimulatedMacState::defaults() {
                    QStringLiteral("Apple-Watch-Series-10-46mm")),
     };
     for (qsizetype i = 0; i < state.devices.size(); ++i) {
-        state.devices[i].windowPosition = {double(400 + 30 * i), double(80 + 30 * i)};
+        state.devices[i].windowPosition = defaultWindowPosition(i);
         state.devices[i].windowSize = {402, 874};
     }
     return state;
+}
+
+Point SimulatedMacState::defaultWindowPosition(qsizetype index) {
+    return {double(400 + 30 * index), double(80 + 30 * index)};
 }
 
 SimulatedMacState SimulatedMacState::fromJson(const QByteArray& json) {

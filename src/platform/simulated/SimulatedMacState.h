@@ -76,7 +76,9 @@ struct SimulatedDevice {
     QStringList locationPermissions;
     // The arguments of the last `simctl status_bar … override` ("--time", "9:41", …), until cleared.
     QStringList statusBarOverrides;
-    Point windowPosition;          // accessibility coordinates (top-left origin)
+    // Accessibility coordinates (top-left origin). Read without one, a device stands where its place in the
+    // list puts it (defaultWindowPosition), so that the devices' windows never all sit at one place.
+    Point windowPosition;
     Size windowSize;
     bool operator==(const SimulatedDevice&) const = default;
 };
@@ -185,6 +187,9 @@ struct SimulatedMacState {
     std::optional<SimulatedFault> takeFault(const QString& command);
 
     static QString defaultPageTitle(const QString& url);
+    // Where the window of the device at that place in the list stands unless told: one step down and right of
+    // the one before, as the Simulator places windows it opens.
+    static Point defaultWindowPosition(qsizetype index);
 
     static constexpr auto commandLineToolsDirectory = "/Library/Developer/CommandLineTools";
     // Whether the selected developer folder is an Xcode's (and Xcode is installed).

@@ -169,7 +169,7 @@ void RouteControls::showState()
 
     const std::optional<RouteRun>& run = m_coordinator.activeRoute();
     m_running->setText(run ? QStringLiteral("Travelling on %1 at %2")
-                                 .arg(run->deviceName, RouteFormatter::speedText(run->metresPerSecond))
+                                 .arg(run->deviceNames(), RouteFormatter::speedText(run->metresPerSecond))
                            : QString());
     m_running->setVisible(run.has_value());
 
