@@ -204,6 +204,18 @@ TEST_F(WorkspaceDeviceListTest, TheFooterHasALineForTheDevicesOfASeveralDeviceWo
     startRunning();
     EXPECT_FALSE(shown("deviceStatusLabel")) << "one device: the footer as it always was";
     EXPECT_EQ(find<QLabel>("deviceStatusLabel")->textFormat(), Qt::PlainText);
+
+    coordinator->stopWorkspace();
+    coordinator->setWorkspaceDeviceIDs({tablet.udid, phone.udid});
+    coordinator->requestStartWorkspace();
+    scheduler.runUntil([this] { return coordinator->phase() == WorkspacePhase::running; }, std::chrono::seconds(60));
+    settle();
+    ASSERT_EQ(coordinator->phase(), WorkspacePhase::running);
+    EXPECT_TRUE(shown("deviceStatusLabel"));
+    EXPECT_EQ(labelText("deviceStatusLabel"), "iPad Air: running · iPhone 16 Pro: running");
+    coordinator->stopWorkspace();
+    settle();
+    EXPECT_FALSE(shown("deviceStatusLabel")) << "only while it runs";
 }
 
 } // namespace
