@@ -82,16 +82,19 @@ const QList<CommandHelp>& CommandHelp::all()
                         "the state file.\n\nOptions:\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("when every check passes"))},
         {QStringLiteral("location"),
-         QStringLiteral("location set LAT,LON [--device D]\n"
-                        "location clear [--device D]\n"
-                        "location route FILE [--speed M/S] [--device D]"),
+         QStringLiteral("location set LAT,LON [--device D]... [--all]\n"
+                        "location clear [--device D]... [--all]\n"
+                        "location route FILE [--speed M/S] [--device D]... [--all]"),
          QStringLiteral("set, clear, or move the simulated position along a route"),
          QStringLiteral("  location set LAT,LON     set the simulated position (degrees: -90 to 90, -180 to 180)\n"
                         "  location clear           clear it\n"
                         "  location route FILE      move the device along a GPX or GeoJSON route\n\n"
                         "Without --device they act on the workspace's device; with it on that device only (the\n"
-                        "workspace keeps its own). Needs a running window.\n\nOptions:\n") +
+                        "workspace keeps its own). --device again names more devices, all at once; --all acts on\n"
+                        "every device of the workspace. Each device is told apart in the reply: one that fails\n"
+                        "does not hide the others that took it. Needs a running window.\n\nOptions:\n") +
              deviceOption +
+             QStringLiteral("  --all            every device of the workspace (not with --device)\n") +
              QStringLiteral("  --speed M/S      route speed in metres per second, from 0.1 to 300 (default 1.4,\n"
                             "                   walking pace)\n") +
              commonOptions + QStringLiteral("\n") + exitStatus(QStringLiteral("success"))},

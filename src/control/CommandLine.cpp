@@ -33,7 +33,9 @@ bool looksLikeNumber(const QString& argument)
 struct Words {
     QStringList launchArguments;
     QStringList positionals;
-    std::optional<QString> device;
+    // Each --device, in order.
+    QStringList devices;
+    bool allDevices = false;
     std::optional<QString> speed;
     std::optional<bool> wait;
     std::optional<QString> output;
@@ -80,6 +82,8 @@ Words collect(const QStringList& arguments)
             words.json = true;
         } else if (argument == QLatin1String("--with-titles")) {
             words.withTitles = true;
+        } else if (argument == QLatin1String("--all")) {
+            words.allDevices = true;
         } else if (argument == QLatin1String("--wait") || argument == QLatin1String("--no-wait")) {
             if (words.wait && *words.wait != (argument == QLatin1String("--wait")))
                 words.errors.append(QStringLiteral("--wait and --no-wait go one at a time"));
@@ -88,8 +92,11 @@ Words collect(const QStringList& arguments)
             words.launchArguments << argument << arguments[++index];
         } else if (isPlatformOrScreenshotOption(argument)) {
             words.launchArguments << argument;
-        } else if (readValueOption(arguments, index, QStringLiteral("--device"), words.device, words.errors) ||
-                   readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
+        } else if (std::optional<QString> device;
+                   readValueOption(arguments, index, QStringLiteral("--device"), device, words.errors)) {
+            if (device && !device->isEmpty())
+                words.devices.append(*device);
+        } else if (readValueOption(arguments, index, QStringLiteral("--speed"), words.speed, words.errors) ||
                    readValueOption(arguments, index, QStringLiteral("--output"), words.output, words.errors) ||
                    readValueOption(arguments, index, QStringLiteral("--project"), words.project, words.errors) ||
                    readValueOption(arguments, index, QStringLiteral("--project-file"), words.projectFile,
@@ -267,10 +274,23 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
         request.command == ControlCommand::start || request.command == ControlCommand::locationSet ||
         request.command == ControlCommand::locationClear || request.command == ControlCommand::locationRoute || capture ||
         request.command == ControlCommand::certificateAdd || request.command == ControlCommand::resetPermissions;
-    if (words.device && !takesDevice)
+    const bool location = request.command == ControlCommand::locationSet ||
+                          request.command == ControlCommand::locationClear ||
+                          request.command == ControlCommand::locationRoute;
+    if (!words.devices.isEmpty() && !takesDevice)
         errors.append(QStringLiteral("--device goes with start, location, capture, record start, certificate add and reset-permissions"));
+    else if (words.devices.size() > 1 && !location)
+        errors.append(QStringLiteral("%1 takes one --device; only the location commands take several").arg(word));
+    else if (words.devices.size() > 1)
+        request.devices = words.devices;
+    else if (!words.devices.isEmpty())
+        request.device = words.devices.first();
+    if (words.allDevices && !location)
+        errors.append(QStringLiteral("--all goes with location set, clear and route"));
+    else if (words.allDevices && !words.devices.isEmpty())
+        errors.append(QStringLiteral("--all and --device go one at a time: --all is every device of the workspace"));
     else
-        request.device = words.device;
+        request.allDevices = words.allDevices;
     if (words.output && !capture)
         errors.append(QStringLiteral("--output goes with capture and record start"));
     else if (words.output)
@@ -313,9 +333,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (words.positionals.isEmpty()) {
         if (words.json)
             line.errors.append(QStringLiteral("--json goes with a command"));
-        if (words.device || words.speed || words.output || words.wait || words.project || words.projectFile)
-            line.errors.append(QStringLiteral(
-                "--device, --speed, --output, --wait, --no-wait, --project and --project-file go with a command"));
+        if (!words.devices.isEmpty() || words.allDevices || words.speed || words.output || words.wait ||
+            words.project || words.projectFile)
+            line.errors.append(QStringLiteral("--device, --all, --speed, --output, --wait, --no-wait, --project and "
+                                              "--project-file go with a command"));
         return line;
     }
     const QString& first = words.positionals.first();
@@ -323,7 +344,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         if (!WorkspaceLink::parse(first))
             line.errors.append(
                 QStringLiteral("not a start link: %1 (expected %2)").arg(first, WorkspaceLink::expectedForm()));
-        if (words.positionals.size() > 1 || words.device || words.speed || words.output || words.wait || words.json)
+        if (words.positionals.size() > 1 || !words.devices.isEmpty() || words.allDevices || words.speed ||
+            words.output || words.wait || words.json)
             line.errors.append(QStringLiteral("a link takes no other arguments"));
         line.request = ControlRequest{};
         line.request->command = ControlCommand::link;
@@ -334,7 +356,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         // Runs in this process on the chosen platform: no window is asked.
         line.action = Action::diagnose;
         line.diagnose = Diagnose{words.output, words.withTitles};
-        if (words.positionals.size() > 1 || words.device || words.speed || words.wait)
+        if (words.positionals.size() > 1 || !words.devices.isEmpty() || words.allDevices || words.speed || words.wait)
             line.errors.append(QStringLiteral("diagnose takes only --output FILE and --with-titles"));
         if (line.launch.screenshotPath)
             line.errors.append(QStringLiteral("--screenshot goes without a command"));

@@ -282,6 +282,10 @@ Task<ControlReply> ControlCommandHandler::reload(ControlRequest request)
 
 Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
 {
+    if (request.allDevices || !request.devices.isEmpty()) {
+        ControlReply reply = co_await runLocationOnSeveral(std::move(request));
+        co_return reply;
+    }
     co_await knowDevices(request.device);
     std::optional<SimulatorDevice> device = m_coordinator.deviceInUse();
     if (request.device) {
@@ -332,6 +336,112 @@ Task<ControlReply> ControlCommandHandler::runLocation(ControlRequest request)
     if (succeeded)
         co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
     co_return failedWith(m_coordinator, QStringLiteral("locationFailed"));
+}
+
+namespace {
+
+bool holds(const QList<SimulatorDevice>& devices, const QString& udid)
+{
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [&udid](const SimulatorDevice& device) { return device.udid == udid; });
+}
+
+QJsonObject deviceResult(const WorkspaceLocation::DeviceResult& result)
+{
+    return {{QStringLiteral("device"), WorkspaceReport::device(result.device)},
+            {QStringLiteral("ok"), result.succeeded},
+            {QStringLiteral("status"), result.status},
+            {QStringLiteral("recovery"), result.recovery ? QJsonValue(*result.recovery) : QJsonValue(QJsonValue::Null)}};
+}
+
+} // namespace
+
+Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest request)
+{
+    // A name not listed yet: the list is read again once.
+    std::optional<QString> unlisted;
+    for (const QString& wanted : std::as_const(request.devices)) {
+        if (!unlisted && !DeviceMatch::isListed(m_coordinator.devices(), wanted))
+            unlisted = wanted;
+    }
+    co_await knowDevices(unlisted);
+    QList<SimulatorDevice> devices;
+    if (request.allDevices)
+        devices = m_coordinator.devicesInUse();
+    for (const QString& wanted : std::as_const(request.devices)) {
+        SimulatorDevice device;
+        try {
+            device = DeviceMatch::find(m_coordinator.devices(), wanted);
+        } catch (const DeviceMatchError& error) {
+            co_return refusal(QStringLiteral("unknownDevice"), error);
+        }
+        if (!holds(devices, device.udid))
+            devices.append(device);
+    }
+    if (devices.isEmpty())
+        co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
+                          QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
+    if (devices.size() == 1) {
+        request.device = devices.first().udid;
+        request.devices.clear();
+        request.allDevices = false;
+        ControlReply reply = co_await runLocation(std::move(request));
+        co_return reply;
+    }
+
+    // The workspace's own devices through the workspace (its place, recents, route and status line), the
+    // others each on its own, as a single --device does.
+    const QList<SimulatorDevice> inUse = m_coordinator.devicesInUse();
+    QList<SimulatorDevice> ours;
+    QList<SimulatorDevice> others;
+    for (const SimulatorDevice& device : std::as_const(devices))
+        (holds(inUse, device.udid) ? ours : others).append(device);
+    WorkspaceLocation& location = m_coordinator.location();
+    const double speed = request.speed.value_or(walkingPace());
+    const QString file = request.file.value_or(QString());
+    QList<WorkspaceLocation::DeviceResult> results;
+    if (!ours.isEmpty() && request.command == ControlCommand::locationSet) {
+        m_coordinator.selectLocation(*request.coordinate, CoordinateFormatter::coordinatePair(*request.coordinate), true);
+        results = co_await location.setLocationOnDevices(ours);
+    } else if (!ours.isEmpty() && request.command == ControlCommand::locationClear) {
+        results = co_await location.clearLocationOnDevices(ours);
+    } else if (!ours.isEmpty()) {
+        results = co_await location.startRouteFromFileOn(file, speed, ours);
+    }
+    for (const SimulatorDevice& device : std::as_const(others)) {
+        WorkspaceLocation::DeviceOutcome outcome;
+        if (request.command == ControlCommand::locationSet)
+            outcome = co_await location.setLocationOn(device, *request.coordinate);
+        else if (request.command == ControlCommand::locationClear)
+            outcome = co_await location.clearLocationOn(device);
+        else
+            outcome = co_await location.startRouteOn(device, file, speed);
+        results.append({device, outcome.succeeded, outcome.status, outcome.recovery});
+    }
+
+    QJsonArray each;
+    QStringList lines;
+    QStringList failures;
+    for (const SimulatorDevice& device : std::as_const(devices)) {
+        const auto result = std::find_if(results.cbegin(), results.cend(),
+                                         [&device](const auto& one) { return one.device.udid == device.udid; });
+        if (result == results.cend())
+            continue;
+        each.append(deviceResult(*result));
+        const QString named = result->device.name + QStringLiteral(": ") + result->status;
+        lines.append(result->succeeded ? result->status : named);
+        if (!result->succeeded)
+            failures.append(named);
+    }
+    QJsonObject report = WorkspaceReport::status(m_coordinator, failures.isEmpty());
+    report.insert(QStringLiteral("devices"), each);
+    // The workspace's status line tells of its own devices only.
+    if (!others.isEmpty())
+        report.insert(QStringLiteral("status"), lines.join(QStringLiteral("; ")));
+    if (!failures.isEmpty())
+        co_return ControlReply::failure(
+            ReplyContract::failed(report, QStringLiteral("locationFailed"), failures.join(QStringLiteral("; "))));
+    co_return ControlReply::success(report);
 }
 
 Task<std::optional<ControlReply>> ControlCommandHandler::selectDevice(ControlRequest request)

@@ -69,6 +69,9 @@ private:
     // location set, clear and route (the file read and sent at the request's speed, walking pace without
     // one). On the workspace's device they go through the workspace; on another they leave it as it is.
     Task<ControlReply> runLocation(ControlRequest request);
+    // The same on several devices (--device repeated, --all) at once: those of the workspace through it, the
+    // others each on its own; the reply tells what happened on each. Several that come to one device: as on one.
+    Task<ControlReply> runLocationOnSeveral(ControlRequest request);
     // Says what the file holds (progress), then trusts it on the device the request names or the selected one.
     Task<ControlReply> addCertificate(ControlRequest request, Progress progress);
     Task<ControlReply> resetPermissions(ControlRequest request);

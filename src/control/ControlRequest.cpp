@@ -3,6 +3,7 @@
 #include "control/ControlProtocol.h"
 #include "control/ControlProtocolError.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 #include <array>
@@ -39,6 +40,8 @@ const std::array<std::pair<ControlCommand, const char*>, 21> commandNames{{
 
 // Texts are short; a longer one is not a device name, an address or a path.
 constexpr qsizetype maxTextLength = 8192;
+// Lists name a few devices; a long one is not.
+constexpr qsizetype maxListLength = 64;
 
 void checkVersion(const QJsonObject& message)
 {
@@ -64,6 +67,31 @@ std::optional<QString> optionalText(const QJsonObject& message, const char* key)
         throw ControlProtocolError::invalidArgument(
             QStringLiteral("\"%1\" is longer than %2 characters.").arg(QLatin1String(key)).arg(maxTextLength));
     return value.toString();
+}
+
+// A list of short texts; none when absent.
+QStringList textList(const QJsonObject& message, const char* key)
+{
+    const QJsonValue value = message.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        throw ControlProtocolError::malformed(QStringLiteral("\"%1\" must be a list of strings").arg(QLatin1String(key)));
+    const QJsonArray items = value.toArray();
+    if (items.size() > maxListLength)
+        throw ControlProtocolError::invalidArgument(
+            QStringLiteral("\"%1\" lists more than %2 items.").arg(QLatin1String(key)).arg(maxListLength));
+    QStringList texts;
+    for (const QJsonValue item : items) {
+        if (!item.isString())
+            throw ControlProtocolError::malformed(
+                QStringLiteral("\"%1\" must be a list of strings").arg(QLatin1String(key)));
+        if (item.toString().size() > maxTextLength)
+            throw ControlProtocolError::invalidArgument(
+                QStringLiteral("\"%1\" holds a text longer than %2 characters.").arg(QLatin1String(key)).arg(maxTextLength));
+        texts.append(item.toString());
+    }
+    return texts;
 }
 
 std::optional<double> optionalNumber(const QJsonObject& message, const char* key)
@@ -135,6 +163,10 @@ QJsonObject toJson(const ControlRequest& request)
         if (const auto project = toJson(*request.projectData))
             message.insert(QStringLiteral("projectData"), *project);
     }
+    if (!request.devices.isEmpty())
+        message.insert(QStringLiteral("devices"), QJsonArray::fromStringList(request.devices));
+    if (request.allDevices)
+        message.insert(QStringLiteral("allDevices"), true);
     return message;
 }
 
@@ -162,6 +194,15 @@ ControlRequest controlRequestFromJson(const QJsonObject& message)
         if (!request.projectData)
             throw ControlProtocolError::invalidArgument(QStringLiteral("\"projectData\" is not a readable project."));
     }
+    request.devices = textList(message, "devices");
+    const QJsonValue all = message.value(QLatin1String("allDevices"));
+    if (all.isBool())
+        request.allDevices = all.toBool();
+    else if (!all.isUndefined() && !all.isNull())
+        throw ControlProtocolError::malformed(QStringLiteral("\"allDevices\" must be true or false"));
+    if (int(request.device.has_value()) + int(!request.devices.isEmpty()) + int(request.allDevices) > 1)
+        throw ControlProtocolError::invalidArgument(
+            QStringLiteral("\"device\", \"devices\" and \"allDevices\" go one at a time."));
     const QJsonValue wait = message.value(QLatin1String("waitForServer"));
     if (wait.isBool())
         request.waitForServer = wait.toBool();

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,7 +48,8 @@ QString rawValue(ControlCommand command);
 std::optional<ControlCommand> controlCommandFromRawValue(const QString& rawValue);
 
 // One command with its arguments. Which members a command uses: start (device, url), reload (url),
-// location set (coordinate, device), location clear (device), location route (file, speed, device),
+// location set (coordinate, device, devices, allDevices), location clear (device, devices, allDevices),
+// location route (file, speed, device, devices, allDevices),
 // capture and record start (device, file: the folder to save in instead of the capture folder), link (url:
 // the whole link), start also (waitForServer), certificate add (file, device), certificate remove (name: a
 // fingerprint or a subject), reset-permissions (device). The others take none.
@@ -69,6 +71,10 @@ struct ControlRequest {
     // its name, replacing one of that name) and started. The url and device given beside it win.
     std::optional<QString> project = std::nullopt;
     std::optional<Project> projectData = std::nullopt;
+    // The location commands: several devices by UDID or name (one goes in `device`), or every device of
+    // the workspace. Neither beside `device`.
+    QStringList devices = {};
+    bool allDevices = false;
 
     bool operator==(const ControlRequest&) const = default;
 };

@@ -417,6 +417,83 @@ TEST_F(ControlCommandHandlerTest, ANamedDeviceGetsTheLocationAndTheWorkspaceStay
     EXPECT_EQ(coordinator.selectedCoordinate(), std::nullopt);
 }
 
+TEST_F(ControlCommandHandlerTest, SeveralDevicesEachGetTheLocationAndTheReplyTellsOfEach)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+    ControlRequest set = request(ControlCommand::locationSet);
+    set.coordinate = Coordinate{48.8584, 2.2945};
+
+    // Named one by one, the tablet outside the workspace: it leaves the workspace as it is.
+    set.devices = QStringList{"iPhone 16 Pro", "UDID-TABLET"};
+    const ControlReply named = execute(handler, set);
+    EXPECT_EQ(named.exitCode, 0);
+    EXPECT_EQ(named.result.value("status"), "Set location on iPhone 16 Pro; Set location on iPad Air");
+    const QJsonArray each = named.result.value("devices").toArray();
+    ASSERT_EQ(each.size(), 2);
+    EXPECT_EQ(each[0].toObject().value("device").toObject().value("udid"), phone.udid);
+    EXPECT_EQ(each[1].toObject().value("device").toObject().value("udid"), tablet.udid);
+    EXPECT_EQ(each[1].toObject().value("status"), "Set location on iPad Air");
+    EXPECT_EQ(coordinator.statusMessage(), "Set location on iPhone 16 Pro") << "the workspace's line tells of its own";
+    EXPECT_EQ(coordinator.selectedCoordinate(), (Coordinate{48.8584, 2.2945}));
+
+    // --all: every device of the workspace, through it; a failure on one is named beside the other's success.
+    coordinator.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+    simulator.failOn(FakeSimulator::Operation::setLocation, tablet.udid, TestError("No such device."));
+    set.devices.clear();
+    set.allDevices = true;
+    const ControlReply all = execute(handler, set);
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.result.value("error"), "locationFailed");
+    EXPECT_EQ(all.result.value("message"), "iPad Air: No such device.");
+    EXPECT_EQ(all.result.value("status"), "Set location on iPhone 16 Pro; iPad Air: No such device.");
+    EXPECT_EQ(all.result.value("phase"), "idle");
+    EXPECT_TRUE(all.result.value("devices").toArray()[0].toObject().value("ok").toBool());
+    EXPECT_FALSE(all.result.value("devices").toArray()[1].toObject().value("ok").toBool());
+
+    // A name that matches none is refused by that name before anything is sent.
+    simulator.clearCalls();
+    set.allDevices = false;
+    set.devices = QStringList{"iPad Air", "Pixel 9"};
+    const ControlReply unknown = execute(handler, set);
+    EXPECT_EQ(unknown.result.value("error"), "unknownDevice");
+    EXPECT_TRUE(unknown.result.value("message").toString().contains("\"Pixel 9\""));
+    EXPECT_FALSE(simulator.calls().join(" ").contains("setLocation"));
+}
+
+TEST_F(ControlCommandHandlerTest, ARouteOnEveryDeviceOfTheWorkspaceIsReportedWithItsDevices)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    coordinator.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+    ControlCommandHandler handler(coordinator, scheduler);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("walk.geojson");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"type":"LineString","coordinates":[[2.17,41.38],[2.18,41.39]]})");
+    file.close();
+    ControlRequest route = request(ControlCommand::locationRoute);
+    route.file = path;
+    route.speed = 6;
+    route.allDevices = true;
+
+    const ControlReply reply = execute(handler, route);
+
+    EXPECT_EQ(reply.exitCode, 0);
+    EXPECT_EQ(reply.result.value("status"), "Route running on iPhone 16 Pro and iPad Air: 1.4 km at 6 m/s");
+    const QJsonObject reported = reply.result.value("route").toObject();
+    EXPECT_EQ(reported.value("udid"), phone.udid);
+    EXPECT_EQ(reported.value("devices").toArray().size(), 2);
+    EXPECT_EQ(reported.value("devices").toArray()[1].toObject().value("name"), "iPad Air");
+
+    // Clearing on all of them ends it everywhere.
+    ControlRequest clear = request(ControlCommand::locationClear);
+    clear.allDevices = true;
+    EXPECT_EQ(execute(handler, clear).exitCode, 0);
+    EXPECT_EQ(coordinator.activeRoute(), std::nullopt);
+    EXPECT_EQ(coordinator.statusMessage(), "Cleared location on iPhone 16 Pro and iPad Air");
+}
+
 TEST_F(ControlCommandHandlerTest, StartsARouteFromAFileOnTheNamedDeviceAndRefusesABadFile)
 {
     WorkspaceCoordinator& coordinator = prepare();

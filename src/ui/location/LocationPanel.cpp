@@ -8,6 +8,7 @@
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/location/LocationMapView.h"
+#include "ui/location/LocationTargetChoice.h"
 #include "ui/location/RouteControls.h"
 #include "ui/location/RouteEditor.h"
 #include "ui/location/RouteOverlay.h"
@@ -354,6 +355,9 @@ QWidget* LocationPanel::makeActionRow()
         layout->addWidget(button, 1);
     }
     ControlStyles::matchHeights({m_setLocationButton, m_clearLocationButton});
+    m_targetChoice = new LocationTargetChoice(m_coordinator, QStringLiteral("Set Location and Clear"),
+                                              QStringLiteral("locationTargetChoice"));
+    layout->addWidget(m_targetChoice);
     return row;
 }
 
@@ -481,7 +485,7 @@ void LocationPanel::makeRouteControls()
         if (widget->focusPolicy() & Qt::TabFocus)
             controls.append(widget);
     }
-    QWidget* previous = m_clearLocationButton;
+    QWidget* previous = m_targetChoice;
     for (QWidget* control : std::as_const(controls)) {
         QWidget::setTabOrder(previous, control);
         previous = control;

@@ -22,14 +22,15 @@ namespace sandlark {
 class BaseMap;
 class LocationMapView;
 class LocationSearchCompleter;
+class LocationTargetChoice;
 class RouteControls;
 class RouteEditor;
 class RouteOverlay;
 class WorkspaceCoordinator;
 
 // The location part of the workspace window: the place search with its suggestions, the map, the selected
-// coordinate with the favourite button, Set Location and Clear, and below them the Favorites and Recents
-// tabs. It holds no location state: it shows the coordinator's and calls the coordinator's operations.
+// coordinate with the favourite button, Set Location and Clear (in a workspace of several devices with the
+// choice of this device or all of them beside), and below them the Favorites and Recents tabs. It holds no location state: it shows the coordinator's and calls the coordinator's operations.
 // The search field's text and the completer are the panel's only state.
 //
 // Route mode, while the third tab (Routes) is chosen: the map shows the route draft, a click on the map
@@ -100,6 +101,8 @@ private:
     QToolButton* m_favoriteButton = nullptr;
     QPushButton* m_setLocationButton = nullptr;
     QPushButton* m_clearLocationButton = nullptr;
+    // Beside them in a workspace of several devices: this device or all of them.
+    LocationTargetChoice* m_targetChoice = nullptr;
     QTabWidget* m_savedTabs = nullptr;
     // The action button that lost the focus while its work ran, to be focused again when it is enabled.
     QWidget* m_actionToRefocus = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/location/RouteControls.h"
 
 #include "app/WorkspaceCoordinator.h"
+#include "ui/location/LocationTargetChoice.h"
 #include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/SemanticColors.h"
 #include "ui/widgets/WheelNeedsFocus.h"
@@ -129,6 +130,8 @@ QWidget* RouteControls::makeDeviceRow()
         layout->addWidget(button, 1);
     }
     ControlStyles::matchHeights({m_start, m_clear});
+    layout->addWidget(new LocationTargetChoice(m_coordinator, QStringLiteral("Start Route and Clear"),
+                                               QStringLiteral("routeTargetChoice")));
     return row;
 }
 

@@ -15,7 +15,8 @@ class WorkspaceCoordinator;
 
 // The route mode's controls under the map: what the draft is (its length, its waypoints, where it came
 // from), the speed (a preset or a typed value), Import…, Remove Last and New for the draft, Start Route and
-// Clear for the device, and a name to save it under. It holds no route state: it shows the coordinator's.
+// Clear for the device (or all devices of the workspace, as the choice beside them says), and a name to save
+// it under. It holds no route state: it shows the coordinator's.
 class RouteControls final : public QWidget {
 public:
     explicit RouteControls(WorkspaceCoordinator& coordinator, QWidget* parent = nullptr);

@@ -309,9 +309,11 @@ TEST_F(LocationPanelRouteTest, TheRouteControlsComeAfterTheLocationActionsInTheT
         if ((widget->focusPolicy() & Qt::TabFocus) && panel->isAncestorOf(widget))
             order.append(widget->objectName());
     }
-    EXPECT_EQ(order, (QStringList{"importRouteButton", "removeLastWaypointButton", "newRouteButton", "routeSpeedPresets",
-                                  "routeSpeedField", "qt_spinbox_lineedit", "startRouteButton", "clearRouteButton",
-                                  "routeNameField", "saveRouteButton"}));
+    // The choice of devices beside each row's actions (shown in a workspace of several devices) follows them.
+    EXPECT_EQ(order, (QStringList{"locationTargetChoice", "importRouteButton", "removeLastWaypointButton",
+                                  "newRouteButton", "routeSpeedPresets", "routeSpeedField", "qt_spinbox_lineedit",
+                                  "startRouteButton", "clearRouteButton", "routeTargetChoice", "routeNameField",
+                                  "saveRouteButton"}));
 }
 
 TEST_F(LocationPanelRouteTest, TheRouteIsDrawnOnTheMap)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -565,4 +566,38 @@ TEST_F(LocationPanelTest, TheFocusStaysOnSetLocationAndClearWhileTheirWorkRuns)
 }
 
 } // namespace
+TEST_F(LocationPanelTest, InAWorkspaceOfSeveralDevicesSetLocationGoesToThisDeviceOrToAll)
+{
+    const SimulatorDevice tablet =
+        simulatorDevice(QStringLiteral("UDID-TABLET"), QStringLiteral("iPad Air"), QStringLiteral("Booted"));
+    makePanel({phone, tablet});
+    auto* choice = child<QComboBox>(QStringLiteral("locationTargetChoice"));
+    EXPECT_FALSE(choice->isVisible()) << "a workspace of one device has nothing to choose";
+
+    coordinator->setWorkspaceDeviceIDs({phone.udid, tablet.udid});
+    ASSERT_TRUE(choice->isVisible());
+    EXPECT_EQ(choice->accessibleName(), "Send to");
+    EXPECT_EQ(choice->currentText(), "This device");
+    EXPECT_TRUE(choice->toolTip().contains("Set Location and Clear act on iPhone 16 Pro alone, or on every device of "
+                                           "the workspace at once (iPhone 16 Pro and iPad Air)"));
+    auto* row = child(QStringLiteral("locationActionRow"));
+    EXPECT_TRUE(row->rect().contains(choice->geometry())) << "it fits beside the buttons";
+
+    coordinator->selectLocation(tokyo, QStringLiteral("Tokyo"), true);
+    choice->setCurrentIndex(1);
+    Q_EMIT choice->activated(1);
+    EXPECT_EQ(coordinator->locationTarget(), WorkspaceLocation::Target::allDevices);
+    click(child(QStringLiteral("setLocationButton")));
+    settle();
+    EXPECT_EQ(simulator.calls(), (QStringList{"setLocation UDID-PHONE 35.6762,139.6503",
+                                              "setLocation UDID-TABLET 35.6762,139.6503"}));
+    EXPECT_EQ(coordinator->statusMessage(), "Set location on iPhone 16 Pro and iPad Air");
+
+    // The route controls carry the same choice.
+    child<QTabWidget>(QStringLiteral("savedLocationsTabs"))->setCurrentIndex(2);
+    auto* routeChoice = child<QComboBox>(QStringLiteral("routeTargetChoice"));
+    ASSERT_TRUE(routeChoice->isVisible());
+    EXPECT_EQ(routeChoice->currentText(), "All devices");
+}
+
 } // namespace sandlark::testing

@@ -750,6 +750,16 @@ TEST_F(CommandLineEndToEndTest, EveryCommandRepliesAsTheSchemaSays)
     EXPECT_EQ(
         conformingReply({"location", "route", walk, "--device", "iPhone 16 Pro", "--speed", "3"}, 0).value("status"),
         "Route running on iPhone 16 Pro: 1.4 km at 3 m/s");
+    // Two devices at once, the workspace's and another, each told apart; --all on a workspace of one device
+    // replies as that device does alone.
+    const QJsonObject both =
+        conformingReply({"location", "set", "3,4", "--device", "iPhone 16", "--device", "iPhone 16 Pro"}, 0);
+    EXPECT_EQ(both.value("status"), "Set location on iPhone 16; Set location on iPhone 16 Pro");
+    EXPECT_EQ(both.value("devices").toArray().size(), 2);
+    const QJsonObject all = conformingReply({"location", "clear", "--all"}, 0);
+    EXPECT_EQ(all.value("status"), "Cleared location on iPhone 16");
+    EXPECT_FALSE(all.contains("devices"));
+    EXPECT_EQ(conformingReply({"location", "clear", "--all", "--device", "iPhone 16"}, 2).value("error"), "usage");
     editMac([](SimulatedMacState& mac) {
         SimulatedFault refusal;
         refusal.command = QStringLiteral("location");

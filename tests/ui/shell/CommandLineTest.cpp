@@ -45,6 +45,12 @@ TEST(CommandLineTest, ReadsEveryCommandWithItsArguments)
          {ControlCommand::locationSet, "X", {}, Coordinate{-33.8568, 151.2153}, {}, {}},
          false},
         {"location clear", {ControlCommand::locationClear, {}, {}, {}, {}, {}}, false},
+        {"location clear --device iPad --device=iPhone",
+         {ControlCommand::locationClear, {}, {}, {}, {}, {}, {}, {}, {}, {}, {"iPad", "iPhone"}},
+         false},
+        {"location set 1,2 --all",
+         {ControlCommand::locationSet, {}, {}, Coordinate{1, 2}, {}, {}, {}, {}, {}, {}, {}, true},
+         false},
         {"capture", {ControlCommand::capture, {}, {}, {}, {}, {}}, false},
         {"capture --device iPad --output /tmp/bug-12 --json",
          {ControlCommand::capture, "iPad", {}, {}, "/tmp/bug-12", {}},
@@ -95,6 +101,10 @@ TEST(CommandLineTest, ReadsTheLocalDevelopmentCommandsAndTheServerWait)
     EXPECT_EQ(controlRequestFromJson(toJson(request)), request);
     const ControlRequest removal = *parse(QStringLiteral("certificate remove Dev")).request;
     EXPECT_EQ(controlRequestFromJson(toJson(removal)), removal);
+    for (const char* several : {"location clear --device A --device B", "location set 1,2 --all"}) {
+        const ControlRequest sent = *parse(QString::fromUtf8(several)).request;
+        EXPECT_EQ(controlRequestFromJson(toJson(sent)), sent) << several;
+    }
 }
 
 TEST(CommandLineTest, EveryArgumentOfARouteIsCheckedBeforeAnythingIsReadOrSent)
@@ -292,6 +302,11 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong)
         {"--simulated-mac=", "--simulated-mac= needs a state file"},
         {"diagnose now", "diagnose takes only --output FILE and --with-titles"},
         {"diagnose --device X", "diagnose takes only --output FILE and --with-titles"},
+        {"location set 1,2 --all --device X",
+         "--all and --device go one at a time: --all is every device of the workspace"},
+        {"status --all", "--all goes with location set, clear and route"},
+        {"start --device A --device B", "start takes one --device; only the location commands take several"},
+        {"--all", "--device, --all, --speed, --output, --wait, --no-wait, --project and --project-file go with a command"},
         {"diagnose --output", "--output needs a value"},
         {"status --with-titles", "--with-titles goes with diagnose"},
     };
@@ -364,8 +379,8 @@ TEST_F(ProgramWithoutDisplayTest, TheCommandAndTheWindowProgramAnswerAlike)
     }
     const Outcome page = run({"location", "--help"}, QStringLiteral(SANDLARK_CLIENT));
     EXPECT_EQ(page.exitCode, 0);
-    EXPECT_TRUE(page.out.startsWith("Usage: sandlark location set LAT,LON [--device D]\n"
-                                    "       sandlark location clear [--device D]\n"))
+    EXPECT_TRUE(page.out.startsWith("Usage: sandlark location set LAT,LON [--device D]... [--all]\n"
+                                    "       sandlark location clear [--device D]... [--all]\n"))
         << page.out.toStdString();
     const Outcome usage = run({"launch", "--json"}, QStringLiteral(SANDLARK_CLIENT));
     EXPECT_EQ(usage.exitCode, 2);
