@@ -213,18 +213,26 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
             co_return refusal(QStringLiteral("invalidAddress"), error);
         }
     }
-    co_await knowDevices(request.device);
+    // Several devices named on the command line: the first is picked, all of them are the workspace.
+    if (!request.devices.isEmpty())
+        request.device = request.devices.first();
+    co_await knowDevices(firstUnlisted(request));
+    std::optional<QStringList> workspace = project.workspaceDeviceIDs;
     try {
         selectRequestedDevice(request);
+        // One device named on the command line is the workspace alone (the project's own first device is not).
+        if (request.devices.size() > 1)
+            workspace = matchDevices(request.devices);
+        else if (request.device && !workspace)
+            workspace = QStringList();
     } catch (const DeviceMatchError& error) {
         co_return refusal(QStringLiteral("unknownDevice"), error);
     }
     if (!m_coordinator.selectedDevice())
         co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
                           QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
-    // A device named on the command line is the workspace alone; a project names its own.
-    if (project.workspaceDeviceIDs || request.device)
-        useWorkspaceDevices(project.workspaceDeviceIDs.value_or(QStringList()));
+    if (workspace)
+        useWorkspaceDevices(*workspace);
     if (address)
         m_coordinator.setUrlInput(address->text());
     m_coordinator.setServerWaitForNextStart(request.waitForServer);
@@ -539,7 +547,7 @@ Task<ControlCommandHandler::ProjectStart> ControlCommandHandler::applyProject(Co
     if (!request.url)
         request.url = project->address;
     ProjectStart start{request, project->route, std::nullopt};
-    if (!request.device && !project->devices.isEmpty()) {
+    if (!request.device && request.devices.isEmpty() && !project->devices.isEmpty()) {
         co_await knowDevices();
         const ProjectWorkspace::ResolvedDevices devices =
             ProjectWorkspace::resolve(m_coordinator.devices(), project->devices);
@@ -657,6 +665,24 @@ Task<void> ControlCommandHandler::settle()
     auto settled = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
                            [this] { return !isWorking(m_coordinator.phase()); });
     co_await settled;
+}
+
+std::optional<QString> ControlCommandHandler::firstUnlisted(const ControlRequest& request) const
+{
+    for (const QString& name : request.devices) {
+        if (!DeviceMatch::isListed(m_coordinator.devices(), name))
+            return name;
+    }
+    return request.device;
+}
+
+QStringList ControlCommandHandler::matchDevices(const QStringList& names) const
+{
+    QStringList ids;
+    for (const QString& name : names)
+        ids.append(DeviceMatch::find(m_coordinator.devices(), name).udid);
+    ids.removeDuplicates();
+    return ids;
 }
 
 void ControlCommandHandler::useWorkspaceDevices(const QStringList& ids)

@@ -108,6 +108,11 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
+    // The first of the request's devices that the list does not hold (to list the devices again for), else
+    // its device.
+    std::optional<QString> firstUnlisted(const ControlRequest& request) const;
+    // The UDIDs of the named devices, each once, in order. Throws DeviceMatchError.
+    QStringList matchDevices(const QStringList& names) const;
     // Sets the workspace's devices (empty: the selected device alone) and remembers them.
     void useWorkspaceDevices(const QStringList& ids);
     // Knows the devices and selects the one the request names; a refusal when it names none or none exists.

@@ -324,6 +324,27 @@ TEST_F(ControlCommandHandlerTest, AProjectOfSeveralDevicesStartsOnThoseFoundAndN
     EXPECT_EQ(refused.result.value("candidates").toArray().size(), 3);
 }
 
+TEST_F(ControlCommandHandlerTest, StartsOnSeveralNamedDevicesInTheirOrderAndRefusesOneNobodyHas)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    ControlRequest started = request(ControlCommand::start);
+    started.devices = {QStringLiteral("ipad air"), phone.udid, tablet.name};
+    const ControlReply reply = execute(handler, started);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid})) << "each device once";
+    EXPECT_EQ(coordinator.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
+
+    started.devices = {phone.name, QStringLiteral("Pixel 9")};
+    const ControlReply refused = execute(handler, started);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "unknownDevice");
+    EXPECT_EQ(coordinator.workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid})) << "left as it was";
+}
+
 TEST_F(ControlCommandHandlerTest, AProjectFromAFileIsSavedAndItsGivenUrlAndDeviceWin)
 {
     WorkspaceCoordinator& coordinator = prepare();
