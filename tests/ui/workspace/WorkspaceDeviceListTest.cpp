@@ -122,6 +122,9 @@ TEST_F(WorkspaceDeviceListTest, TheKeyboardMovesAndRemovesAndTheFocusStaysInTheL
 {
     coordinator->setWorkspaceDeviceIDs({phone.udid, tablet.udid});
     showWindow();
+    // Active, so that the focus lands where a click or a key puts it.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(list()->accessibleName(), "Workspace devices");
     for (const char* name : {"addWorkspaceDeviceButton", "removeWorkspaceDeviceButton", "moveWorkspaceDeviceUpButton",
                              "moveWorkspaceDeviceDownButton"}) {
