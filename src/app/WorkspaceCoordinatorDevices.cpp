@@ -181,6 +181,8 @@ Task<void> WorkspaceCoordinator::settleDevice(SafariTargetDecision decision, boo
         setDeviceStatus(run, QStringLiteral("waiting for a page to be chosen"));
         co_return;
     case SafariTargetDecision::Kind::none:
+        // Safari sometimes lists a booted device only after it is restarted.
+        setOffersSafariRestart(m_snapshotMissedDevice);
         throw WorkspaceAutomationError::simulatorMenuUnavailable(run->device.name);
     }
 }

@@ -325,6 +325,15 @@ Task<void> WorkspaceCoordinator::restartSafariSteps(SimulatorDevice device)
     moveTo(WorkspacePhase::openingPage);
     moveTo(WorkspacePhase::attachingInspector);
     setStatusMessage(QStringLiteral("Waiting for Safari Web Inspector"));
+    if (runsSeveral()) {
+        // The restarted Safari has no inspector open: every device is attached again.
+        for (const DeviceRunRef& run : m_deviceRuns) {
+            run->previous.clear();
+            run->candidates.clear();
+        }
+        co_await attachEachDevice(url);
+        co_return;
+    }
     TargetWait wait = co_await waitForTarget(device.name, {}, url);
     const bool cancelledWhileWaiting = co_await isCancelled();
     if (cancelledWhileWaiting)

@@ -90,8 +90,9 @@ QList<SimulatorDevice> WorkspaceLocation::routeClearDevices() const
     if (!m_activeRoute || (m_target == Target::deviceInUse && !devices.isEmpty()))
         return devices;
     for (const RouteRun::Device& travelling : m_activeRoute->devices) {
-        const bool listed = std::any_of(devices.cbegin(), devices.cend(),
-                                        [&travelling](const SimulatorDevice& device) { return device.udid == travelling.id; });
+        const bool listed = std::any_of(devices.cbegin(), devices.cend(), [&travelling](const SimulatorDevice& device) {
+            return device.udid == travelling.id;
+        });
         // It travels, so it is booted.
         if (!listed)
             devices.append(SimulatorDevice{travelling.id, travelling.name, {}, {}, std::nullopt, true});
@@ -289,7 +290,8 @@ Task<WorkspaceLocation::Sent> WorkspaceLocation::sendTo(SimulatorDevice device, 
     if (!error)
         co_return Sent{DeviceResult{device, true, {}, std::nullopt}, nullptr};
     ErrorTexts texts = m_host.plainTexts(error);
-    co_return Sent{DeviceResult{device, false, std::move(texts.description), std::move(texts.recoverySuggestion)}, error};
+    co_return Sent{DeviceResult{device, false, std::move(texts.description), std::move(texts.recoverySuggestion)},
+                   error};
 }
 
 Task<QList<WorkspaceLocation::Sent>> WorkspaceLocation::sendToEach(QList<SimulatorDevice> devices, Send send)
@@ -696,9 +698,10 @@ Task<QList<WorkspaceLocation::DeviceResult>> WorkspaceLocation::startRouteOnDevi
         took.append(RouteRun::Device{device.udid, device.name});
     if (!took.isEmpty())
         setActiveRoute(RouteRun{took, route, speed, m_scheduler.now()});
-    const QList<DeviceResult> results = report(sent, QStringLiteral("Route running on "),
-           QStringLiteral(": %1 at %2")
-               .arg(RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)), RouteFormatter::speedText(speed)));
+    const QList<DeviceResult> results = report(
+        sent, QStringLiteral("Route running on "),
+        QStringLiteral(": %1 at %2")
+            .arg(RouteFormatter::lengthText(RouteGeometry::length(route.waypoints)), RouteFormatter::speedText(speed)));
     setIsLocationWorking(false);
     co_return results;
 }

@@ -356,10 +356,11 @@ bool holds(const QList<SimulatorDevice>& devices, const QString& udid)
 
 QJsonObject deviceResult(const WorkspaceLocation::DeviceResult& result)
 {
-    return {{QStringLiteral("device"), WorkspaceReport::device(result.device)},
-            {QStringLiteral("ok"), result.succeeded},
-            {QStringLiteral("status"), result.status},
-            {QStringLiteral("recovery"), result.recovery ? QJsonValue(*result.recovery) : QJsonValue(QJsonValue::Null)}};
+    return {
+        {QStringLiteral("device"), WorkspaceReport::device(result.device)},
+        {QStringLiteral("ok"), result.succeeded},
+        {QStringLiteral("status"), result.status},
+        {QStringLiteral("recovery"), result.recovery ? QJsonValue(*result.recovery) : QJsonValue(QJsonValue::Null)}};
 }
 
 } // namespace
@@ -409,7 +410,8 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
     const QString file = request.file.value_or(QString());
     QList<WorkspaceLocation::DeviceResult> results;
     if (!ours.isEmpty() && request.command == ControlCommand::locationSet) {
-        m_coordinator.selectLocation(*request.coordinate, CoordinateFormatter::coordinatePair(*request.coordinate), true);
+        m_coordinator.selectLocation(*request.coordinate, CoordinateFormatter::coordinatePair(*request.coordinate),
+                                     true);
         results = co_await location.setLocationOnDevices(ours);
     } else if (!ours.isEmpty() && request.command == ControlCommand::locationClear) {
         results = co_await location.clearLocationOnDevices(ours);
@@ -430,6 +432,7 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
     QJsonArray each;
     QStringList lines;
     QStringList failures;
+    std::optional<QString> recovery;
     for (const SimulatorDevice& device : std::as_const(devices)) {
         const auto result = std::find_if(results.cbegin(), results.cend(),
                                          [&device](const auto& one) { return one.device.udid == device.udid; });
@@ -440,12 +443,16 @@ Task<ControlReply> ControlCommandHandler::runLocationOnSeveral(ControlRequest re
         lines.append(result->succeeded ? result->status : named);
         if (!result->succeeded)
             failures.append(named);
+        if (!result->succeeded && !recovery)
+            recovery = result->recovery;
     }
     QJsonObject report = WorkspaceReport::status(m_coordinator, failures.isEmpty());
     report.insert(QStringLiteral("devices"), each);
-    // The workspace's status line tells of its own devices only.
-    if (!others.isEmpty())
+    // The workspace's lines tell of its own devices only.
+    if (!others.isEmpty()) {
         report.insert(QStringLiteral("status"), lines.join(QStringLiteral("; ")));
+        report.insert(QStringLiteral("recovery"), recovery ? QJsonValue(*recovery) : QJsonValue(QJsonValue::Null));
+    }
     if (!failures.isEmpty())
         co_return ControlReply::failure(
             ReplyContract::failed(report, QStringLiteral("locationFailed"), failures.join(QStringLiteral("; "))));

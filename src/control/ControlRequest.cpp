@@ -76,7 +76,8 @@ QStringList textList(const QJsonObject& message, const char* key)
     if (value.isUndefined() || value.isNull())
         return {};
     if (!value.isArray())
-        throw ControlProtocolError::malformed(QStringLiteral("\"%1\" must be a list of strings").arg(QLatin1String(key)));
+        throw ControlProtocolError::malformed(
+            QStringLiteral("\"%1\" must be a list of strings").arg(QLatin1String(key)));
     const QJsonArray items = value.toArray();
     if (items.size() > maxListLength)
         throw ControlProtocolError::invalidArgument(
@@ -87,8 +88,9 @@ QStringList textList(const QJsonObject& message, const char* key)
             throw ControlProtocolError::malformed(
                 QStringLiteral("\"%1\" must be a list of strings").arg(QLatin1String(key)));
         if (item.toString().size() > maxTextLength)
-            throw ControlProtocolError::invalidArgument(
-                QStringLiteral("\"%1\" holds a text longer than %2 characters.").arg(QLatin1String(key)).arg(maxTextLength));
+            throw ControlProtocolError::invalidArgument(QStringLiteral("\"%1\" holds a text longer than %2 characters.")
+                                                            .arg(QLatin1String(key))
+                                                            .arg(maxTextLength));
         texts.append(item.toString());
     }
     return texts;

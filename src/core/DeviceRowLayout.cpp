@@ -138,10 +138,48 @@ std::optional<DeviceRowFrames> onSecondScreen(const std::vector<Rect>& screens, 
                            sideBySide(second, devices.size(), gap)};
 }
 
-DeviceRowFrames stacked(const std::vector<Rect>& screens, const std::vector<Size>& devices, const Columns& widths,
+std::vector<Size> scaled(const std::vector<Size>& devices, double scale)
+{
+    std::vector<Size> sizes;
+    for (const Size& device : devices)
+        sizes.push_back({device.width * scale, device.height * scale});
+    return sizes;
+}
+
+// The largest scale, in hundredths down to minimumDeviceScale, at which the row and its inspectors fit on the
+// first screen beside or below each other.
+std::optional<DeviceRowFrames> scaledRow(const Rect& screen, const std::vector<Size>& devices, const Columns& widths,
+                                         double gap)
+{
+    for (int percent = 99; percent >= int(minimumDeviceScale * 100); --percent) {
+        const std::vector<Size> sizes = scaled(devices, percent / 100.0);
+        if (auto beside = besideInspectors(screen, sizes, widths, gap))
+            return beside;
+        if (auto above = aboveInspectors(screen, sizes, widths, gap))
+            return above;
+    }
+    return std::nullopt;
+}
+
+// The scale at which the row is whole on the screen, never below minimumDeviceScale.
+double scaleToFit(const Rect& screen, const std::vector<Size>& devices, double gap)
+{
+    const double width = rowWidth(devices, 0);
+    const double height = rowHeight(devices);
+    const double room = screen.width - gap * static_cast<double>(devices.size() - 1);
+    double scale = 1;
+    if (width > 0)
+        scale = std::min(scale, room / width);
+    if (height > 0)
+        scale = std::min(scale, screen.height / height);
+    return std::max(scale, minimumDeviceScale);
+}
+
+DeviceRowFrames stacked(const std::vector<Rect>& screens, const std::vector<Size>& natural, const Columns& widths,
                         double gap)
 {
     const Rect& screen = screens[0];
+    const std::vector<Size> devices = scaled(natural, scaleToFit(screen, natural, gap));
     const double width = rowWidth(devices, gap);
     // The row keeps clear of the controls where it can, else moves left over their column.
     const double rowX = std::max(screen.x, std::min(screen.x + widths.controls + gap, screen.maxX() - width));
@@ -155,6 +193,10 @@ DeviceRowFrames stacked(const std::vector<Rect>& screens, const std::vector<Size
         const double besideX = std::min(screen.maxX(), rowX + width + gap);
         const Rect beside{besideX, screen.y, screen.maxX() - besideX, screen.height};
         stack = areaOf(beside) > areaOf(below) ? beside : below;
+        // No room left at all: the inspectors keep their smallest size in the screen's corner, over the row.
+        if (!readable(stack.width, stack.height))
+            stack = {std::max(screen.x, screen.maxX() - minimumInspector.width), screen.y,
+                     std::min(screen.width, minimumInspector.width), std::min(screen.height, minimumInspector.height)};
     }
     return DeviceRowFrames{Arrangement::inspectorsStacked,
                            {screen.x, screen.y, controls, screen.height},
@@ -183,6 +225,8 @@ DeviceRowFrames frames(const std::vector<Rect>& screens, const std::vector<Size>
         return *above;
     if (auto second = onSecondScreen(screens, devices, widths, gap))
         return *second;
+    if (auto smaller = scaledRow(screen, devices, widths, gap))
+        return *smaller;
     return stacked(screens, devices, widths, gap);
 }
 

@@ -21,7 +21,8 @@ double metresCovered(const RouteRun& run, Scheduler::TimePoint now)
 
 bool RouteRun::runsOn(const QString& deviceID) const
 {
-    return std::any_of(devices.cbegin(), devices.cend(), [&deviceID](const Device& device) { return device.id == deviceID; });
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [&deviceID](const Device& device) { return device.id == deviceID; });
 }
 
 QString RouteRun::deviceNames() const

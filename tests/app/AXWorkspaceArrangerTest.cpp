@@ -1,4 +1,5 @@
 #include "app/AXWorkspaceArranger.h"
+#include "core/DeviceRowLayout.h"
 #include "app/WorkspaceAutomationError.h"
 #include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
@@ -492,7 +493,7 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         const char* name;
         QList<Screen> screens;
         QList<Size> sizes; // of the plain phone, the Pro and the iPad
-        bool inspectorsStacked;
+        bool scaledDown;   // too large for any tiling at their size: all made smaller alike
     };
     const QList<Case> cases{
         {"small devices, inspectors beside the row", {smallLaptop}, {{200, 420}, {210, 440}, {220, 400}}, false},
@@ -501,8 +502,7 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
          {{280, 600}, {270, 580}, {300, 400}}, false},
         {"tall devices, inspectors on the second screen", {smallLaptop, sideDisplay},
          {{330, 700}, {320, 710}, {340, 690}}, false},
-        {"tall devices on one screen, inspectors stacked", {smallLaptop}, {{330, 700}, {320, 710}, {340, 690}},
-         true},
+        {"tall devices on one screen, scaled down", {smallLaptop}, {{330, 700}, {320, 710}, {340, 690}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,11 +517,18 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         tileDevices(devices());
 
         QList<std::pair<QString, Rect>> tiled{{QStringLiteral("controls"), *control->frame()}};
+        const double scale = frameOf(deviceWindows[0])->width / c.sizes[0].width;
+        if (c.scaledDown) {
+            EXPECT_LT(scale, 1.0);
+            EXPECT_GE(scale, DeviceRowLayout::minimumDeviceScale);
+        } else {
+            EXPECT_EQ(scale, 1.0);
+        }
         for (qsizetype i = 0; i < deviceWindows.size(); ++i) {
             const std::optional<Rect> frame = frameOf(deviceWindows[i]);
             ASSERT_TRUE(frame);
-            EXPECT_EQ(frame->width, c.sizes[i].width) << "device " << i << " keeps its size";
-            EXPECT_EQ(frame->height, c.sizes[i].height) << "device " << i << " keeps its size";
+            EXPECT_NEAR(frame->width, c.sizes[i].width * scale, tolerance) << "device " << i << " scaled alike";
+            EXPECT_NEAR(frame->height, c.sizes[i].height * scale, tolerance) << "device " << i << " scaled alike";
             if (i > 0) {
                 EXPECT_GT(frame->x, frameOf(deviceWindows[i - 1])->x) << "device " << i << " in the row's order";
             }
@@ -530,11 +537,6 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         for (qsizetype i = 0; i < inspectors.size(); ++i) {
             const std::optional<Rect> frame = frameOf(inspectors[i]);
             ASSERT_TRUE(frame);
-            if (c.inspectorsStacked) {
-                EXPECT_EQ(frame, frameOf(inspectors[0])) << "inspector " << i;
-                if (i > 0)
-                    continue;
-            }
             tiled.append({QStringLiteral("inspector %1").arg(i), *frame});
         }
         for (qsizetype a = 0; a < tiled.size(); ++a) {

@@ -200,6 +200,25 @@ TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsN
     EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(phone)}) << "the start ended at the tablet";
 }
 
+TEST_F(CoordinatorDevicesTest, ARestartOfSafariAttachesEveryDeviceAgain)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    applications.addRunningApplication({4101, QStringLiteral("com.apple.Safari")});
+    safari.fail(FakeSafari::Operation::snapshotTargets,
+                WorkspaceAutomationError::simulatorMenuUnavailable(phone.name));
+    applications.setOnTerminate([this](const QString&) { safari.succeed(FakeSafari::Operation::snapshotTargets); });
+    run(made.startWorkspace());
+    ASSERT_EQ(made.phase(), Phase::failed);
+    EXPECT_TRUE(made.offersSafariRestart());
+
+    run(made.restartSafariAndAttach());
+
+    EXPECT_EQ(made.phase(), Phase::running) << made.statusMessage().toStdString();
+    EXPECT_EQ(safari.attached(), (QList<SafariTarget>{pageOn(phone), pageOn(tablet), pageOn(small)}));
+    ASSERT_EQ(arranger.devicesTilings().size(), 1);
+    EXPECT_EQ(arranger.devicesTilings().first().deviceNames(), names(three));
+}
+
 TEST_F(CoordinatorDevicesTest, SeveralNewPagesOnOneDeviceAskAboutThatDeviceAndTheChoiceAttachesItAlone)
 {
     WorkspaceCoordinator& made = prepareThree();
@@ -317,6 +336,23 @@ TEST_F(CoordinatorDevicesTest, StopRestoresTheWindowsAndForgetsTheDevicesRun)
     EXPECT_TRUE(made.deviceStatuses().isEmpty());
     runMonitor(3);
     EXPECT_EQ(safari.callCount("snapshotTargets"), 0);
+}
+
+TEST_F(CoordinatorDevicesTest, AStopWhileTheDevicesBootEndsTheStartWithoutAWord)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    simulator.setDelay(Op::boot, 3s);
+    made.requestStartWorkspace();
+    ASSERT_TRUE(scheduler.runUntil([&made] { return made.phase() == Phase::booting; }));
+
+    made.stopWorkspace();
+    scheduler.advance(10s);
+
+    EXPECT_EQ(made.phase(), Phase::idle);
+    EXPECT_EQ(made.statusMessage(), "Stopped; external apps were left running");
+    EXPECT_TRUE(simulator.calls().filter("openURL").isEmpty());
+    EXPECT_TRUE(made.deviceStatuses().isEmpty());
+    EXPECT_EQ(names(made.devicesInUse()), names(three)) << "the next start's devices";
 }
 
 TEST_F(CoordinatorDevicesTest, TheRememberedPlaceIsRestoredOnEveryDevice)

@@ -457,10 +457,14 @@ TEST_F(ControlCommandHandlerTest, SeveralDevicesEachGetTheLocationAndTheReplyTel
     EXPECT_EQ(each[1].toObject().value("status"), "Set location on iPad Air");
     EXPECT_EQ(coordinator.statusMessage(), "Set location on iPhone 16 Pro") << "the workspace's line tells of its own";
     EXPECT_EQ(coordinator.selectedCoordinate(), (Coordinate{48.8584, 2.2945}));
+    simulator.failOn(FakeSimulator::Operation::setLocation, tablet.udid, TestError("No such device.", "Boot it."));
+    const ControlReply mixed = execute(handler, set);
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_EQ(mixed.result.value("status"), "Set location on iPhone 16 Pro; iPad Air: No such device.");
+    EXPECT_EQ(mixed.result.value("recovery"), "Boot it.") << "the failed device's advice, not the workspace's";
 
     // --all: every device of the workspace, through it; a failure on one is named beside the other's success.
     coordinator.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
-    simulator.failOn(FakeSimulator::Operation::setLocation, tablet.udid, TestError("No such device."));
     set.devices.clear();
     set.allDevices = true;
     const ControlReply all = execute(handler, set);

@@ -169,6 +169,12 @@ TEST(ControlRequestTest, RefusesWrongVersionsCommandsAndArguments)
         {R"({"version": 1, "command": "location-route", "file": "/a.gpx", "speed": 0})", Kind::invalidArgument},
         {R"({"version": 1, "command": "location-route", "file": "/a.gpx", "speed": -2})", Kind::invalidArgument},
         {R"({"version": 1, "command": "link"})", Kind::invalidArgument},
+        {R"({"version": 1, "command": "location-clear", "devices": "iPad"})", Kind::malformed},
+        {R"({"version": 1, "command": "location-clear", "devices": ["iPad", 2]})", Kind::malformed},
+        {R"({"version": 1, "command": "location-clear", "allDevices": "yes"})", Kind::malformed},
+        {R"({"version": 1, "command": "location-clear", "device": "iPad", "allDevices": true})", Kind::invalidArgument},
+        {R"({"version": 1, "command": "location-clear", "devices": ["iPad"], "allDevices": true})",
+         Kind::invalidArgument},
     };
     for (const Case& testCase : cases) {
         const QJsonObject message = parse(testCase.json);

@@ -46,17 +46,27 @@ bool onAScreen(const Rect& r, const std::vector<Rect>& screens)
     return false;
 }
 
-// Every device whole and in order along the top of the first screen, every frame on a screen, every tiled
-// inspector readable, and no two frames overlapping, except the inspectors of a stack with one another.
+// How much the tiling scaled the device windows down.
+double scaleOf(const DeviceRowFrames& frames, const std::vector<Size>& devices)
+{
+    return frames.devices.front().width / devices.front().width;
+}
+
+// Every device whole, scaled alike and no further than the smallest readable scale, and in order along the top
+// of the first screen, every frame on a screen, every tiled inspector readable, and no two frames overlapping,
+// except the inspectors of a stack with one another.
 void expectWholeAndApart(const DeviceRowFrames& frames, const std::vector<Rect>& screens,
                          const std::vector<Size>& devices)
 {
     ASSERT_EQ(frames.devices.size(), devices.size());
     ASSERT_EQ(frames.inspectors.size(), devices.size());
+    const double scale = scaleOf(frames, devices);
+    EXPECT_LE(scale, 1.0);
+    EXPECT_GE(scale, DeviceRowLayout::minimumDeviceScale - tolerance);
     std::vector<std::pair<std::string, Rect>> all{{"controls", frames.controls}};
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        EXPECT_EQ(frames.devices[i].width, devices[i].width) << "device " << i;
-        EXPECT_EQ(frames.devices[i].height, devices[i].height) << "device " << i;
+        EXPECT_NEAR(frames.devices[i].width, devices[i].width * scale, tolerance) << "device " << i;
+        EXPECT_NEAR(frames.devices[i].height, devices[i].height * scale, tolerance) << "device " << i;
         EXPECT_EQ(frames.devices[i].maxY(), screens[0].maxY()) << "device " << i;
         if (i > 0) {
             EXPECT_GT(frames.devices[i].x, frames.devices[i - 1].x) << "device " << i;
@@ -144,6 +154,8 @@ TEST(DeviceRowLayout, SeveralDevicesStayWholeAndApartOnOneScreenOrTwo)
         SCOPED_TRACE(c.name);
         const DeviceRowFrames frames = DeviceRowLayout::frames(c.screens, c.devices, c.ratios, gap);
         EXPECT_EQ(frames.arrangement, c.expected);
+        // Each of these fits at the size the simulator shows it.
+        EXPECT_EQ(scaleOf(frames, c.devices), 1.0);
         // The controls column keeps its share in every tiled arrangement.
         EXPECT_EQ(frames.controls, WorkspaceLayout::frames(c.screens[0], c.ratios, gap).controls);
         expectWholeAndApart(frames, c.screens, c.devices);
@@ -151,6 +163,40 @@ TEST(DeviceRowLayout, SeveralDevicesStayWholeAndApartOnOneScreenOrTwo)
             for (const Rect& inspector : frames.inspectors)
                 EXPECT_TRUE(inside(inspector, c.screens[1]));
         }
+    }
+}
+
+TEST(DeviceRowLayout, DevicesTooLargeForEveryTilingAreScaledDownByTheLeastThatMakesThemFit)
+{
+    const std::vector<Size> threeSimulatorPhones(3, Size{402, 874});
+    const struct {
+        const char* name;
+        std::vector<Rect> screens;
+        std::vector<Size> devices;
+        Arrangement expected;
+        double scale;
+    } cases[] = {
+        // A band of 240 points below the row needs its height at 0.71 of the full size.
+        {"three phones at their full size on 1440x900", {laptop}, threeSimulatorPhones,
+         Arrangement::rowAboveInspectors, 0.71},
+        {"a second screen too small for their inspectors", {laptop, {1440, 0, 800, 600}}, threeSimulatorPhones,
+         Arrangement::rowAboveInspectors, 0.71},
+        {"two tall devices leave a column for their inspectors", {{0, 0, 1100, 875}}, {{250, 800}, {250, 800}},
+         Arrangement::rowBesideInspectors, 0.97},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceRowFrames frames = DeviceRowLayout::frames(c.screens, c.devices, ColumnRatios{}, gap);
+        EXPECT_EQ(frames.arrangement, c.expected);
+        EXPECT_NEAR(scaleOf(frames, c.devices), c.scale, tolerance);
+        expectWholeAndApart(frames, c.screens, c.devices);
+        // A hundredth larger would not fit.
+        const double larger = c.scale + 0.01;
+        std::vector<Size> largerDevices;
+        for (const Size& device : c.devices)
+            largerDevices.push_back({device.width * larger, device.height * larger});
+        EXPECT_NE(DeviceRowLayout::frames(c.screens, largerDevices, ColumnRatios{}, gap).devices.front().width,
+                  largerDevices.front().width);
     }
 }
 
@@ -174,15 +220,14 @@ TEST(DeviceRowLayout, FourDevicesThatFitNowhereWholeStackTheirInspectors)
     }
 }
 
-TEST(DeviceRowLayout, TallDevicesStackTheirInspectorsBesideTheRow)
+TEST(DeviceRowLayout, WithNoReadableRoomLeftTheInspectorsStackInTheBottomRightCorner)
 {
-    const std::vector<Size> tall{{250, 800}, {250, 800}};
-    const DeviceRowFrames frames = DeviceRowLayout::frames({{0, 0, 1100, 875}}, tall, ColumnRatios{}, gap);
-    // 271 points of controls and a row of 508 leave 305 beside the row, too narrow for an inspector
-    // column, and 67 below it.
+    // Even at the smallest scale the row leaves no readable room below or beside it.
+    const std::vector<Size> tall{{500, 1500}, {500, 1500}};
+    const Rect screen{0, 0, 900, 875};
+    const DeviceRowFrames frames = DeviceRowLayout::frames({screen}, tall, ColumnRatios{}, gap);
     EXPECT_EQ(frames.arrangement, Arrangement::inspectorsStacked);
-    EXPECT_EQ(frames.inspectors, std::vector<Rect>(2, Rect{795, 0, 305, 875}));
-    expectWholeAndApart(frames, {{0, 0, 1100, 875}}, tall);
+    EXPECT_EQ(frames.inspectors, std::vector<Rect>(2, Rect{580, 0, 320, 240}));
 }
 
 TEST(DeviceRowLayout, ARowThatNeedsTheControlsRoomNarrowsThem)
@@ -193,10 +238,11 @@ TEST(DeviceRowLayout, ARowThatNeedsTheControlsRoomNarrowsThem)
         Rect controls;
         double firstDeviceX;
     } cases[] = {
-        {"the row right-aligned, the controls narrowed", 1100, {0, 0, 84, 875}, 92},
-        {"a row wider than the screen starts at its left", 900, {0, 0, 0, 875}, 0},
+        {"the row right-aligned, the controls narrowed", 1100, {0, 0, 184, 875}, 192},
+        {"a row wider than the screen starts at its left", 800, {0, 0, 0, 875}, 0},
     };
-    const std::vector<Size> tablets{{500, 700}, {500, 700}};
+    // Taller than the screen even at the smallest scale: no tiling fits, and the row stands at that scale.
+    const std::vector<Size> tablets{{900, 2000}, {900, 2000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DeviceRowFrames frames =
@@ -204,7 +250,7 @@ TEST(DeviceRowLayout, ARowThatNeedsTheControlsRoomNarrowsThem)
         EXPECT_EQ(frames.arrangement, Arrangement::inspectorsStacked);
         EXPECT_EQ(frames.controls, c.controls);
         EXPECT_EQ(frames.devices.front().x, c.firstDeviceX);
-        EXPECT_EQ(frames.devices.back().width, 500);
+        EXPECT_EQ(frames.devices.back().width, 900 * DeviceRowLayout::minimumDeviceScale);
     }
 }
 

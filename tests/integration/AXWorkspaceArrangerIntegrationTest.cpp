@@ -1,5 +1,6 @@
 #include "app/AXSupport.h"
 #include "app/AXWorkspaceArranger.h"
+#include "core/DeviceRowLayout.h"
 #include "app/SafariAXInspector.h"
 #include "app/WorkspaceAutomationError.h"
 #include "integration/SimulatedMacFixture.h"
@@ -137,15 +138,16 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, ThreeAttachedDevicesAreTiledApartOnOn
         const char* name;
         QList<SimulatedScreen> screens;
         QList<Size> sizes; // the Simulator's windows, in the devices' order
-        bool inspectorsStacked;
+        bool scaledDown;     // too large for any tiling at their size: all made smaller alike
     };
     const QList<Size> halfSize{{201, 437}, {197, 426}, {410, 590}};
     const QList<Size> tall{{300, 650}, {290, 630}, {420, 640}};
+    const QList<Size> fullSize{{402, 874}, {402, 874}, {820, 1180}};
     const QList<Case> cases{
         {"inspectors below the row", {smallLaptop}, halfSize, false},
         {"inspectors below the row, second screen unused", {smallLaptop, sideDisplay}, halfSize, false},
         {"inspectors on the second screen", {smallLaptop, sideDisplay}, tall, false},
-        {"inspectors stacked below the row", {smallLaptop}, tall, true},
+        {"full-size windows on one screen", {smallLaptop}, fullSize, true},
     };
     const QList<QString> udids{iPhonePro, iPhone, iPad};
     for (const Case& c : cases) {
@@ -163,20 +165,23 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, ThreeAttachedDevicesAreTiledApartOnOn
         const SimulatedMacState tiled = state();
         const double top = c.screens.first().frame.maxY(); // flips the state's top-left coordinates
         QList<std::pair<QString, Rect>> frames{{QStringLiteral("controls"), *control->frame()}};
+        const double scale = tiled.device(udids[0])->windowSize.width / c.sizes[0].width;
+        if (c.scaledDown) {
+            EXPECT_LT(scale, 1.0);
+            EXPECT_GE(scale, DeviceRowLayout::minimumDeviceScale);
+        } else {
+            EXPECT_EQ(scale, 1.0);
+        }
         for (qsizetype i = 0; i < udids.size(); ++i) {
             const SimulatedDevice& device = *tiled.device(udids[i]);
-            EXPECT_EQ(device.windowSize, c.sizes[i]) << names[i].toStdString() << " keeps its size";
+            EXPECT_NEAR(device.windowSize.width, c.sizes[i].width * scale, 1e-9) << names[i].toStdString();
+            EXPECT_NEAR(device.windowSize.height, c.sizes[i].height * scale, 1e-9) << names[i].toStdString();
             const Point at = device.windowPosition;
             const Size size = device.windowSize;
             frames.append({names[i], Rect{at.x, top - at.y - size.height, size.width, size.height}});
         }
         for (qsizetype i = 0; i < tiled.inspectorWindows.size(); ++i) {
             const SimulatedInspectorWindow& window = tiled.inspectorWindows[i];
-            if (c.inspectorsStacked && i > 0) {
-                EXPECT_EQ(window.position, tiled.inspectorWindows.first().position);
-                EXPECT_EQ(window.size, tiled.inspectorWindows.first().size);
-                continue;
-            }
             frames.append({window.title, Rect{window.position.x, top - window.position.y - window.size.height,
                                               window.size.width, window.size.height}});
         }

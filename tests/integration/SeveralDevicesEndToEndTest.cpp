@@ -303,4 +303,33 @@ TEST_F(SeveralDevicesEndToEndTest, APageRulePicksThePageOnOneDeviceWithNoQuestio
 }
 
 } // namespace
+TEST_F(SeveralDevicesEndToEndTest, APlaceAndARouteGoToEveryRunningDeviceAtOnce)
+{
+    useScreens({laptop}, {{280, 600}, {270, 580}, {300, 400}});
+    startThree();
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+    coordinator.setLocationTarget(WorkspaceLocation::Target::allDevices);
+
+    coordinator.selectLocation({48.8584, 2.2945}, QStringLiteral("Eiffel Tower"), true);
+    runOnEventLoop(coordinator.setLocationOnSimulator());
+    EXPECT_EQ(coordinator.statusMessage(), "Set location on iPhone 16 Pro, iPhone 16 and iPad Air 11-inch (M2)");
+    for (const QString& udid : threeUdids)
+        EXPECT_EQ(state().device(udid)->location, "48.8584,2.2945") << udid.toStdString();
+
+    coordinator.setRouteDraft(Route{{{41.3851, 2.1734}, {41.39, 2.17}}});
+    runOnEventLoop(coordinator.startRouteOnSimulator());
+    ASSERT_TRUE(coordinator.activeRoute()) << coordinator.statusMessage().toStdString();
+    EXPECT_EQ(coordinator.activeRoute()->devices.size(), 3);
+    for (const QString& udid : threeUdids)
+        EXPECT_TRUE(state().device(udid)->route) << udid.toStdString();
+
+    // This device alone: the route ends on it, the others go on.
+    coordinator.setLocationTarget(WorkspaceLocation::Target::deviceInUse);
+    runOnEventLoop(coordinator.clearRouteOnSimulator());
+    ASSERT_TRUE(coordinator.activeRoute());
+    EXPECT_FALSE(coordinator.activeRoute()->runsOn(coordinator.deviceInUse()->udid));
+    EXPECT_EQ(coordinator.activeRoute()->devices.size(), 2);
+    EXPECT_FALSE(state().device(coordinator.deviceInUse()->udid)->route);
+}
+
 } // namespace sandlark::testing
