@@ -1,7 +1,24 @@
 # Shared settings for Sandlark's own targets.
 
+include(CheckLinkerFlag)
+# Programs start faster with their relative relocations packed (DT_RELR: a few words instead of thousands of
+# entries for the loader to apply), the linker's own optimisation of the output, and only the libraries they
+# use named. Where the linker has no such options (ld64 on macOS), none.
+set(sandlark_program_link_options "")
+foreach(option -Wl,-O1 -Wl,--as-needed -Wl,-z,pack-relative-relocs)
+  string(MAKE_C_IDENTIFIER "SANDLARK_LINKER_HAS${option}" known)
+  check_linker_flag(CXX "${option}" ${known})
+  if(${known})
+    list(APPEND sandlark_program_link_options "${option}")
+  endif()
+endforeach()
+
 function(sandlark_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE ${sandlark_program_link_options})
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # g++ 12 reports copies of a disengaged std::optional<QString> as "maybe uninitialized" at -O2:
     # a known false positive of that analysis, not of our code.

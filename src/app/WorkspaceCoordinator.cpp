@@ -253,8 +253,9 @@ bool WorkspaceCoordinator::isMonitoring() const
 
 void WorkspaceCoordinator::setSelectedDeviceID(const std::optional<QString>& deviceID)
 {
+    // A workspace of several goes by its own list, not by the picker.
     const bool workspaceInUse =
-        m_workspaceDevice && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
+        m_workspaceDevice && !runsSeveral() && m_phase != WorkspacePhase::idle && m_phase != WorkspacePhase::failed;
     const bool changed = m_selectedDeviceID != deviceID;
     assign(m_selectedDeviceID, deviceID, &WorkspaceCoordinator::selectedDeviceIDChanged);
     // The workspace goes on with the device it started on: the choice is for the next start.

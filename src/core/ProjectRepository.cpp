@@ -34,13 +34,27 @@ ProjectList ProjectRepository::loadCreatingDefault(const WorkspaceProfile& profi
             stored = read();
             return;
         }
-        std::optional<ProjectDevice> device;
-        if (profile.selectedDeviceUDID && lookup)
-            device = lookup(*profile.selectedDeviceUDID);
-        stored.projects.append(Project::fromProfile(defaultProjectName(), profile, device));
+        stored.projects.append(defaultProject(profile, lookup));
         write(stored);
     });
     return listOf(stored);
+}
+
+ProjectList ProjectRepository::loadOrDefault(const WorkspaceProfile& profile, const DeviceLookup& lookup) const
+{
+    if (!holdsNothing(m_defaults.value(m_key)))
+        return load();
+    ProjectList list;
+    list.projects.append(defaultProject(profile, lookup));
+    return list;
+}
+
+Project ProjectRepository::defaultProject(const WorkspaceProfile& profile, const DeviceLookup& lookup)
+{
+    std::optional<ProjectDevice> device;
+    if (profile.selectedDeviceUDID && lookup)
+        device = lookup(*profile.selectedDeviceUDID);
+    return Project::fromProfile(defaultProjectName(), profile, device);
 }
 
 ProjectList ProjectRepository::save(const Project& project)

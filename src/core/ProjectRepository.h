@@ -41,6 +41,9 @@ public:
     // With nothing stored at all, makes the default project from the workspace profile, so that the
     // settings of before carry over; otherwise only loads.
     ProjectList loadCreatingDefault(const WorkspaceProfile& profile, const DeviceLookup& lookup);
+    // What loadCreatingDefault would give, without writing anything: for a window that shows the projects
+    // before it makes the default one for good.
+    ProjectList loadOrDefault(const WorkspaceProfile& profile, const DeviceLookup& lookup) const;
 
     // Replaces the project of the same name, or adds it at the end.
     ProjectList save(const Project& project);
@@ -68,6 +71,7 @@ private:
     void write(const Stored& stored);
     Stored change(const std::function<void(Stored&)>& edit);
     static ProjectList listOf(const Stored& stored);
+    static Project defaultProject(const WorkspaceProfile& profile, const DeviceLookup& lookup);
     static qsizetype indexOf(const QList<Project>& projects, const QString& name);
     static QString freeName(const QList<Project>& projects, const QString& name);
 

@@ -322,6 +322,16 @@ TEST_F(CoordinatorDevicesTest, ReloadOpensTheAddressOnEveryDeviceAndRetileTilesT
     EXPECT_EQ(made.statusMessage(), "Workspace re-tiled");
 }
 
+TEST_F(CoordinatorDevicesTest, PickingADeviceWhileSeveralRunChangesNeitherTheRunNorTheStatusLine)
+{
+    WorkspaceCoordinator& made = startThree();
+
+    made.setSelectedDeviceID(small.udid);
+
+    EXPECT_EQ(made.statusMessage(), "Workspace running");
+    EXPECT_EQ(names(made.devicesInUse()), names(three));
+}
+
 TEST_F(CoordinatorDevicesTest, StopRestoresTheWindowsAndForgetsTheDevicesRun)
 {
     WorkspaceCoordinator& made = startThree();
@@ -365,6 +375,23 @@ TEST_F(CoordinatorDevicesTest, TheRememberedPlaceIsRestoredOnEveryDevice)
     EXPECT_EQ(made.phase(), Phase::running);
     EXPECT_EQ(simulator.calls().filter("setLocation").size(), 3);
     EXPECT_TRUE(statuses.contains("Restoring Eiffel Tower"));
+}
+
+TEST_F(CoordinatorDevicesTest, ADeviceOnARouteKeepsItWhileTheOthersGetTheRememberedPlace)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    made.setSelectedDeviceID(tablet.udid);
+    made.setRouteDraft(Route{{{41.3851, 2.1734}, {41.3900, 2.1700}}});
+    run(made.startRouteOnSimulator());
+    ASSERT_TRUE(made.activeRoute());
+    made.selectLocation(Coordinate{48.8584, 2.2945}, QStringLiteral("Eiffel Tower"), false);
+    simulator.clearCalls();
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_EQ(simulator.calls().filter("setLocation"),
+              (QStringList{"setLocation UDID-PHONE 48.8584,2.2945", "setLocation UDID-SE 48.8584,2.2945"}));
 }
 
 } // namespace

@@ -152,6 +152,20 @@ TEST_F(ProjectRepositoryTest, FirstStartMakesTheDefaultFromTheProfile)
     EXPECT_EQ(asked, QStringList{QStringLiteral("UDID-7")}) << "only the first start makes one";
 }
 
+TEST_F(ProjectRepositoryTest, TheDefaultToBeMadeIsShownWithoutWritingIt)
+{
+    WorkspaceProfile profile = WorkspaceProfile::makeDefault(QDateTime::currentDateTimeUtc());
+    profile.pageURL = QStringLiteral("http://localhost:8080");
+    const ProjectList shown = repository.loadOrDefault(profile, {});
+    EXPECT_FALSE(store.value(key).has_value()) << "nothing written";
+    EXPECT_EQ(shown, repository.loadCreatingDefault(profile, {})) << "the very project made later";
+
+    repository.rename(defaultProjectName(), QStringLiteral("Mine"));
+    EXPECT_EQ(namesOf(repository.loadOrDefault(profile, {})), QStringList{QStringLiteral("Mine")}) << "what is stored";
+    store.setValue(key, QStringLiteral("typed by hand"));
+    EXPECT_EQ(repository.loadOrDefault(profile, {}), (ProjectList{{}, 1})) << "nothing made over anything stored";
+}
+
 TEST_F(ProjectRepositoryTest, DefaultIsNotMadeOverAnythingStored)
 {
     store.setValue(key, QStringLiteral("typed by hand"));

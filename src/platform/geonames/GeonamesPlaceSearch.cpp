@@ -1,9 +1,8 @@
 #include "platform/geonames/GeonamesPlaceSearch.h"
 
 #include "platform/PlaceSearchError.h"
+#include "platform/geonames/GeonamesLibrary.h"
 #include "platform/geonames/PlaceNameIndex.h"
-
-#include <geonames.h>
 
 #include <QStringList>
 
@@ -15,16 +14,22 @@ namespace sandlark {
 
 namespace {
 
+// Every function below runs on the worker thread.
+const GeonamesLibrary& library()
+{
+    return GeonamesLibrary::get();
+}
+
 struct CityDeleter {
-    void operator()(GeonamesCity* city) const { geonames_city_free(city); }
+    void operator()(GeonamesCity* city) const { library().freeCity(city); }
 };
 using City = std::unique_ptr<GeonamesCity, CityDeleter>;
 
 City city(int index)
 {
-    if (index < 0 || index >= geonames_get_n_cities())
+    if (index < 0 || index >= library().getCityCount())
         return nullptr;
-    return City(geonames_get_city(index));
+    return City(library().getCity(index));
 }
 
 QString text(const gchar* value)
@@ -35,22 +40,21 @@ QString text(const gchar* value)
 QString regionAndCountry(GeonamesCity* city)
 {
     QStringList parts;
-    for (const QString& part : {text(geonames_city_get_state(city)), text(geonames_city_get_country(city))}) {
+    for (const QString& part : {text(library().cityState(city)), text(library().cityCountry(city))}) {
         if (!part.isEmpty())
             parts.append(part);
     }
     return parts.join(QStringLiteral(", "));
 }
 
-// Runs on the worker thread.
 std::unique_ptr<PlaceNameIndex> makeIndex()
 {
-    std::vector<IndexedPlace> places(std::max(0, geonames_get_n_cities()));
+    std::vector<IndexedPlace> places(std::max(0, library().getCityCount()));
     for (std::size_t i = 0; i < places.size(); ++i) {
         const City found = city(int(i));
         if (found)
-            places[i] = {text(geonames_city_get_name(found.get())).toStdString(),
-                         geonames_city_get_population(found.get())};
+            places[i] = {text(library().cityName(found.get())).toStdString(),
+                         library().cityPopulation(found.get())};
     }
     return std::make_unique<PlaceNameIndex>(places);
 }
@@ -62,17 +66,16 @@ QList<PlaceCompletion> completionsOf(std::span<const int> indices)
     for (const int i : indices) {
         const City found = city(i);
         if (found)
-            completions.append({text(geonames_city_get_name(found.get())), regionAndCountry(found.get()), i});
+            completions.append({text(library().cityName(found.get())), regionAndCountry(found.get()), i});
     }
     return completions;
 }
 
-// Runs on the worker thread.
 QList<PlaceCompletion> askLibrary(const QByteArray& query)
 {
     guint length = 0;
     GError* error = nullptr;
-    gint* indices = geonames_query_cities_sync(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &error);
+    gint* indices = library().queryCities(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &error);
     if (error) {
         const QString reason = text(error->message);
         g_error_free(error);
@@ -91,14 +94,12 @@ bool isForTheLibrary(const QString& query)
     return std::count_if(query.cbegin(), query.cend(), [](QChar c) { return c.isLetterOrNumber(); }) < 3;
 }
 
-// Runs on the worker thread.
 QList<PlaceCompletion> queryCities(const PlaceNameIndex& index, const QByteArray& query)
 {
     const std::vector<int> indices = index.search(std::string_view(query.constData(), query.size()));
     return completionsOf(indices);
 }
 
-// Runs on the worker thread.
 ResolvedPlace resolveCity(const QVariant& key)
 {
     bool isIndex = false;
@@ -106,8 +107,8 @@ ResolvedPlace resolveCity(const QVariant& key)
     const City found = isIndex ? city(index) : nullptr;
     if (!found)
         throw PlaceSearchError::notFound();
-    return {text(geonames_city_get_name(found.get())),
-            Coordinate{geonames_city_get_latitude(found.get()), geonames_city_get_longitude(found.get())}};
+    return {text(library().cityName(found.get())),
+            Coordinate{library().cityLatitude(found.get()), library().cityLongitude(found.get())}};
 }
 
 } // namespace
@@ -125,7 +126,13 @@ GeonamesPlaceSearch::~GeonamesPlaceSearch()
 
 void GeonamesPlaceSearch::prepare()
 {
-    m_worker.start([this] { index(); });
+    m_worker.start([this] {
+        try {
+            index();
+        } catch (const PlaceSearchError&) {
+            // The library cannot be loaded: the first query says so.
+        }
+    });
 }
 
 const PlaceNameIndex& GeonamesPlaceSearch::index()

@@ -15,7 +15,8 @@ namespace sandlark {
 // city's name and subtitled with its region and country. Queries are answered by an index of the
 // library's names (PlaceNameIndex), made once, on a worker thread of its own that answers one query at a
 // time, so typing never blocks the UI thread. The first query waits for the index unless prepare() made
-// it already.
+// it already. The library is loaded by the first of them (see GeonamesLibrary); a library that cannot be
+// loaded fails each query with PlaceSearchError::searchFailed.
 class PlaceNameIndex;
 
 class GeonamesPlaceSearch final : public PlaceSearch {

@@ -225,7 +225,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         WorkspaceCoordinator::Platform{*m_scheduler, *m_accessibility, *m_applications, *m_placeSearch,
                                        systemWallClock, m_routes.get(), m_profileWriter.get(), m_serverProbe.get(),
                                        m_localDevelopment.get(), std::move(mkcertFolder), m_settingsWriter.get()});
-    composeProjects();
+    composeProjects(mode);
     if (mode == Mode::headless)
         return;
 
@@ -252,6 +252,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     // The base map is not needed for the first drawing: the map shows water until it arrives.
     // Nor is the place search's index: it is made on the search's worker once the window is drawn.
     QObject::connect(m_window.get(), &WorkspaceWindow::firstDrawn, m_window.get(), [this] {
+        makeDefaultProject();
         m_tasks.spawn(loadBaseMap());
         if (m_preparePlaceSearch)
             m_preparePlaceSearch();
@@ -278,19 +279,32 @@ Task<void> Composition::loadBaseMap()
 
 // The map's optional street layer: the tile server the settings name (MapTileURLTemplate, MapTileAttribution),
 // OpenStreetMap's standard tiles otherwise, with its answers cached in the per-user cache folder.
-void Composition::composeProjects()
+void Composition::composeProjects(Mode mode)
 {
     m_projects = std::make_unique<ProjectRepository>(*m_defaults, QStringLiteral("projects"));
-    m_projects->loadCreatingDefault(m_profiles->load(), {});
-    if (const auto project = m_projects->find(defaultProjectName()))
-        m_coordinator->setProject(project->name, project->pageRules);
+    // The window shows the default project at once and writes it (a settings write, a few milliseconds)
+    // after its first drawing.
+    const ProjectList list = mode == Mode::window ? m_projects->loadOrDefault(m_profiles->load(), {})
+                                                  : m_projects->loadCreatingDefault(m_profiles->load(), {});
+    for (const Project& project : list.projects) {
+        if (project.name.compare(defaultProjectName(), Qt::CaseInsensitive) == 0) {
+            m_coordinator->setProject(project.name, project.pageRules);
+            break;
+        }
+    }
     // The devices are not listed yet: the default project keeps the device by its UDID until they are.
     QObject::connect(m_coordinator.get(), &WorkspaceCoordinator::devicesChanged, m_coordinator.get(), [this] {
-        for (const Project& project : m_projects->load().projects) {
+        // Made here already if the devices are listed before the window is first drawn.
+        for (const Project& project : m_projects->loadCreatingDefault(m_profiles->load(), {}).projects) {
             if (const auto named = ProjectWorkspace::withDevicesNamed(project, m_coordinator->devices()))
                 m_projects->save(*named);
         }
     });
+}
+
+void Composition::makeDefaultProject()
+{
+    m_projects->loadCreatingDefault(m_profiles->load(), {});
 }
 
 void Composition::composeStreetLayer()

@@ -100,8 +100,10 @@ public:
 
 private:
     void composePlatform(const LaunchOptions& options);
-    // The saved projects, the default one made from the profile on the first start.
-    void composeProjects();
+    // The saved projects, the default one made from the profile on the first start (in a window, shown at
+    // once and made by makeDefaultProject after the first drawing).
+    void composeProjects(Mode mode);
+    void makeDefaultProject();
     void composeStreetLayer();
     Task<void> loadBaseMap();
 

@@ -207,10 +207,6 @@ QWidget* WorkspaceView::makeContent()
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(10);
     layout->addWidget(m_locationPanelSlot);
-    // Below the map: the map is what a person works with while a workspace runs, the local development
-    // settings are set once.
-    m_localDevelopment = new LocalDevelopmentPanel(m_coordinator, content);
-    layout->addWidget(m_localDevelopment);
     layout->addStretch(1);
 
     // Behind the content: reports the window the view lives in.
@@ -225,6 +221,10 @@ QWidget* WorkspaceView::addLocationPanel()
         return m_locationPanel;
     m_locationPanel = m_makeLocationPanel(*this);
     m_locationPanelSlot->layout()->addWidget(m_locationPanel);
+    // Below the map: the map is what a person works with while a workspace runs, the local development
+    // settings are set once.
+    m_localDevelopment = new LocalDevelopmentPanel(m_coordinator, m_locationPanelSlot->parentWidget());
+    m_contentLayout->insertWidget(m_contentLayout->indexOf(m_locationPanelSlot) + 1, m_localDevelopment);
     // Made last, the panel would come after every other control of the window; its place is after the footer.
     const QList<QWidget*> footerStops = tabStops(m_statusFooter);
     if (!footerStops.isEmpty()) {
@@ -942,10 +942,12 @@ void WorkspaceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_windowAccessor.updateView(*m_windowCapture);
-    if (!m_hasAppeared) {
-        m_hasAppeared = true;
+}
+
+void WorkspaceView::startFirstLook()
+{
+    if (!m_firstAppearance)
         m_firstAppearance = m_scope.spawn(m_coordinator.checkSetupAndRefreshDevices());
-    }
 }
 
 void WorkspaceView::hideEvent(QHideEvent* event)

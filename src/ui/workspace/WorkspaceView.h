@@ -79,11 +79,14 @@ public:
                   QWidget* parent = nullptr);
     ~WorkspaceView() override;
 
-    // The first look at the Mac (setup checks, then device refresh), once started by the first showing.
+    // The first look at the Mac (setup checks, then device refresh), once started (its window starts it on
+    // the turn after its first drawing); starting it again does nothing.
+    void startFirstLook();
     const std::optional<TaskHandle>& firstAppearanceTask() const { return m_firstAppearance; }
 
-    // Makes the location panel and puts it in its place, once; it sits below the fold, so that the window
-    // makes it after its first drawing. Its controls follow the status footer's in the tab order.
+    // Makes the location panel and puts it in its place, once, with the local development settings below
+    // it; they sit below the fold, so that the window makes them after its first drawing. Their controls
+    // follow the status footer's in the tab order.
     QWidget* addLocationPanel();
     bool hasLocationPanel() const { return m_locationPanel != nullptr; }
 
@@ -194,7 +197,6 @@ private:
     WindowAccessor m_windowAccessor;
     // The control window handed to the coordinator, which keeps it weakly.
     std::shared_ptr<QWidgetHostWindow> m_hostWindow;
-    bool m_hasAppeared = false;
     // Whether a device refresh has run and ended: until then an empty device list is still loading.
     bool m_sawRefresh = false;
     bool m_devicesListed = false;

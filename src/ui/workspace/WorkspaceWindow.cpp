@@ -92,7 +92,12 @@ bool WorkspaceWindow::eventFilter(QObject* watched, QEvent* event)
         // The window draws itself while this exposure is handled; the check starts after that.
         m_waitingForFirstExposure = false;
         windowHandle()->removeEventFilter(this);
-        // What is below the fold is made on the turn after the first drawing, before the work that waited for it.
+        // The first look at the Mac starts on the turn after the first drawing (its child processes run while
+        // the rest is made); what is below the fold is made then too, before the work that waited for it.
+        m_services.scheduler.post([window = QPointer<WorkspaceWindow>(this)] {
+            if (window)
+                window->m_view->startFirstLook();
+        });
         m_services.scheduler.post([window = QPointer<WorkspaceWindow>(this)] {
             if (window)
                 window->m_view->addLocationPanel();

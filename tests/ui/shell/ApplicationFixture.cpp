@@ -41,9 +41,9 @@ void ApplicationFixture::openWindow()
     composition->start(false);
     remote.emplace(*composition);
     ASSERT_TRUE(remote->listen(socketPath)) << remote->errorString().toStdString();
+    // The first look at the Mac starts on the turn after the first drawing.
     const std::optional<TaskHandle>& first = composition->window().view().firstAppearanceTask();
-    ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
+    ASSERT_TRUE(waitFor([&first] { return first && first->isDone(); }));
 }
 
 QProcessEnvironment ApplicationFixture::childEnvironment() const

@@ -654,6 +654,17 @@ TEST_F(CommandLineEndToEndTest, TheCommandLinksQtCoreAndQtNetworkOnly)
     for (const char* heavy : {"libQt6Gui", "libQt6Widgets", "libgeonames", "libGL"})
         EXPECT_FALSE(libraries.contains(heavy)) << heavy;
 }
+
+TEST_F(CommandLineEndToEndTest, TheWindowProgramLoadsTheGazetteerOnlyWhenThePlaceSearchNeedsIt)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(SANDLARK_EXECUTABLE)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Widgets.so")) << libraries.toStdString();
+    for (const char* later : {"libgeonames", "libgio-2.0"})
+        EXPECT_FALSE(libraries.contains(later)) << later;
+}
 #endif
 
 TEST(CommandReplySchemaTest, TheSchemaListsTheCodesTheCommandsUseAndRefusesRepliesThatBreakTheContract)

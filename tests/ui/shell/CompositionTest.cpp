@@ -1,6 +1,7 @@
 #include "ui/shell/Composition.h"
 #include "support/IsolatedSettings.h"
 #include "app/WorkspaceCoordinator.h"
+#include "core/ProjectRepository.h"
 #include "platform/simulated/SimulatedMacStore.h"
 #include "support/QtPrinting.h"
 #include "ui/location/LocationMapView.h"
@@ -61,8 +62,7 @@ TEST_F(CompositionTest, TheSimulatedMacRunsAWorkspaceFromTheWindow)
 
     WorkspaceCoordinator& coordinator = composition.coordinator();
     const std::optional<TaskHandle>& first = window.view().firstAppearanceTask();
-    ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(waitFor([&first] { return first->isDone(); }));
+    ASSERT_TRUE(waitFor([&first] { return first && first->isDone(); }));
     EXPECT_TRUE(allRequirementsSatisfied(coordinator.setupChecks()));
     ASSERT_FALSE(coordinator.devices().isEmpty());
     EXPECT_TRUE(coordinator.controlWindow() != nullptr);
@@ -97,6 +97,24 @@ TEST_F(CompositionTest, TheWindowsMapGetsTheBundledBaseMapAfterTheFirstDrawing)
     EXPECT_FALSE(map->labelLayer().places()->all().isEmpty());
     map->grab();
     EXPECT_GT(map->baseLayer().tilesDrawn(), 0); // water alone is one fill, no tiles
+}
+
+TEST_F(CompositionTest, TheWindowShowsTheDefaultProjectAtOnceAndWritesItAfterTheFirstDrawing)
+{
+    LaunchOptions options;
+    options.platform = LaunchOptions::Platform::simulatedMac;
+    options.simulatedMacState = statePath;
+    Composition composition(options);
+    bool drawn = false;
+    QObject::connect(&composition.window(), &WorkspaceWindow::firstDrawn, &composition.window(),
+                     [&drawn] { drawn = true; });
+    composition.start(false);
+    EXPECT_EQ(composition.coordinator().projectName(), defaultProjectName());
+    EXPECT_TRUE(composition.projects().load().projects.isEmpty()) << "not written before the first drawing";
+    ASSERT_TRUE(waitFor([&drawn] { return drawn; }));
+    const ProjectList saved = composition.projects().load();
+    ASSERT_EQ(saved.projects.size(), 1);
+    EXPECT_EQ(saved.projects.first().name, defaultProjectName());
 }
 
 } // namespace

@@ -32,6 +32,7 @@ TEST_F(WorkspaceFirstDrawingTest, TheLocationPanelIsMadeAfterTheFirstDrawingAndB
     makeWindow();
     EXPECT_FALSE(window->view().hasLocationPanel());
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("savedLocationsTabs")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("localDevelopmentPanel")), nullptr);
     bool madeAtFirstDrawn = false;
     bool drawn = false;
     QObject::connect(window.get(), &WorkspaceWindow::firstDrawn, window.get(), [&] {
@@ -44,6 +45,7 @@ TEST_F(WorkspaceFirstDrawingTest, TheLocationPanelIsMadeAfterTheFirstDrawingAndB
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(madeAtFirstDrawn);
     EXPECT_TRUE(shown(QStringLiteral("savedLocationsTabs")));
+    EXPECT_TRUE(shown(QStringLiteral("localDevelopmentPanel")));
     EXPECT_EQ(find<QWidget>(QStringLiteral("locationPanelSlot"))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 

@@ -58,6 +58,7 @@ WorkspaceWindow& WorkspaceUiFixture::showWindow()
 {
     WorkspaceWindow& made = makeWindow();
     made.show();
+    waitForFirstLook();
     const std::optional<TaskHandle>& first = made.view().firstAppearanceTask();
     EXPECT_TRUE(first.has_value());
     scheduler.runUntil([&first] { return first && first->isDone(); });
@@ -87,6 +88,13 @@ void WorkspaceUiFixture::unfoldSetup()
     if (disclosure->isVisible() && !window->findChild<QWidget*>(QStringLiteral("setupRows"))->isVisible())
         disclosure->click();
     settle();
+}
+
+void WorkspaceUiFixture::waitForFirstLook()
+{
+    // It starts on the turn after the window's first drawing.
+    for (int turn = 0; turn < 100 && !window->view().firstAppearanceTask(); ++turn)
+        settle();
 }
 
 void WorkspaceUiFixture::settle()

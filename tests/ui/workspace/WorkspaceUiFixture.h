@@ -62,6 +62,8 @@ public:
     void unfoldSetup();
     // Runs what is due without moving time, and lets Qt deliver its events.
     void settle();
+    // Settles until the shown window has started its first look at the Mac.
+    void waitForFirstLook();
     // Runs until nothing is left to happen (moving virtual time).
     void runAll();
 

@@ -83,6 +83,8 @@ TEST_F(WorkspaceViewTest, FirstAppearanceChecksTheMacThenRefreshesTheDevices)
 
     window->show();
     settle();
+    EXPECT_TRUE(probe.calls().isEmpty()) << "the first look waits for the first drawing";
+    waitForFirstLook();
     // While the first check runs: the header waits, the row says so and Check Again spins.
     EXPECT_EQ(labelText("setupHeaderLabel"), "Setup checks");
     EXPECT_EQ(SymbolIcons::symbolOf(find<QLabel>("setupHeaderIcon")), "checklist");
@@ -474,6 +476,7 @@ TEST_F(WorkspaceViewTest, ThePickerSaysItIsLoadingUntilTheFirstRefreshEnds)
     auto* picker = find<DevicePicker>("devicePicker");
     EXPECT_EQ(picker->currentText(), "Loading simulators…");
 
+    waitForFirstLook();
     scheduler.runUntil([this] { return window->view().firstAppearanceTask()->isDone(); });
     settle();
     EXPECT_EQ(picker->currentText(), "No available simulators");
