@@ -120,6 +120,7 @@ WorkspaceCoordinator::WorkspaceCoordinator(SimulatorControlling& simulator, Safa
     m_mkcertAuthorityFolder = std::move(platform.mkcertAuthorityFolder);
     if (m_localDevelopmentRepository)
         m_localDevelopment = m_localDevelopmentRepository->load();
+    setWorkspaceDeviceIDs(m_profile.workspaceDeviceUDIDs);
 }
 
 void WorkspaceCoordinator::relayLocationSignals()
@@ -1294,9 +1295,11 @@ void WorkspaceCoordinator::persistProfile()
 {
     // Based on the stored profile, not ours: what another instance saved there (the column ratios) stays.
     ProfileWriter::Change change =
-        [deviceID = m_selectedDeviceID, url = m_urlInput, coordinate = m_location.selectedCoordinate(),
-         name = m_location.selectedLocationName(), now = m_clock()](WorkspaceProfile& profile) {
+        [deviceID = m_selectedDeviceID, deviceIDs = m_workspaceDeviceIDs, url = m_urlInput,
+         coordinate = m_location.selectedCoordinate(), name = m_location.selectedLocationName(),
+         now = m_clock()](WorkspaceProfile& profile) {
             profile.selectedDeviceUDID = deviceID;
+            profile.workspaceDeviceUDIDs = deviceIDs;
             profile.pageURL = url;
             profile.coordinate = coordinate;
             profile.locationName = name;

@@ -342,6 +342,7 @@ public Q_SLOTS:
     // Ends the reading of a route file in flight, if any; its route is not taken.
     void cancelRouteImport() { m_location.cancelRouteImport(); }
     void retile();
+    // Saves the profile: the selected device and the workspace's devices with it.
     void rememberSelectedDevice();
     void activateSafari();
     void selectLocation(const sandlark::Coordinate& coordinate, const QString& name, bool recenter);

@@ -31,12 +31,13 @@ const QList<CommandHelp>& CommandHelp::all()
 {
     static const QList<CommandHelp> commands{
         {QStringLiteral("start"),
-         QStringLiteral("start [--device D] [--wait|--no-wait] [URL]\n"
+         QStringLiteral("start [--device D]... [--wait|--no-wait] [URL]\n"
                         "start --project NAME | --project-file FILE [--device D] [URL]"),
          QStringLiteral("start (or restart) the workspace and wait until it runs or fails"),
-         QStringLiteral("Starts the workspace on the device (the last one used without --device) with the address\n"
-                        "(the last one used without URL), and waits until it runs or fails. Opens the window\n"
-                        "first when none is running. Ctrl-C asks the window to stop the run.\n\n"
+         QStringLiteral("Starts the workspace on the device (the workspace's devices as last used without --device;\n"
+                        "--device given up to 4 times starts on all of them) with the address (the last one used\n"
+                        "without URL), and waits until it runs or fails. Opens the window first when none is\n"
+                        "running. Ctrl-C asks the window to stop the run.\n\n"
                         "Options:\n") +
              deviceOption +
              QStringLiteral("  URL              an http or https address; \"localhost:3000\" means http://localhost:3000\n"
@@ -45,8 +46,9 @@ const QList<CommandHelp>& CommandHelp::all()
                             "                   give (30 s unless changed); the default unless the window's\n"
                             "                   setting is off\n"
                             "  --no-wait        open the page at once\n"
-                            "  --project NAME   start the saved project: its address, its first device, its place\n"
-                            "                   or route and its page rules (URL and --device given beside it win).\n"
+                            "  --project NAME   start the saved project: its address, its devices (one this Mac\n"
+                            "                   lacks is named, the others start), its place or route and its page\n"
+                            "                   rules (URL and --device given beside it win).\n"
                             "                   List them with: sandlark projects\n"
                             "  --project-file FILE\n"
                             "                   save the project in FILE (docs/project.schema.json) under its name,\n"

@@ -13,6 +13,9 @@ namespace sandlark {
 
 namespace {
 
+// As many devices as a workspace holds.
+constexpr int maximumStartDevices = 4;
+
 const QStringList platformOptions{QStringLiteral("--host"), QStringLiteral("--simulated-mac")};
 
 bool isPlatformOrScreenshotOption(const QString& argument)
@@ -279,8 +282,12 @@ ControlRequest readCommand(const QString& word, const Words& words, QStringList&
                           request.command == ControlCommand::locationRoute;
     if (!words.devices.isEmpty() && !takesDevice)
         errors.append(QStringLiteral("--device goes with start, location, capture, record start, certificate add and reset-permissions"));
-    else if (words.devices.size() > 1 && !location)
-        errors.append(QStringLiteral("%1 takes one --device; only the location commands take several").arg(word));
+    else if (words.devices.size() > 1 && !location && request.command != ControlCommand::start)
+        errors.append(
+            QStringLiteral("%1 takes one --device; only start and the location commands take several").arg(word));
+    else if (request.command == ControlCommand::start && words.devices.size() > maximumStartDevices)
+        errors.append(QStringLiteral("start takes at most %1 --device: a workspace holds up to %1 devices")
+                          .arg(maximumStartDevices));
     else if (words.devices.size() > 1)
         request.devices = words.devices;
     else if (!words.devices.isEmpty())

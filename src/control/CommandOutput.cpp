@@ -35,6 +35,26 @@ QString checkLine(const QJsonObject& check)
     return line;
 }
 
+QString projectDeviceLine(const QJsonObject& device)
+{
+    const QString name = device.value(QLatin1String("name")).toString();
+    const QString runtime = device.value(QLatin1String("runtime")).toString();
+    if (name.isEmpty())
+        return device.value(QLatin1String("udid")).toString();
+    return runtime.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, runtime);
+}
+
+// A project's devices that the Mac running the window lacks: the start went on with the others.
+void appendMissingDevices(const QJsonObject& report, QStringList& lines)
+{
+    QStringList names;
+    for (const QJsonValue device : report.value(QLatin1String("missingDevices")).toArray())
+        names << projectDeviceLine(device.toObject());
+    if (!names.isEmpty())
+        lines << QStringLiteral("Not on this Mac: %1. The project's other devices are used.")
+                     .arg(names.join(QStringLiteral(", ")));
+}
+
 void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
 {
     // A start refused for the setup: the rows to complete, then one line that sums them up (the window's
@@ -52,6 +72,7 @@ void appendStatusAndRecovery(const QJsonObject& report, QStringList& lines)
     const QJsonValue recovery = report.value(QLatin1String("recovery"));
     if (recovery.isString())
         lines << recovery.toString();
+    appendMissingDevices(report, lines);
     for (const QJsonValue candidate : report.value(QLatin1String("candidates")).toArray())
         lines << candidateLine(candidate.toObject());
 }
@@ -66,15 +87,6 @@ void appendDevices(const QJsonObject& report, QStringList& lines)
         const bool selected = device.value(QLatin1String("selected")).toBool();
         lines << (selected ? QStringLiteral("* ") : QStringLiteral("  ")) + deviceLine(device);
     }
-}
-
-QString projectDeviceLine(const QJsonObject& device)
-{
-    const QString name = device.value(QLatin1String("name")).toString();
-    const QString runtime = device.value(QLatin1String("runtime")).toString();
-    if (name.isEmpty())
-        return device.value(QLatin1String("udid")).toString();
-    return runtime.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, runtime);
 }
 
 void appendProjects(const QJsonObject& report, QStringList& lines)

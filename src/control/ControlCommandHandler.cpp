@@ -1,5 +1,6 @@
 #include "control/ControlCommandHandler.h"
 
+#include "app/ProjectWorkspace.h"
 #include "app/WorkspaceCoordinator.h"
 #include "control/DeviceMatch.h"
 #include "control/ReplyContract.h"
@@ -212,15 +213,26 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
             co_return refusal(QStringLiteral("invalidAddress"), error);
         }
     }
-    co_await knowDevices(request.device);
+    // Several devices named on the command line: the first is picked, all of them are the workspace.
+    if (!request.devices.isEmpty())
+        request.device = request.devices.first();
+    co_await knowDevices(firstUnlisted(request));
+    std::optional<QStringList> workspace = project.workspaceDeviceIDs;
     try {
         selectRequestedDevice(request);
+        // One device named on the command line is the workspace alone (the project's own first device is not).
+        if (request.devices.size() > 1)
+            workspace = matchDevices(request.devices);
+        else if (request.device && !workspace)
+            workspace = QStringList();
     } catch (const DeviceMatchError& error) {
         co_return refusal(QStringLiteral("unknownDevice"), error);
     }
     if (!m_coordinator.selectedDevice())
         co_return refusal(QStringLiteral("noDevice"), QStringLiteral("No iOS simulator is available."),
                           QStringLiteral("Install an iOS Simulator runtime in Xcode > Settings > Components."));
+    if (workspace)
+        useWorkspaceDevices(*workspace);
     if (address)
         m_coordinator.setUrlInput(address->text());
     m_coordinator.setServerWaitForNextStart(request.waitForServer);
@@ -240,7 +252,8 @@ Task<ControlReply> ControlCommandHandler::start(ControlRequest request)
         co_await m_coordinator.location().startRouteOnSimulator();
     }
     if (running)
-        co_return ControlReply::success(WorkspaceReport::status(m_coordinator, true));
+        co_return ControlReply::success(
+            WorkspaceReport::withMissingDevices(WorkspaceReport::status(m_coordinator, true), project.missingDevices));
     if (!allRequirementsSatisfied(m_coordinator.setupChecks())) {
         // The rows to complete come with it: a terminal does not show them otherwise.
         const QJsonObject checks = WorkspaceReport::checks(m_coordinator);
@@ -540,14 +553,23 @@ Task<ControlCommandHandler::ProjectStart> ControlCommandHandler::applyProject(Co
                                        QStringLiteral("List them with: sandlark projects"))};
     if (!request.url)
         request.url = project->address;
-    if (!request.device && !project->devices.isEmpty()) {
+    ProjectStart start{request, project->route, std::nullopt};
+    if (!request.device && request.devices.isEmpty() && !project->devices.isEmpty()) {
         co_await knowDevices();
-        request.device = DeviceMatch::query(m_coordinator.devices(), project->devices.first());
+        const ProjectWorkspace::ResolvedDevices devices =
+            ProjectWorkspace::resolve(m_coordinator.devices(), project->devices);
+        // None found: the first one is matched as a named device is, and refused with the candidates.
+        start.request.device = devices.found.isEmpty() ? DeviceMatch::query(m_coordinator.devices(), project->devices.first())
+                                                       : devices.found.first().udid;
+        if (!devices.found.isEmpty()) {
+            start.workspaceDeviceIDs = devices.workspaceDeviceIDs(*project);
+            start.missingDevices = devices.missing;
+        }
     }
     m_coordinator.setProject(project->name, project->pageRules);
     if (project->location)
         m_coordinator.location().selectLocation(project->location->coordinate, project->location->name, true);
-    co_return ProjectStart{request, project->route, std::nullopt};
+    co_return start;
 }
 
 Task<void> ControlCommandHandler::setupChecked()
@@ -650,6 +672,32 @@ Task<void> ControlCommandHandler::settle()
     auto settled = waitFor(m_scheduler, &m_coordinator, &WorkspaceCoordinator::stateChanged,
                            [this] { return !isWorking(m_coordinator.phase()); });
     co_await settled;
+}
+
+std::optional<QString> ControlCommandHandler::firstUnlisted(const ControlRequest& request) const
+{
+    for (const QString& name : request.devices) {
+        if (!DeviceMatch::isListed(m_coordinator.devices(), name))
+            return name;
+    }
+    return request.device;
+}
+
+QStringList ControlCommandHandler::matchDevices(const QStringList& names) const
+{
+    QStringList ids;
+    for (const QString& name : names)
+        ids.append(DeviceMatch::find(m_coordinator.devices(), name).udid);
+    ids.removeDuplicates();
+    return ids;
+}
+
+void ControlCommandHandler::useWorkspaceDevices(const QStringList& ids)
+{
+    if (m_coordinator.workspaceDeviceIDs() == ids)
+        return;
+    m_coordinator.setWorkspaceDeviceIDs(ids);
+    m_coordinator.rememberSelectedDevice();
 }
 
 void ControlCommandHandler::selectRequestedDevice(const ControlRequest& request)

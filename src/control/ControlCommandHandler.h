@@ -84,6 +84,11 @@ private:
         ControlRequest request;
         std::optional<Route> route;
         std::optional<ControlReply> refusal;
+        // The workspace's devices as the project names them (empty: the device alone); none when the
+        // project does not choose them.
+        std::optional<QStringList> workspaceDeviceIDs = std::nullopt;
+        // The project's devices that this Mac does not list; the start goes on with the others.
+        QList<ProjectDevice> missingDevices = {};
     };
     // Also puts the project's page rules and place into the workspace.
     Task<ProjectStart> applyProject(ControlRequest request);
@@ -103,6 +108,13 @@ private:
     Task<void> settle();
     // Selects the device the request names (refusal: a DeviceMatchError).
     void selectRequestedDevice(const ControlRequest& request);
+    // The first of the request's devices that the list does not hold (to list the devices again for), else
+    // its device.
+    std::optional<QString> firstUnlisted(const ControlRequest& request) const;
+    // The UDIDs of the named devices, each once, in order. Throws DeviceMatchError.
+    QStringList matchDevices(const QStringList& names) const;
+    // Sets the workspace's devices (empty: the selected device alone) and remembers them.
+    void useWorkspaceDevices(const QStringList& ids);
     // Knows the devices and selects the one the request names; a refusal when it names none or none exists.
     Task<std::optional<ControlReply>> selectDevice(ControlRequest request);
     void endTurn(quint64 turn);

@@ -47,7 +47,7 @@ enum class ControlCommand {
 QString rawValue(ControlCommand command);
 std::optional<ControlCommand> controlCommandFromRawValue(const QString& rawValue);
 
-// One command with its arguments. Which members a command uses: start (device, url), reload (url),
+// One command with its arguments. Which members a command uses: start (device or devices, url), reload (url),
 // location set (coordinate, device, devices, allDevices), location clear (device, devices, allDevices),
 // location route (file, speed, device, devices, allDevices),
 // capture and record start (device, file: the folder to save in instead of the capture folder), link (url:
@@ -71,8 +71,8 @@ struct ControlRequest {
     // its name, replacing one of that name) and started. The url and device given beside it win.
     std::optional<QString> project = std::nullopt;
     std::optional<Project> projectData = std::nullopt;
-    // The location commands: several devices by UDID or name (one goes in `device`), or every device of
-    // the workspace. Neither beside `device`.
+    // The location commands and start: several devices by UDID or name (one goes in `device`); the location
+    // commands also every device of the workspace. Neither beside `device`.
     QStringList devices = {};
     bool allDevices = false;
 

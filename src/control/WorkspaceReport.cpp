@@ -136,6 +136,19 @@ QJsonObject WorkspaceReport::device(const SimulatorDevice& device)
             {QStringLiteral("selector"), DeviceMatch::selector(device)}};
 }
 
+QJsonObject WorkspaceReport::withMissingDevices(QJsonObject report, const QList<ProjectDevice>& missing)
+{
+    if (missing.isEmpty())
+        return report;
+    QJsonArray devices;
+    for (const ProjectDevice& device : missing)
+        devices.append(QJsonObject{{QStringLiteral("name"), device.name},
+                                   {QStringLiteral("runtime"), device.runtime},
+                                   {QStringLiteral("udid"), device.udid ? QJsonValue(*device.udid) : QJsonValue()}});
+    report.insert(QStringLiteral("missingDevices"), devices);
+    return report;
+}
+
 QJsonObject WorkspaceReport::status(const WorkspaceCoordinator& coordinator, bool ok)
 {
     const std::optional<SimulatorDevice> selected = coordinator.selectedDevice();

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/LocalDevelopment.h"
+#include "core/Project.h"
 #include "core/SimulatorDevice.h"
 
 #include <QJsonObject>
@@ -22,12 +23,16 @@ class WorkspaceCoordinator;
 // - checks: "ready", "checks", each "id", "title", "detail", "state" (passed, failed, blocked),
 //   "action" and "actionTitle" (or null: the window's button), "step" (or null: what to do outside the
 //   window); "simulatedMacState" (the state file) on the simulated Mac;
+// - a start of a project with devices this Mac lacks: "missingDevices", each "name", "runtime", "udid"
+//   (or null);
 // - failures before the workspace was touched: "error" (a code), "status", "recovery", and for a
 //   device that cannot be matched "candidates" (devices).
 namespace WorkspaceReport {
 
 QJsonObject device(const SimulatorDevice& device);
 QJsonObject status(const WorkspaceCoordinator& coordinator, bool ok);
+// The report with "missingDevices" added, when there are any.
+QJsonObject withMissingDevices(QJsonObject report, const QList<ProjectDevice>& missing);
 QJsonObject devices(const WorkspaceCoordinator& coordinator);
 QJsonObject checks(const WorkspaceCoordinator& coordinator);
 // "subject", "fingerprint", "expiresAt" (ISO 8601).

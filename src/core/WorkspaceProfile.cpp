@@ -3,6 +3,8 @@
 #include "core/ForgivingJson.h"
 #include "core/ReferenceDate.h"
 
+#include <QJsonArray>
+
 namespace sandlark {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr auto coordinateKey = "coordinate"_L1;
 constexpr auto locationNameKey = "locationName"_L1;
 constexpr auto columnRatiosKey = "columnRatios"_L1;
 constexpr auto lastUsedAtKey = "lastUsedAt"_L1;
+constexpr auto workspaceDeviceUDIDsKey = "workspaceDeviceUDIDs"_L1;
 constexpr auto controlsKey = "controls"_L1;
 constexpr auto simulatorKey = "simulator"_L1;
 constexpr auto inspectorKey = "inspector"_L1;
@@ -45,6 +48,18 @@ std::optional<std::optional<Coordinate>> optionalCoordinate(const QJsonObject& o
     return coordinate;
 }
 
+// Added after the first profiles were stored: anything but an array of texts reads as no devices.
+QStringList workspaceDeviceUDIDsFromJson(const QJsonValue& value)
+{
+    QStringList udids;
+    for (const QJsonValue entry : value.toArray()) {
+        if (!entry.isString())
+            return {};
+        udids.append(entry.toString());
+    }
+    return udids;
+}
+
 } // namespace
 
 WorkspaceProfile WorkspaceProfile::makeDefault(const QDateTime& now)
@@ -69,6 +84,8 @@ std::optional<QJsonObject> toJson(const WorkspaceProfile& profile)
     };
     if (profile.selectedDeviceUDID)
         object.insert(selectedDeviceUDIDKey, *profile.selectedDeviceUDID);
+    if (!profile.workspaceDeviceUDIDs.isEmpty())
+        object.insert(workspaceDeviceUDIDsKey, QJsonArray::fromStringList(profile.workspaceDeviceUDIDs));
     if (profile.coordinate) {
         if (!allFinite({profile.coordinate->latitude, profile.coordinate->longitude}))
             return std::nullopt;
@@ -93,7 +110,8 @@ std::optional<WorkspaceProfile> workspaceProfileFromJson(const QJsonValue& value
     const auto lastUsedAt = ReferenceDate::dateFromSecondsSinceReferenceDate(*lastUsedAtSeconds);
     if (!lastUsedAt)
         return std::nullopt;
-    return WorkspaceProfile{*selectedDeviceUDID, *pageURL, *coordinate, *locationName, *columnRatios, *lastUsedAt};
+    return WorkspaceProfile{*selectedDeviceUDID, *pageURL,    *coordinate, *locationName, *columnRatios, *lastUsedAt,
+                            workspaceDeviceUDIDsFromJson(object.value(workspaceDeviceUDIDsKey))};
 }
 
 } // namespace sandlark

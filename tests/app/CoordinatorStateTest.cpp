@@ -45,6 +45,7 @@ TEST_F(CoordinatorStateTest, RestoresTheStoredProfileFavoritesAndRecents)
     stored.pageURL = QStringLiteral("https://shop.test/cart");
     stored.coordinate = Coordinate{48.8584, 2.2945};
     stored.locationName = QStringLiteral("Eiffel Tower");
+    stored.workspaceDeviceUDIDs = {tablet.udid, phone.udid};
     profiles.save(stored);
     const QList<StoredLocation> favorites = locations.addFavorite(QStringLiteral("Home"), {1, 2});
     const QList<StoredLocation> recents = locations.recordRecent(QStringLiteral("Work"), {3, 4});
@@ -52,6 +53,7 @@ TEST_F(CoordinatorStateTest, RestoresTheStoredProfileFavoritesAndRecents)
     WorkspaceCoordinator& made = makeCoordinator();
 
     EXPECT_EQ(made.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(made.workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid}));
     EXPECT_EQ(made.urlInput(), "https://shop.test/cart");
     EXPECT_EQ(made.selectedCoordinate(), (Coordinate{48.8584, 2.2945}));
     EXPECT_EQ(made.selectedLocationName(), "Eiffel Tower");
@@ -151,11 +153,13 @@ TEST_F(CoordinatorStateTest, RememberSelectedDeviceStoresTheChoiceWithAddressLoc
     made.selectLocation({10.5, -20.25}, QStringLiteral("Harbour"), false);
     made.setSelectedDeviceID(tablet.udid);
     made.setUrlInput(QStringLiteral("http://typed.test"));
+    made.setWorkspaceDeviceIDs({phone.udid, tablet.udid});
 
     made.rememberSelectedDevice();
 
     const WorkspaceProfile stored = profiles.load();
     EXPECT_EQ(stored.selectedDeviceUDID, tablet.udid);
+    EXPECT_EQ(stored.workspaceDeviceUDIDs, (QStringList{phone.udid, tablet.udid}));
     EXPECT_EQ(stored.pageURL, "http://typed.test");
     EXPECT_EQ(stored.coordinate, (Coordinate{10.5, -20.25}));
     EXPECT_EQ(stored.locationName, "Harbour");

@@ -45,5 +45,28 @@ TEST(ProjectWorkspaceTest, ADeviceKnownOnlyByItsUdidIsNamedOnceListed)
     EXPECT_FALSE(ProjectWorkspace::withDevicesNamed(project, {phone})) << "not listed: kept as it is";
 }
 
+TEST(ProjectWorkspaceTest, AProjectsDevicesResolveInItsOrderEachListedDeviceOnce)
+{
+    const QList<ProjectDevice> wanted{{"iPad Air", "iOS 18.2", std::nullopt},
+                                      {"iPad mini", "iOS 17.5", std::nullopt},
+                                      {"iPhone 16", "iOS 18.2", QStringLiteral("UDID-TWIN")},
+                                      {"iPad Air", "", std::nullopt}};
+    Project project;
+    project.devices = wanted;
+
+    const ProjectWorkspace::ResolvedDevices resolved = ProjectWorkspace::resolve({phone, twin, tablet}, wanted);
+    EXPECT_EQ(resolved.found, (QList<SimulatorDevice>{tablet, twin}));
+    EXPECT_EQ(resolved.missing, QList<ProjectDevice>{wanted[1]});
+    EXPECT_EQ(resolved.workspaceDeviceIDs(project), (QStringList{tablet.udid, twin.udid}));
+    project.devices = {wanted[0]};
+    EXPECT_TRUE(resolved.workspaceDeviceIDs(project).isEmpty()) << "one device: the picked device alone";
+
+    EXPECT_EQ(ProjectWorkspace::missingDevicesText(resolved.missing),
+              "Not on this Mac: iPad mini (iOS 17.5). The project's other devices are used.");
+    EXPECT_EQ(ProjectWorkspace::missingDevicesText({}), "");
+    EXPECT_EQ(ProjectWorkspace::describe({"", "", QStringLiteral("UDID-7")}), "UDID-7");
+    EXPECT_EQ(ProjectWorkspace::describe({"iPhone 16", "", std::nullopt}), "iPhone 16");
+}
+
 } // namespace
 } // namespace sandlark::testing

@@ -265,6 +265,86 @@ TEST_F(ControlCommandHandlerTest, AProjectStartsWithItsAddressDeviceRulesAndPlac
     EXPECT_EQ(coordinator.phase(), WorkspacePhase::running) << "the running workspace is left alone";
 }
 
+TEST_F(ControlCommandHandlerTest, AProjectOfSeveralDevicesStartsOnThoseFoundAndNamesTheOneMissing)
+{
+    const SimulatorDevice small = simulatorDevice("UDID-SMALL", "iPhone 13 mini");
+    WorkspaceCoordinator& coordinator = prepare();
+    simulator.setDevices({phone, tablet, small});
+    run(coordinator.refreshDevices());
+    // Safari lists the page on whichever device opened it.
+    simulator.setOnOpenURL([this, small](const QString& udid, const QString&) {
+        for (const SimulatorDevice& device : {phone, tablet, small}) {
+            if (device.udid == udid && !safari.pages(device.name).contains(nextPage))
+                safari.addPage(device.name, nextPage);
+        }
+    });
+    MemoryDefaultsStore store;
+    ProjectRepository projects(store, QStringLiteral("projects"));
+    ControlCommandHandler handler(coordinator, scheduler);
+    handler.setProjects(&projects);
+    Project team;
+    team.name = QStringLiteral("Team");
+    team.address = QStringLiteral("http://localhost:8080");
+    team.devices = {{small.name, QStringLiteral("iOS 18.2"), std::nullopt},
+                    {QStringLiteral("iPad mini"), QStringLiteral("iOS 17.5"), std::nullopt},
+                    {tablet.name, QStringLiteral("iOS 18.2"), QStringLiteral("UDID-ELSEWHERE")}};
+    projects.save(team);
+
+    ControlRequest started = request(ControlCommand::start);
+    started.project = QStringLiteral("Team");
+    const ControlReply reply = execute(handler, started);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.workspaceDeviceIDs(), (QStringList{small.udid, tablet.udid}));
+    EXPECT_EQ(coordinator.selectedDeviceID(), small.udid);
+    EXPECT_EQ(profiles.load().workspaceDeviceUDIDs, (QStringList{small.udid, tablet.udid})) << "remembered";
+    const QJsonArray missing = reply.result.value("missingDevices").toArray();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_EQ(missing.first().toObject().value("name"), "iPad mini");
+    EXPECT_EQ(missing.first().toObject().value("udid"), QJsonValue::Null);
+    EXPECT_TRUE(CommandOutput::text(ControlCommand::start, reply.result)
+                    .contains("\nNot on this Mac: iPad mini (iOS 17.5). The project's other devices are used.\n"))
+        << CommandOutput::text(ControlCommand::start, reply.result).toStdString();
+
+    // A device named beside the project wins: the workspace is that device alone.
+    started.device = phone.name;
+    const ControlReply alone = execute(handler, started);
+    EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_TRUE(coordinator.workspaceDeviceIDs().isEmpty());
+    EXPECT_EQ(coordinator.selectedDeviceID(), phone.udid);
+    EXPECT_FALSE(alone.result.contains("missingDevices"));
+
+    // None of its devices here: refused as a device that cannot be matched, with the candidates.
+    team.devices = {team.devices[1]};
+    projects.save(team);
+    started.device.reset();
+    const ControlReply refused = execute(handler, started);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "unknownDevice");
+    EXPECT_EQ(refused.result.value("candidates").toArray().size(), 3);
+}
+
+TEST_F(ControlCommandHandlerTest, StartsOnSeveralNamedDevicesInTheirOrderAndRefusesOneNobodyHas)
+{
+    WorkspaceCoordinator& coordinator = prepare();
+    ControlCommandHandler handler(coordinator, scheduler);
+
+    ControlRequest started = request(ControlCommand::start);
+    started.devices = {QStringLiteral("ipad air"), phone.udid, tablet.name};
+    const ControlReply reply = execute(handler, started);
+
+    EXPECT_EQ(reply.exitCode, 0) << reply.result.value("status").toString().toStdString();
+    EXPECT_EQ(coordinator.workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid})) << "each device once";
+    EXPECT_EQ(coordinator.selectedDeviceID(), tablet.udid);
+    EXPECT_EQ(coordinator.phase(), WorkspacePhase::running);
+
+    started.devices = {phone.name, QStringLiteral("Pixel 9")};
+    const ControlReply refused = execute(handler, started);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.result.value("error"), "unknownDevice");
+    EXPECT_EQ(coordinator.workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid})) << "left as it was";
+}
+
 TEST_F(ControlCommandHandlerTest, AProjectFromAFileIsSavedAndItsGivenUrlAndDeviceWin)
 {
     WorkspaceCoordinator& coordinator = prepare();

@@ -85,7 +85,7 @@ TEST_F(ProfileRepositoryTest, ReadsWhatThePlatformWrote)
 
     const WorkspaceProfile expected{QStringLiteral("5A1B-UDID"),    QStringLiteral("http://localhost:8080/app"),
                                     Coordinate{37.7955, -122.3937}, QStringLiteral("Ferry Building"),
-                                    ColumnRatios{0.2, 0.3, 0.5},    now};
+                                    ColumnRatios{0.2, 0.3, 0.5},    now, {}};
     EXPECT_EQ(repository.load(), expected);
 }
 
@@ -93,13 +93,13 @@ TEST_F(ProfileRepositoryTest, WritesCompactJsonWithoutAbsentMembers)
 {
     const QDateTime lastUsedAt(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC);
     repository.save({std::nullopt, QStringLiteral("http://localhost:3000"), std::nullopt, QStringLiteral("Dropped Pin"),
-                     ColumnRatios{}, lastUsedAt});
+                     ColumnRatios{}, lastUsedAt, {}});
     EXPECT_EQ(store.data(key),
               QByteArray(R"({"columnRatios":{"controls":0.25,"inspector":0.45,"simulator":0.3},"lastUsedAt":1.5,)"
                          R"("locationName":"Dropped Pin","pageURL":"http://localhost:3000"})"));
 
     repository.save({QStringLiteral("UDID-1"), QStringLiteral("https://example.com/a"), Coordinate{-33.5, 151.25},
-                     QStringLiteral("Sydney"), ColumnRatios{1, 2, 3}, lastUsedAt.addSecs(-3)});
+                     QStringLiteral("Sydney"), ColumnRatios{1, 2, 3}, lastUsedAt.addSecs(-3), {}});
     EXPECT_EQ(
         store.data(key),
         QByteArray(R"({"columnRatios":{"controls":1,"inspector":3,"simulator":2},)"
@@ -114,8 +114,10 @@ TEST_F(ProfileRepositoryTest, SavedProfilesLoadBackEqual)
         WorkspaceProfile::makeDefault(now),
         {QStringLiteral("UDID"), QStringLiteral("http://localhost:3000"), Coordinate{37.7749, -122.4194},
          QStringLiteral("Caf\u00e9 \u201cQuote\u201d \U0001F600 \"\\/\n"), ColumnRatios{-1, 0, 1e300},
-         now.addYears(-30)},
-        {std::nullopt, hugeText, Coordinate{-0.0, 0.0}, hugeText, ColumnRatios{}, now.addMSecs(1)},
+         now.addYears(-30), {}},
+        {std::nullopt, hugeText, Coordinate{-0.0, 0.0}, hugeText, ColumnRatios{}, now.addMSecs(1), {}},
+        {QStringLiteral("UDID-A"), QStringLiteral("http://localhost:3000"), std::nullopt, QStringLiteral("Dropped Pin"),
+         ColumnRatios{}, now, QStringList{"UDID-A", "UDID-B", "UDID-C"}},
     };
     for (const WorkspaceProfile& profile : cases) {
         repository.save(profile);
@@ -133,7 +135,7 @@ TEST_F(ProfileRepositoryTest, AcceptsNullOptionalsDuplicateKeysAndUnknownMembers
         {"null optionals",
          with(QStringLiteral("selectedDeviceUDID"), QJsonValue::Null),
          {std::nullopt, QStringLiteral("http://localhost:8080/app"), Coordinate{37.7955, -122.3937},
-          QStringLiteral("Ferry Building"), ColumnRatios{0.2, 0.3, 0.5}, now}},
+          QStringLiteral("Ferry Building"), ColumnRatios{0.2, 0.3, 0.5}, now, {}}},
         {"no optionals",
          compact(QJsonObject{{"pageURL", "p"},
                              {"locationName", "n"},
@@ -142,16 +144,39 @@ TEST_F(ProfileRepositoryTest, AcceptsNullOptionalsDuplicateKeysAndUnknownMembers
                              {"coordinate", QJsonValue::Null},
                              {"extra", QJsonArray{1, 2}}}),
          {std::nullopt, "p", std::nullopt, "n", ColumnRatios{1, 1, 1},
-          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
+          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), {}}},
         {"duplicate keys: the last counts",
          R"({"pageURL":"a","pageURL":"b","locationName":"n","lastUsedAt":0,)"
          R"("columnRatios":{"controls":1,"simulator":1,"inspector":1,"inspector":2}})",
          {std::nullopt, "b", std::nullopt, "n", ColumnRatios{1, 1, 2},
-          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)}},
+          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), {}}},
     };
     for (const auto& c : cases) {
         store.setData(key, c.document);
         EXPECT_EQ(repository.load(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ProfileRepositoryTest, TheWorkspaceDevicesAreReadOnTheirOwn)
+{
+    const WorkspaceProfile before = workspaceProfileFromJson(validObject()).value();
+    ASSERT_TRUE(before.workspaceDeviceUDIDs.isEmpty()) << "a profile stored before the key existed";
+    const struct {
+        const char* name;
+        QJsonValue value;
+        QStringList expected;
+    } cases[] = {
+        {"a list of texts, in order", QJsonArray{"UDID-B", "UDID-A"}, {"UDID-B", "UDID-A"}},
+        {"null", QJsonValue::Null, {}},
+        {"a text", "UDID-A", {}},
+        {"an object", QJsonObject{{"udid", "UDID-A"}}, {}},
+        {"a list with a number", QJsonArray{"UDID-A", 5}, {}},
+    };
+    for (const auto& c : cases) {
+        store.setData(key, with(QStringLiteral("workspaceDeviceUDIDs"), c.value));
+        WorkspaceProfile expected = before;
+        expected.workspaceDeviceUDIDs = c.expected;
+        EXPECT_EQ(repository.load(), expected) << c.name;
     }
 }
 

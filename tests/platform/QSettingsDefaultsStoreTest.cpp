@@ -77,7 +77,8 @@ TEST_F(QSettingsDefaultsStoreTest, RepositoriesKeepTheirDocumentsAcrossRestarts)
     QList<StoredLocation> favorites;
     WorkspaceProfile profile{QStringLiteral("UDID"), QStringLiteral("https://example.com"),
                              Coordinate{1, 2},       QStringLiteral("Here"),
-                             ColumnRatios{1, 2, 3},  now};
+                             ColumnRatios{1, 2, 3},  now,
+                             {}};
     {
         QSettingsDefaultsStore defaults = store();
         LocationRepository locations(defaults, QStringLiteral("favoriteLocations"), QStringLiteral("recentLocations"),

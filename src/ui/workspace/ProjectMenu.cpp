@@ -2,16 +2,19 @@
 
 #include "app/ProjectWorkspace.h"
 #include "app/WorkspaceCoordinator.h"
+#include "ui/widgets/ControlStyles.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QSaveFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace sandlark {
 
@@ -19,8 +22,11 @@ ProjectMenu::ProjectMenu(WorkspaceCoordinator& coordinator, ProjectRepository& p
     : QWidget(parent), m_coordinator(coordinator), m_projects(projects)
 {
     setObjectName(QStringLiteral("projectMenu"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("projectMenuButton"));
     m_button->setPopupMode(QToolButton::InstantPopup);
@@ -29,6 +35,12 @@ ProjectMenu::ProjectMenu(WorkspaceCoordinator& coordinator, ProjectRepository& p
     m_button->setMenu(m_menu);
     layout->addWidget(m_button);
     layout->addStretch(1);
+    m_missingDevices = ControlStyles::label(QString(), QStringLiteral("projectMissingDevices"), this);
+    m_missingDevices->setFont(ControlStyles::caption());
+    m_missingDevices->setWordWrap(true);
+    ControlStyles::setTextRole(m_missingDevices, ControlStyles::TextRole::red);
+    m_missingDevices->hide();
+    column->addWidget(m_missingDevices);
     connect(m_menu, &QMenu::aboutToShow, this, &ProjectMenu::rebuild);
     // A start from the terminal may name another project.
     connect(&m_coordinator, &WorkspaceCoordinator::projectChanged, this, &ProjectMenu::showCurrent);
@@ -64,6 +76,7 @@ void ProjectMenu::rebuild()
         void (ProjectMenu::*slot)();
         bool enabled;
     } items[] = {
+        {"projectSave", "Save Workspace to Project", &ProjectMenu::saveProject, current},
         {"projectNew", "New Project\u2026", &ProjectMenu::addProject, true},
         {"projectRename", "Rename\u2026", &ProjectMenu::renameProject, current},
         {"projectDuplicate", "Duplicate", &ProjectMenu::duplicateProject, current},
@@ -112,8 +125,23 @@ void ProjectMenu::askToSwitch(const Project& project)
 void ProjectMenu::switchTo(const Project& project)
 {
     // The saved one, as another window may have changed it since the menu was read.
-    ProjectWorkspace::apply(m_coordinator, m_projects.find(project.name).value_or(project));
+    showMissingDevices(ProjectWorkspace::apply(m_coordinator, m_projects.find(project.name).value_or(project)));
     showCurrent();
+}
+
+void ProjectMenu::showMissingDevices(const QList<ProjectDevice>& missing)
+{
+    m_missingDevices->setText(ProjectWorkspace::missingDevicesText(missing));
+    m_missingDevices->setVisible(!missing.isEmpty());
+}
+
+void ProjectMenu::saveProject()
+{
+    const std::optional<Project> saved = m_projects.find(m_coordinator.projectName());
+    if (!saved)
+        return;
+    m_projects.save(ProjectWorkspace::update(*saved, m_coordinator));
+    showMissingDevices({});
 }
 
 void ProjectMenu::askForName(const QString& title, const QString& proposed,
@@ -140,6 +168,7 @@ void ProjectMenu::addProject()
         const Project project = ProjectWorkspace::capture(m_coordinator, name);
         m_projects.save(project);
         m_coordinator.setProject(project.name, project.pageRules);
+        showMissingDevices({});
         showCurrent();
     });
 }

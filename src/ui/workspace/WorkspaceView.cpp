@@ -10,6 +10,7 @@
 #include "ui/workspace/LocalDevelopmentPanel.h"
 #include "ui/workspace/PageRuleOffer.h"
 #include "ui/workspace/ProjectMenu.h"
+#include "ui/workspace/WorkspaceDeviceList.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverText.h"
 #include "ui/widgets/ProgressSpinner.h"
@@ -117,6 +118,15 @@ RecoveryButton recoveryButtonFor(const QString& recoveryMessage)
     return RecoveryButton::none;
 }
 
+QString deviceStatusLine(const QList<WorkspaceCoordinator::DeviceRunStatus>& statuses)
+{
+    QStringList parts;
+    for (const WorkspaceCoordinator::DeviceRunStatus& status : statuses)
+        parts << QStringLiteral("%1: %2").arg(oneLineExcerpt(status.deviceName, deviceNameLength),
+                                              oneLineExcerpt(status.text, statusLineLength));
+    return parts.join(QStringLiteral(" · "));
+}
+
 QColor phaseColor(WorkspacePhase phase)
 {
     switch (phase) {
@@ -162,6 +172,8 @@ WorkspaceView::WorkspaceView(WorkspaceCoordinator& coordinator, AccessibilityPer
 
     connect(&m_coordinator, &WorkspaceCoordinator::stateChanged, this, &WorkspaceView::render);
     connect(&m_coordinator, &WorkspaceCoordinator::selectedDeviceIDChanged, &m_coordinator,
+            &WorkspaceCoordinator::rememberSelectedDevice);
+    connect(&m_coordinator, &WorkspaceCoordinator::workspaceDeviceIDsChanged, &m_coordinator,
             &WorkspaceCoordinator::rememberSelectedDevice);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &m_coordinator,
             &WorkspaceCoordinator::stopWorkspace);
@@ -400,6 +412,8 @@ QGroupBox* WorkspaceView::makeWorkspaceGroup()
     connect(m_refreshButton, &QToolButton::clicked, &m_coordinator, &WorkspaceCoordinator::requestRefreshDevices);
     deviceLayout->addWidget(m_refreshButton);
     layout->addWidget(deviceRow);
+    m_deviceList = new WorkspaceDeviceList(m_coordinator, group);
+    layout->addWidget(m_deviceList);
 
     m_addressField = new QLineEdit(group);
     m_addressField->setObjectName(QStringLiteral("addressField"));
@@ -502,6 +516,15 @@ QWidget* WorkspaceView::makeStatusFooter()
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     statusLayout->addWidget(m_statusLabel, 1);
     layout->addWidget(statusRow);
+
+    // A workspace of several devices: what each one does, under the line about the whole workspace.
+    m_deviceStatusLabel = ControlStyles::label(QString(), QStringLiteral("deviceStatusLabel"), group);
+    m_deviceStatusLabel->setFont(ControlStyles::caption());
+    m_deviceStatusLabel->setWordWrap(true);
+    m_deviceStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ControlStyles::setTextRole(m_deviceStatusLabel, ControlStyles::TextRole::secondary);
+    m_deviceStatusLabel->hide();
+    layout->addWidget(m_deviceStatusLabel);
 
     m_inspectedPageLabel = new ElidedLabel(QString(), group);
     m_inspectedPageLabel->setObjectName(QStringLiteral("inspectedPageLabel"));
@@ -784,6 +807,9 @@ void WorkspaceView::renderStatus()
                                 : !m_coordinator.candidateTargets().isEmpty() ? SemanticColors::primary()
                                                                               : SemanticColors::secondary();
     ControlStyles::setTextColor(m_statusLabel, statusColour);
+    const QList<WorkspaceCoordinator::DeviceRunStatus>& deviceStatuses = m_coordinator.deviceStatuses();
+    m_deviceStatusLabel->setVisible(!deviceStatuses.isEmpty());
+    m_deviceStatusLabel->setText(deviceStatusLine(deviceStatuses));
     const std::optional<SafariTarget>& inspected = m_coordinator.inspectedPage();
     m_inspectedPageLabel->setVisible(inspected.has_value());
     if (inspected) {

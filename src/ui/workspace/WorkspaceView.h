@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkspaceCoordinator.h"
 #include "core/Async.h"
 #include "core/SafariTargets.h"
 #include "core/SetupChecks.h"
@@ -34,6 +35,7 @@ class ElidedLabel;
 class ProgressSpinner;
 class QWidgetHostWindow;
 class WorkspaceCoordinator;
+class WorkspaceDeviceList;
 
 // The button that the recovery line offers for its message.
 enum class RecoveryButton { none, openAccessibilitySettings, openSafari };
@@ -45,16 +47,23 @@ QColor phaseColor(WorkspacePhase phase);
 
 // The status and recovery lines show outside text cut to one line of at most this many characters.
 constexpr qsizetype statusLineLength = 120;
+// A device's name in the footer is cut to this many characters.
+constexpr qsizetype deviceNameLength = 60;
+
+// What each device of a workspace of several does, in the workspace's order, as the footer shows it:
+// "iPhone 16: running · iPad Air: waiting for the page"; each name and text on one line of its own length.
+QString deviceStatusLine(const QList<WorkspaceCoordinator::DeviceRunStatus>& statuses);
 
 // The control panel of the workspace window: the header with the phase, the setup checks with their
-// buttons, the device picker, the page address and the workspace buttons, the chooser of Safari pages, the
+// buttons, the device picker with the list of the workspace's devices under it, the page address and the workspace buttons, the chooser of Safari pages, the
 // slot of the location panel, all in one scroll area; below it, always in sight, a footer with the status
 // and recovery lines. Every control reads the coordinator's published state and calls one coordinator
 // operation; the view holds no workflow of its own.
 //
 // When first shown it runs the setup checks and then the device refresh (cancelled if the view is hidden
-// before they end). It persists the device choice whenever the selection changes, hands the window it lives
-// in to the coordinator as the control window, and stops the workspace when the application quits.
+// before they end). It persists the device choice whenever the selection or the workspace's devices change,
+// hands the window it lives in to the coordinator as the control window, and stops the workspace when the
+// application quits.
 class WorkspaceView final : public QWidget {
     Q_OBJECT
 
@@ -143,6 +152,7 @@ private:
     QVBoxLayout* m_setupRowsLayout = nullptr;
     QList<QPushButton*> m_setupRowButtons;
     DevicePicker* m_devicePicker = nullptr;
+    WorkspaceDeviceList* m_deviceList = nullptr;
     QToolButton* m_refreshButton = nullptr;
     ProgressSpinner* m_refreshSpinner = nullptr;
     QLineEdit* m_addressField = nullptr;
@@ -165,6 +175,7 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     ProgressSpinner* m_statusSpinner = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QLabel* m_deviceStatusLabel = nullptr;
     QWidget* m_recoveryBlock = nullptr;
     QLabel* m_recoveryLabel = nullptr;
     QPushButton* m_recoveryButton = nullptr;

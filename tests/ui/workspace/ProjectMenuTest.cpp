@@ -217,5 +217,70 @@ TEST_F(ProjectMenuTest, AnExportedFileImportsAsTheSameProject)
     settle();
 }
 
+Project teamProject()
+{
+    Project team;
+    team.name = QStringLiteral("Team");
+    team.address = QStringLiteral("http://localhost:5173");
+    team.devices = {{QStringLiteral("iPad Air"), QStringLiteral("iOS 18.2"), std::nullopt},
+                    {QStringLiteral("iPad mini"), QStringLiteral("iOS 17.5"), std::nullopt},
+                    {QStringLiteral("iPhone 16 Pro"), QStringLiteral("iOS 18.2"), QStringLiteral("UDID-ELSEWHERE")},
+                    {QStringLiteral("iPhone 13 mini"), QStringLiteral("iOS 18.2"), std::nullopt}};
+    return team;
+}
+
+TEST_F(ProjectMenuTest, AProjectOfSeveralDevicesPutsAllOfThemInTheWorkspaceAndNamesTheOneMissing)
+{
+    const SimulatorDevice small = simulatorDevice("UDID-SMALL", "iPhone 13 mini");
+    simulator.setDevices({phone, tablet, small});
+    projects.save(shopProject());
+    projects.save(teamProject());
+    showWindow();
+
+    action("projectSwitch_1")->trigger();
+    settle();
+    EXPECT_EQ(coordinator->workspaceDeviceIDs(), (QStringList{tablet.udid, phone.udid, small.udid}))
+        << "by name and runtime, in the project's order";
+    EXPECT_EQ(coordinator->selectedDeviceID(), tablet.udid);
+    EXPECT_TRUE(shown("projectMissingDevices"));
+    EXPECT_EQ(labelText("projectMissingDevices"),
+              "Not on this Mac: iPad mini (iOS 17.5). The project's other devices are used.");
+    EXPECT_EQ(find<QLabel>("projectMissingDevices")->textFormat(), Qt::PlainText);
+
+    action("projectSwitch_0")->trigger();
+    settle();
+    EXPECT_TRUE(coordinator->workspaceDeviceIDs().isEmpty()) << "a project of one device is that device alone";
+    EXPECT_EQ(coordinator->selectedDeviceID(), tablet.udid);
+    EXPECT_FALSE(shown("projectMissingDevices"));
+}
+
+TEST_F(ProjectMenuTest, NewAndSaveStoreEveryDeviceOfTheWorkspaceAndAFileKeepsThem)
+{
+    projects.save(shopProject());
+    showWindow();
+    coordinator->setWorkspaceDeviceIDs({phone.udid, tablet.udid, QStringLiteral("UDID-UNLISTED")});
+    const QList<ProjectDevice> stored{{phone.name, phone.runtimeDisplayName(), phone.udid},
+                                      {tablet.name, tablet.runtimeDisplayName(), tablet.udid},
+                                      {QString(), QString(), QStringLiteral("UDID-UNLISTED")}};
+
+    action("projectNew")->trigger();
+    answerName(QStringLiteral("Blog"));
+    EXPECT_EQ(projects.find(QStringLiteral("Blog"))->devices, stored);
+
+    action("projectSwitch_0")->trigger();
+    settle();
+    coordinator->setWorkspaceDeviceIDs({tablet.udid, phone.udid});
+    action("projectSave")->trigger();
+    settle();
+    const Project shop = projects.find(QStringLiteral("Shop")).value();
+    EXPECT_EQ(shop.devices, (QList<ProjectDevice>{stored[1], stored[0]}));
+    EXPECT_EQ(shop.pageRules, shopProject().pageRules) << "what the workspace does not hold stays";
+
+    action("projectDuplicate")->trigger();
+    settle();
+    EXPECT_EQ(projects.find(QStringLiteral("Shop copy"))->devices, shop.devices);
+    EXPECT_EQ(ProjectFile::decode(ProjectFile::encode(shop).value()), shop) << "exported and imported";
+}
+
 } // namespace
 } // namespace sandlark::testing
