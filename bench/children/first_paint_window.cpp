@@ -1,6 +1,6 @@
 // The workspace window as the sandlark program opens it, on the simulated Mac with a fresh state and settings:
-// the same libraries, the same composition, the commands' socket listening. Says "painted" after the window's
-// first drawing and ends: the first-paint benchmark's measured program.
+// the same libraries, the same composition, the commands' socket listening from the turn after the first
+// drawing. Says "painted" after the window's first drawing and ends: the first-paint benchmark's measured program.
 #include "FirstPaintWatch.h"
 
 #include "control/InstanceLock.h"
@@ -33,8 +33,12 @@ int main(int argc, char** argv)
     instanceLock.tryLock();
     Composition composition(options);
     composition.start(false);
+    // As the program does: the commands reach the window from the turn after its first drawing.
     RemoteControl remoteControl(composition);
-    remoteControl.listen(socketPath);
+    QObject::connect(&composition.window(), &WorkspaceWindow::firstDrawn, &application, [&] {
+        composition.makeDefaultProject();
+        remoteControl.listen(socketPath);
+    });
     bench::FirstPaintWatch watch(composition.window().windowHandle());
     return QApplication::exec();
 }

@@ -95,6 +95,10 @@ public:
     // the simulated Mac with `showSimulatedWindows`, the simulated windows.
     void start(bool showSimulatedWindows);
 
+    // Writes the default project that the window shows, if nothing is stored yet (the window does so on the
+    // turn after its first drawing; anything that reads the projects before then calls it first).
+    void makeDefaultProject();
+
     // The default state file of the simulated Mac: in the per-user application data folder.
     static QString defaultSimulatedMacStatePath();
 
@@ -103,7 +107,6 @@ private:
     // The saved projects, the default one made from the profile on the first start (in a window, shown at
     // once and made by makeDefaultProject after the first drawing).
     void composeProjects(Mode mode);
-    void makeDefaultProject();
     void composeStreetLayer();
     Task<void> loadBaseMap();
 

@@ -27,7 +27,10 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 using namespace sandlark;
 
@@ -125,10 +128,21 @@ int main(int argc, char** argv)
 
     std::optional<RemoteControl> remoteControl;
     if (!options.screenshotPath) {
+        // Made at once: the system may hand over the link that launched the program at any moment.
         remoteControl.emplace(composition);
-        if (!remoteControl->listen(socketPath))
-            QTextStream(stderr) << "sandlark: commands cannot reach this window: " << remoteControl->errorString()
-                                << '\n';
+        // Commands reach the window from the turn after its first drawing, once the default project is
+        // written (a command may name it); a window that is not drawn by then, hidden say, listens after a
+        // second. `sandlark` tries again until the window listens.
+        const auto listen = [&remoteControl, &composition, socketPath, listening = std::make_shared<bool>(false)] {
+            if (std::exchange(*listening, true))
+                return;
+            composition.makeDefaultProject();
+            if (!remoteControl->listen(socketPath))
+                QTextStream(stderr) << "sandlark: commands cannot reach this window: " << remoteControl->errorString()
+                                    << '\n';
+        };
+        QObject::connect(&composition.window(), &WorkspaceWindow::firstDrawn, &application, listen);
+        QTimer::singleShot(std::chrono::seconds(1), &application, listen);
         if (line.request && line.request->command == ControlCommand::link)
             remoteControl->openUrl(QUrl(*line.request->url));
     }

@@ -628,6 +628,17 @@ TEST_F(CommandLineEndToEndTest, CtrlCDuringAStartAsksTheWindowToStopThatRun)
     EXPECT_EQ(coordinator().phase(), WorkspacePhase::idle);
 }
 
+TEST_F(CommandLineEndToEndTest, AStartNamingTheDefaultProjectFindsItInTheWindowItOpens)
+{
+    // The window writes its default project after its first drawing and takes commands only from then on.
+    const Outcome started = sandlark(
+        {QStringLiteral("start"), QStringLiteral("--project"), QStringLiteral("Default"), QStringLiteral("example.com")});
+    EXPECT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
+    EXPECT_TRUE(launchedWindow().has_value());
+    EXPECT_TRUE(sandlark({QStringLiteral("projects")}).out.startsWith(QStringLiteral("Default ")));
+    EXPECT_EQ(sandlark({QStringLiteral("quit")}).exitCode, 0);
+}
+
 TEST_F(CommandLineEndToEndTest, QuitClosesAWindowThatACommandOpened)
 {
     const Outcome started = sandlark({QStringLiteral("start"), QStringLiteral("example.com")});
