@@ -190,9 +190,10 @@ std::optional<AccessibilityElement> SafariAXInspector::deviceItemIn(const Access
 }
 
 std::optional<AccessibilityElement> SafariAXInspector::pressDeviceItem(const AccessibilityElement& developItem,
-                                                                       const QString& deviceName) const
+                                                                       const QString& deviceName,
+                                                                       std::optional<AccessibilityElement> found) const
 {
-    const std::optional<AccessibilityElement> deviceItem = deviceItemIn(developItem, deviceName);
+    const std::optional<AccessibilityElement> deviceItem = found ? found : deviceItemIn(developItem, deviceName);
     if (!deviceItem) {
         closeMenu(developItem);
         return std::nullopt;
@@ -227,29 +228,39 @@ SafariAXInspector::MenuShown SafariAXInspector::deviceMenuShown(const Accessibil
     return seen;
 }
 
-Task<void> SafariAXInspector::menuPause(MenuLook look, MenuShown shownAtPress)
+template <typename Next>
+Task<std::invoke_result_t<Next&, const SafariAXInspector::MenuShown&>>
+SafariAXInspector::pauseThen(MenuLook look, MenuShown shownAtPress, Next next)
 {
-    if (m_menuPauses == MenuPauses::fixed) {
-        co_await sleepIgnoringCancellation(m_scheduler, menuPauseLength);
-        co_return;
-    }
+    using Result = std::invoke_result_t<Next&, const MenuShown&>;
+    const bool early = m_menuPauses == MenuPauses::endEarly;
+    // The early end never waits past the fixed pause, and the fixed pause stays its bound: the menu of a
+    // slow Safari gets as long to show what was pressed open as without the early end.
     const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
     MenuShown last = std::move(shownAtPress);
     for (;;) {
         const Scheduler::Duration left = end - m_scheduler.now();
-        if (left <= Scheduler::Duration::zero())
-            co_return;
-        co_await sleepIgnoringCancellation(
-            m_scheduler,
-            std::min<Scheduler::Duration>(left, std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval)));
-        const MenuShown seen = co_await runInBackground(m_scheduler, look, &m_worker);
-        if (seen && last && *seen == *last)
-            co_return;
-        last = seen;
+        if (left > Scheduler::Duration::zero()) {
+            const Scheduler::Duration settle = std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval);
+            co_await sleepIgnoringCancellation(m_scheduler, early ? std::min(left, settle) : left);
+        }
+        const bool over = m_scheduler.now() >= end;
+        // A look, and when it agrees with the one before (or the pause is over) the next step at once.
+        auto round = [look, next, last, over, early]() mutable {
+            MenuShown seen = early ? look() : std::nullopt;
+            std::optional<Result> result;
+            if (over || (seen && last && *seen == *last))
+                result.emplace(next(seen));
+            return std::make_pair(std::move(seen), std::move(result));
+        };
+        auto [seen, result] = co_await runInBackground(m_scheduler, std::move(round), &m_worker);
+        if (result)
+            co_return std::move(*result);
+        last = std::move(seen);
     }
 }
 
-Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString deviceName)
+Task<SafariAXInspector::OpenedMenu> SafariAXInspector::openDeviceMenu(QString deviceName, ThenRead then)
 {
     if (!m_ax.isProcessTrusted())
         throw WorkspaceAutomationError::accessibilityPermissionMissing();
@@ -270,20 +281,31 @@ Task<SafariAXInspector::DeviceMenu> SafariAXInspector::openDeviceMenu(QString de
     MenuLook developShown = [this, developItem = develop.item, deviceName] {
         return deviceItemShown(developItem, deviceName);
     };
-    co_await menuPause(std::move(developShown), std::move(develop.shown));
-
-    auto openDevice = [this, developItem = develop.item, deviceName, look] {
-        DeviceItem device{pressDeviceItem(developItem, deviceName), std::nullopt};
+    // The device item that the last look found is the one pressed: the menu is not searched again.
+    auto openDevice = [this, developItem = develop.item, deviceName, look](const MenuShown& seen) {
+        const std::optional<AccessibilityElement> found =
+            seen ? std::optional<AccessibilityElement>(seen->first()) : std::nullopt;
+        DeviceItem device{pressDeviceItem(developItem, deviceName, found), std::nullopt};
         if (look && device.item)
             device.shown = deviceMenuShown(*device.item);
         return device;
     };
-    DeviceItem device = co_await runInBackground(m_scheduler, std::move(openDevice), &m_worker);
+    DeviceItem device = co_await pauseThen(std::move(developShown), std::move(develop.shown), std::move(openDevice));
     if (!device.item)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::simulatorMenuUnavailable(deviceName));
+    const DeviceMenu menu{develop.item, *device.item};
     MenuLook deviceShown = [this, deviceItem = *device.item] { return deviceMenuShown(deviceItem); };
-    co_await menuPause(std::move(deviceShown), std::move(device.shown));
-    co_return DeviceMenu{develop.item, *device.item};
+    auto read = [this, menu, then](const MenuShown&) {
+        std::optional<AccessibilityMenuNode> root;
+        if (then != ThenRead::nothing)
+            root = snapshot(menu.deviceItem);
+        if (then == ThenRead::snapshotAndClose)
+            closeMenu(menu.developItem);
+        return root;
+    };
+    std::optional<AccessibilityMenuNode> root =
+        co_await pauseThen(std::move(deviceShown), std::move(device.shown), std::move(read));
+    co_return OpenedMenu{menu, std::move(root)};
 }
 
 void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
@@ -353,14 +375,8 @@ std::optional<AccessibilityElement> SafariAXInspector::itemAt(const Accessibilit
 
 Task<QList<SafariTarget>> SafariAXInspector::snapshotTargets(QString deviceName)
 {
-    const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    auto read = [this, menu] {
-        AccessibilityMenuNode root = snapshot(menu.deviceItem);
-        closeMenu(menu.developItem);
-        return root;
-    };
-    const AccessibilityMenuNode root = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
-    co_return SafariMenuTargetParser::targets(root, deviceName);
+    const OpenedMenu opened = co_await openDeviceMenu(deviceName, ThenRead::snapshotAndClose);
+    co_return SafariMenuTargetParser::targets(*opened.snapshot, deviceName);
 }
 
 QList<AccessibilityElement> SafariAXInspector::inspectorWindows(std::optional<qint64> safari) const
@@ -385,10 +401,13 @@ Task<QList<AccessibilityElement>> SafariAXInspector::inspectorWindowsInBackgroun
 }
 
 Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<AccessibilityElement> excluding,
-                                                                     std::optional<AccessibilityElement> previous)
+                                                                     std::optional<AccessibilityElement> previous,
+                                                                     QList<AccessibilityElement> listedAtPress)
 {
+    QList<AccessibilityElement> windows = std::move(listedAtPress);
     for (int round = 0; round < inspectorPollRounds; ++round) {
-        const QList<AccessibilityElement> windows = co_await inspectorWindowsInBackground();
+        if (round > 0)
+            windows = co_await inspectorWindowsInBackground();
         for (const AccessibilityElement& window : windows)
             if (!excluding.contains(window))
                 co_return window;
@@ -403,16 +422,15 @@ Task<AccessibilityElement> SafariAXInspector::waitForInspectorWindow(QList<Acces
 
 Task<void> SafariAXInspector::attach(SafariTarget target, QString deviceName)
 {
-    const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    co_await openInspector(menu, std::move(target), deviceName);
+    const OpenedMenu opened = co_await openDeviceMenu(deviceName, ThenRead::nothing);
+    co_await openInspector(opened.menu, std::move(target), deviceName);
 }
 
 Task<QList<SafariTarget>> SafariAXInspector::snapshotThenAttach(QString deviceName, SafariTargetChoice choose)
 {
-    const DeviceMenu menu = co_await openDeviceMenu(deviceName);
-    auto read = [this, menu] { return snapshot(menu.deviceItem); };
-    const AccessibilityMenuNode root = co_await runInBackground(m_scheduler, std::move(read), &m_worker);
-    QList<SafariTarget> targets = SafariMenuTargetParser::targets(root, deviceName);
+    const OpenedMenu opened = co_await openDeviceMenu(deviceName, ThenRead::snapshot);
+    const DeviceMenu menu = opened.menu;
+    QList<SafariTarget> targets = SafariMenuTargetParser::targets(*opened.snapshot, deviceName);
     const bool cancelled = co_await isCancelled();
     const std::optional<SafariTarget> chosen = cancelled ? std::nullopt : choose(targets);
     if (!chosen) {
@@ -432,24 +450,31 @@ Task<void> SafariAXInspector::closeMenuInBackground(AccessibilityElement develop
 Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target, QString deviceName)
 {
     const std::optional<AccessibilityElement> previous = inspectorWindowFor(deviceName);
-    // Notes the inspector windows open before the press, finds the target's item again and presses it; false
-    // when it is gone or refuses the press.
-    auto press = [this, menu, id = target.id, safari = safariProcess()] {
+    // Notes the inspector windows open before the press, finds the target's item again and presses it, then
+    // lists the windows again for the wait's first round; not pressed when the item is gone or refuses the press.
+    struct Press {
+        bool pressed = false;
         QList<AccessibilityElement> before;
-        for (const AccessibilityElement& window : inspectorWindows(safari))
-            before.append(window);
+        QList<AccessibilityElement> after;
+    };
+    auto press = [this, menu, id = target.id, safari = safariProcess()] {
+        Press result;
+        result.before = inspectorWindows(safari);
         const std::optional<AccessibilityElement> item = itemAt(menu.deviceItem, id);
         // After a successful press Safari closes the menu itself.
-        const bool pressed = item && m_ax.perform(*item, QStringLiteral("AXPress"));
-        if (!pressed)
+        result.pressed = item && m_ax.perform(*item, QStringLiteral("AXPress"));
+        if (result.pressed)
+            result.after = inspectorWindows(safari);
+        else
             closeMenu(menu.developItem);
-        return std::make_pair(pressed, before);
+        return result;
     };
-    const auto [pressed, excluded] = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
-    if (!pressed)
+    Press pressed = co_await runInBackground(m_scheduler, std::move(press), &m_worker);
+    if (!pressed.pressed)
         throw unlessUntrusted(m_ax, WorkspaceAutomationError::targetUnavailable(target.title));
 
-    const AccessibilityElement window = co_await waitForInspectorWindow(excluded, previous);
+    const AccessibilityElement window =
+        co_await waitForInspectorWindow(std::move(pressed.before), previous, std::move(pressed.after));
     if (previous && *previous != window) {
         auto close = [this, previous = *previous] {
             if (const std::optional<AccessibilityElement> closeButton =

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace sandlark {
 
@@ -73,22 +74,33 @@ private:
         MenuShown shown; // the first look, taken right after the press
     };
 
+    // What is read in the open device menu right when it shows its items, in the same trip to the worker.
+    enum class ThenRead { nothing, snapshot, snapshotAndClose };
+    struct OpenedMenu {
+        DeviceMenu menu;
+        std::optional<AccessibilityMenuNode> snapshot;
+    };
+
     using MenuLook = std::function<MenuShown()>;
 
     // UI thread.
     std::optional<qint64> safariProcess() const;
-    Task<DeviceMenu> openDeviceMenu(QString deviceName);
-    // The pause after a press: `shownAtPress` is the look taken with the press.
-    Task<void> menuPause(MenuLook look, MenuShown shownAtPress);
+    Task<OpenedMenu> openDeviceMenu(QString deviceName, ThenRead then);
+    // The pause after a press (`shownAtPress` is the look taken with the press), then `next` on the worker in
+    // the same trip as the look that ends the pause, given what that look saw (none with fixed pauses).
+    template <typename Next>
+    Task<std::invoke_result_t<Next&, const MenuShown&>> pauseThen(MenuLook look, MenuShown shownAtPress, Next next);
     Task<void> closeMenuInBackground(AccessibilityElement developItem);
     // Presses the page's item in the open menu, waits for its inspector window and makes it the device's,
     // closing the device's previous one.
     Task<void> openInspector(DeviceMenu menu, SafariTarget target, QString deviceName);
     Task<bool> isPresent(std::optional<AccessibilityElement> window);
     Task<QList<AccessibilityElement>> inspectorWindowsInBackground();
-    // A new window, or `previous` when Safari showed the page in it.
+    // A new window, or `previous` when Safari showed the page in it. The first round looks at the windows
+    // listed right after the press.
     Task<AccessibilityElement> waitForInspectorWindow(QList<AccessibilityElement> excluding,
-                                                      std::optional<AccessibilityElement> previous);
+                                                      std::optional<AccessibilityElement> previous,
+                                                      QList<AccessibilityElement> listedAtPress);
 
     // Worker thread: accessibility calls only, no member state besides the collaborators.
     std::optional<AccessibilityElement> menuBarOf(std::optional<qint64> safari) const;
@@ -96,8 +108,10 @@ private:
     DevelopItem pressDevelopItem(std::optional<qint64> safari) const;
     std::optional<AccessibilityElement> deviceItemIn(const AccessibilityElement& developItem,
                                                      const QString& deviceName) const;
+    // Presses the device item, found here unless a look found it; closes the menu when there is none.
     std::optional<AccessibilityElement> pressDeviceItem(const AccessibilityElement& developItem,
-                                                        const QString& deviceName) const;
+                                                        const QString& deviceName,
+                                                        std::optional<AccessibilityElement> found) const;
     MenuShown deviceItemShown(const AccessibilityElement& developItem, const QString& deviceName) const;
     MenuShown deviceMenuShown(const AccessibilityElement& deviceItem) const;
     AccessibilityMenuNode makeNode(const AccessibilityElement& element, const QList<int>& path,

@@ -158,6 +158,37 @@ TEST_F(SimulatedMacStoreTest, TheParsedStateIsSharedUntilTheFileChanges)
     }
 }
 
+TEST_F(SimulatedMacStoreTest, SeparateStoresSeeEachOthersChangesAtOnceWhateverTheirSize)
+{
+    // Two stores that share nothing, as two processes do: changes of the same size, each well within the file
+    // system's clock tick of the one before, each seen by the other store at once.
+    const SimulatedMacStore first(path());
+    const SimulatedMacStore second(path());
+    SimulatedMacStore(path()).write(SimulatedMacState::defaults());
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        SimulatedMacStore writer = round % 2 ? first : second;
+        const SimulatedMacStore& reader = round % 2 ? second : first;
+        EXPECT_EQ(reader.read().trustPromptsShown, round - 1);
+        writer.update([round](SimulatedMacState& state) { state.trustPromptsShown = round; });
+        EXPECT_EQ(reader.read().trustPromptsShown, round);
+        EXPECT_EQ(writer.read().trustPromptsShown, round);
+    }
+
+    // A file put in place by hand right after a store's write, of the same size.
+    SimulatedMacState byHand = first.read();
+    byHand.trustPromptsShown = 7;
+    const QString beside = path() + QStringLiteral(".new");
+    {
+        QFile file(beside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(byHand.toJson());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path()).constData()), 0);
+    EXPECT_EQ(first.read().trustPromptsShown, 7);
+    EXPECT_EQ(second.read().trustPromptsShown, 7);
+}
+
 TEST_F(SimulatedMacStoreTest, ABootThatHasEndedIsSeenWithoutAChangeOfTheFile)
 {
     SimulatedMacStore store(path());

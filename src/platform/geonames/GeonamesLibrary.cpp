@@ -4,13 +4,11 @@
 
 #include <QLibrary>
 
-
 namespace sandlark {
 
 namespace {
 
-template <typename Function>
-void find(QLibrary& library, const char* name, Function& function, QString& missing)
+template <typename Function> void find(QLibrary& library, const char* name, Function& function, QString& missing)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
     if (!function && missing.isEmpty())

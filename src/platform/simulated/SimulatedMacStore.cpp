@@ -172,12 +172,62 @@ void SimulatedMacStore::write(const SimulatedMacState& state)
     withLock([&] { writeUnlocked(state); });
 }
 
+QString SimulatedMacStore::lockPath() const
+{
+    return m_path + QStringLiteral(".lock");
+}
+
 void SimulatedMacStore::withLock(const std::function<void()>& work) const
 {
     if (m_path.isEmpty())
         throw SimulatedStateError(QStringLiteral("No state file is set for the simulated Mac."));
-    const FileLock lock(m_path + QStringLiteral(".lock"));
+    const FileLock lock(lockPath());
     work();
+}
+
+SimulatedMacStore::Cache::~Cache()
+{
+    if (lockDescriptor >= 0)
+        ::close(lockDescriptor);
+}
+
+std::optional<quint64> SimulatedMacStore::changeCount() const
+{
+    int descriptor = -1;
+    {
+        const std::lock_guard<std::mutex> guard(m_cache->mutex);
+        if (m_cache->lockDescriptor < 0) {
+            // The lock file is never removed while its state is in use: once open it stays the one to read.
+            m_cache->lockDescriptor =
+                ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (m_cache->lockDescriptor < 0)
+                return errno == ENOENT ? std::optional<quint64>(0) : std::nullopt;
+        }
+        descriptor = m_cache->lockDescriptor;
+    }
+    quint64 count = 0;
+    const ssize_t length = ::pread(descriptor, &count, sizeof count, 0);
+    if (length == 0)
+        return 0;
+    if (length != ssize_t(sizeof count))
+        return std::nullopt;
+    return count;
+}
+
+std::optional<quint64> SimulatedMacStore::countWrite() const
+{
+    const int opened = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CLOEXEC);
+    if (opened < 0)
+        return std::nullopt;
+    const Descriptor file(opened);
+    quint64 count = 0;
+    const ssize_t length = ::pread(file.get(), &count, sizeof count, 0);
+    if (length != 0 && length != ssize_t(sizeof count))
+        return std::nullopt;
+    ++count;
+    if (::pwrite(file.get(), &count, sizeof count, 0) != ssize_t(sizeof count))
+        return std::nullopt;
+    return count;
 }
 
 SimulatedMacStore::FileVersion SimulatedMacStore::versionOf(const struct stat& info)
@@ -203,28 +253,56 @@ std::shared_ptr<const SimulatedMacState> SimulatedMacStore::readUnlocked() const
     // Taken before anything of the file is looked at: a change after it shows a change time past it.
     const qint64 readStartNs = realTimeNs();
     if (const std::optional<FileVersion> version = versionNow()) {
-        const std::lock_guard<std::mutex> guard(m_cache->mutex);
-        if (m_cache->filled && m_cache->versionVouches && m_cache->version == *version)
-            return settledLocked();
+        std::unique_lock<std::mutex> guard(m_cache->mutex);
+        if (m_cache->filled && m_cache->version == *version) {
+            if (m_cache->versionVouches)
+                return settledLocked();
+            if (m_cache->countVouches) {
+                const quint64 count = m_cache->changeCount;
+                guard.unlock();
+                const bool countStays = changeCount() == count;
+                guard.lock();
+                if (countStays && m_cache->countVouches && m_cache->changeCount == count &&
+                    m_cache->version == *version) {
+                    // The contents are known: once the change time is old enough the version alone vouches.
+                    m_cache->versionVouches = version->changedNs < readStartNs - changeTimeGranularityNs;
+                    return settledLocked();
+                }
+            }
+        }
     }
+    const std::optional<quint64> countBefore = changeCount();
     struct stat info {};
     const std::optional<QByteArray> contents = readStateFile(m_path, info);
     if (contents && contents->trimmed().isEmpty())
         throw SimulatedStateError(QStringLiteral("The simulated Mac's state file %1 is empty.").arg(m_path));
-    return remember(contents ? versionOf(info) : FileVersion{}, readStartNs, contents);
+    return remember(contents ? versionOf(info) : FileVersion{}, readStartNs, contents, countBefore, changeCount());
 }
 
 std::shared_ptr<const SimulatedMacState> SimulatedMacStore::remember(const FileVersion& version, qint64 readStartNs,
-                                                                     const std::optional<QByteArray>& contents) const
+                                                                     const std::optional<QByteArray>& contents,
+                                                                     std::optional<quint64> countBefore,
+                                                                     std::optional<quint64> countAfter) const
 {
     // A change time older than the granularity before this read vouches for the contents from now on: any
     // later change shows another one.
     const bool vouches = !version.exists || version.changedNs < readStartNs - changeTimeGranularityNs;
+    // A count that moved since the version before, and not during the read, tells a store's write: a store
+    // counts its write once the file is in place, so the file read is that write's or a later one. A count
+    // that never moves (a file only ever written by hand) vouches for nothing.
+    bool counted = false;
+    const auto noteVersion = [&] {
+        m_cache->version = version;
+        m_cache->versionVouches = vouches;
+        m_cache->countVouches = counted;
+        if (countAfter)
+            m_cache->changeCount = *countAfter;
+    };
     {
         const std::lock_guard<std::mutex> guard(m_cache->mutex);
+        counted = m_cache->filled && countBefore && countBefore == countAfter && *countBefore != m_cache->changeCount;
         if (m_cache->filled && m_cache->contents == contents) {
-            m_cache->version = version;
-            m_cache->versionVouches = vouches;
+            noteVersion();
             return settledLocked();
         }
     }
@@ -237,9 +315,8 @@ std::shared_ptr<const SimulatedMacState> SimulatedMacStore::remember(const FileV
         }
     }
     const std::lock_guard<std::mutex> guard(m_cache->mutex);
+    noteVersion();
     m_cache->filled = true;
-    m_cache->version = version;
-    m_cache->versionVouches = vouches;
     m_cache->contents = contents;
     m_cache->state = std::move(state);
     m_cache->settled.reset();
@@ -277,13 +354,16 @@ void SimulatedMacStore::writeUnlocked(const SimulatedMacState& state) const
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
         fail(systemReason());
     file.setAutoRemove(false);
+    const std::optional<quint64> count = countWrite();
     // What was written is what the next read finds (until another process changes it): kept parsed. Its
-    // change time is too recent to vouch for it yet, so the next reads compare the contents.
+    // change time is too recent to vouch for it yet; the write's count does, while it stays.
     const std::lock_guard<std::mutex> guard(m_cache->mutex);
     const bool same = m_cache->filled && m_cache->contents == json;
     m_cache->filled = true;
     m_cache->version = versionNow().value_or(FileVersion{});
     m_cache->versionVouches = false;
+    m_cache->countVouches = count.has_value();
+    m_cache->changeCount = count.value_or(0);
     if (same)
         return;
     m_cache->contents = json;

@@ -21,8 +21,11 @@ namespace sandlark {
 // default Mac; an empty or corrupt one, or anything that is not a regular file of at most maximumFileBytes, is reported
 // (SimulatedStateError) and never overwritten. The parsed state is kept, by copies of a store too, until the file
 // changes: a change is seen by the file's size, times and inode, and while its change time is too recent to tell two
-// changes apart, by its contents; a file that stays the same is neither read nor parsed again. Safe to use from several
-// threads.
+// changes apart, by its contents; a file that stays the same is neither read nor parsed again. Every write also counts
+// itself in the lock file once the new file is in place, so that a version written by a store (this one or another
+// process's) is known for current while that count stays, without its contents being compared: a change by another
+// store moves the count, and a change by hand shows another size, time or inode (unless it keeps all of them within
+// the same clock tick as the store's write). Safe to use from several threads.
 class SimulatedMacStore {
 public:
     static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
@@ -56,11 +59,22 @@ private:
     };
     // The last version read, its contents and what they parsed to, and that state with its boots settled.
     struct Cache {
+        Cache() = default;
+        Cache(const Cache&) = delete;
+        Cache& operator=(const Cache&) = delete;
+        ~Cache();
+
         std::mutex mutex;
         bool filled = false;
         FileVersion version;
         // Whether the version alone vouches for the contents; otherwise they are compared on the next read.
         bool versionVouches = false;
+        // The lock's change count that went with the version, and whether a store's write made it: the version
+        // is then current for as long as the count stays.
+        quint64 changeCount = 0;
+        bool countVouches = false;
+        // The lock file, opened for reading its count once it exists; -1 before.
+        int lockDescriptor = -1;
         std::optional<QByteArray> contents; // none: there was no file
         SimulatedMacState state;
         std::shared_ptr<const SimulatedMacState> settled;
@@ -70,7 +84,14 @@ private:
     void withLock(const std::function<void()>& work) const;
     std::shared_ptr<const SimulatedMacState> readUnlocked() const;
     std::shared_ptr<const SimulatedMacState> remember(const FileVersion& version, qint64 readStartNs,
-                                                      const std::optional<QByteArray>& contents) const;
+                                                      const std::optional<QByteArray>& contents,
+                                                      std::optional<quint64> countBefore,
+                                                      std::optional<quint64> countAfter) const;
+    // The change count in the lock file: 0 while there is none, none when it cannot be read.
+    std::optional<quint64> changeCount() const;
+    // Under the lock: counts a write. The new count, none when it could not be kept.
+    std::optional<quint64> countWrite() const;
+    QString lockPath() const;
     std::shared_ptr<const SimulatedMacState> settledLocked() const;
     static FileVersion versionOf(const struct stat& info);
     std::optional<FileVersion> versionNow() const;
