@@ -465,6 +465,23 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     EXPECT_EQ(coordinator().urlInput(), "http://example.com/shop");
 }
 
+TEST_F(CommandLineEndToEndTest, ALinkWithoutADeviceNamesTheWorkspacesDevices)
+{
+    openWindow();
+    const QList<SimulatorDevice> listed = coordinator().devices();
+    ASSERT_GE(listed.size(), 2);
+    coordinator().setWorkspaceDeviceIDs({listed[1].udid, listed[0].udid});
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com")));
+
+    LinkConfirmation* question = remote->confirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->informativeText().contains(
+        QStringLiteral("Device: %1, %2\n").arg(listed[1].displayName(), listed[0].displayName())))
+        << question->informativeText().toStdString();
+    question->cancelButton()->click();
+    EXPECT_TRUE(waitFor([this] { return remote->confirmation() == nullptr; }, 10s));
+}
+
 TEST_F(CommandLineEndToEndTest, ALinkShowsItsHiddenCharactersAndLinksThatComeMeanwhileWaitForOneWordOfThem)
 {
     openWindow();
