@@ -21,13 +21,6 @@ const QString softwareUpdateAddress =
     QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension");
 const QString xcodeAppStoreAddress = QStringLiteral("https://apps.apple.com/app/xcode/id497799835");
 
-// The address as the status line names it: its host, or its whole text when it has none.
-QString hostOrText(const WebURL& url)
-{
-    const QString host = url.host();
-    return host.isEmpty() ? url.text() : host;
-}
-
 // The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
 struct FailureTexts {
     QString status;
@@ -643,7 +636,7 @@ Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
     co_await endIfCancelled();
 
     moveTo(WorkspacePhase::openingPage);
-    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
+    setStatusMessage(QStringLiteral("Opening ") + url.hostOrText() + QStringLiteral(" in simulated Safari"));
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     co_await endIfCancelled();
     const QList<SafariTarget> previous = snapshot.value_or(QList<SafariTarget>{});
@@ -705,7 +698,7 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
     persistProfile();
 
     moveTo(WorkspacePhase::openingPage);
-    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url));
+    setStatusMessage(QStringLiteral("Opening ") + url.hostOrText());
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     co_await endIfCancelled();
     const QList<SafariTarget> previous = snapshot.value_or(m_knownTargets);

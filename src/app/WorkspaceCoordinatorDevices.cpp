@@ -32,12 +32,6 @@ Task<bool> allEnded(std::vector<Task<void>> tasks)
     co_return both.first && both.second;
 }
 
-QString hostOrText(const WebURL& url)
-{
-    const QString host = url.host();
-    return host.isEmpty() ? url.text() : host;
-}
-
 } // namespace
 
 std::optional<QString> WorkspaceCoordinator::candidateDeviceName() const
@@ -104,7 +98,7 @@ Task<void> WorkspaceCoordinator::runStartOnSeveral(QList<SimulatorDevice> device
     co_await endIfCancelled();
 
     moveTo(WorkspacePhase::openingPage);
-    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url) + QStringLiteral(" in simulated Safari"));
+    setStatusMessage(QStringLiteral("Opening ") + url.hostOrText() + QStringLiteral(" in simulated Safari"));
     co_await openAddressOnEach(url, false);
 
     moveTo(WorkspacePhase::attachingInspector);
@@ -238,7 +232,7 @@ Task<void> WorkspaceCoordinator::reloadSeveral()
     persistProfile();
 
     moveTo(WorkspacePhase::openingPage);
-    setStatusMessage(QStringLiteral("Opening ") + hostOrText(url));
+    setStatusMessage(QStringLiteral("Opening ") + url.hostOrText());
     co_await openAddressOnEach(url, true);
 
     moveTo(WorkspacePhase::attachingInspector);

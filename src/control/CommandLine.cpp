@@ -22,7 +22,7 @@ bool isPlatformOrScreenshotOption(const QString& argument)
 {
     return platformOptions.contains(argument) || argument.startsWith(QLatin1String("--simulated-mac=")) ||
            argument == QLatin1String("--screenshot") || argument.startsWith(QLatin1String("--screenshot=")) ||
-           argument == QLatin1String("--screenshot-running");
+           argument == QLatin1String("--screenshot-running") || argument == QLatin1String("--screenshot-workspace");
 }
 
 // "-33.9,18.4" is a position, not an option.

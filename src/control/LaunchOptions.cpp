@@ -38,24 +38,33 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
             options.screenshotPath = argument.section(QLatin1Char('='), 1);
         } else if (argument == QLatin1String("--screenshot-running")) {
             options.screenshotRunning = true;
+        } else if (argument == QLatin1String("--screenshot-workspace")) {
+            options.screenshotWorkspace = true;
         } else {
             options.errors.append(QStringLiteral("unknown argument: %1").arg(argument));
         }
     }
     if (options.screenshotRunning && !options.screenshotPath)
         options.errors.append(QStringLiteral("--screenshot-running goes with --screenshot FILE"));
+    if (options.screenshotWorkspace && !options.screenshotPath)
+        options.errors.append(QStringLiteral("--screenshot-workspace goes with --screenshot FILE"));
+    if (options.screenshotWorkspace && options.screenshotRunning)
+        options.errors.append(QStringLiteral("--screenshot-running and --screenshot-workspace go one at a time"));
     return options;
 }
 
 QString LaunchOptions::usage()
 {
-    return QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]] [--screenshot FILE [--screenshot-running]]\n"
+    return QStringLiteral("Usage: sandlark [--host | --simulated-mac[=STATE_FILE]]\n"
+                          "                [--screenshot FILE [--screenshot-running | --screenshot-workspace]]\n"
                           "  --host                      use this machine's own platform\n"
                           "  --simulated-mac[=FILE]      use the simulated Mac (state in FILE, or in the\n"
                           "                              per-user application data folder)\n"
                           "  --screenshot FILE           render the window into a PNG file after the first\n"
                           "                              setup check and device refresh, then exit\n"
-                          "  --screenshot-running        ... once a workspace runs on a page, with a location\n");
+                          "  --screenshot-running        ... once a workspace runs on a page, with a location\n"
+                          "  --screenshot-workspace      the whole screen instead, once a workspace of three\n"
+                          "                              devices runs on a page, tiled\n");
 }
 
 bool wantsScreenshot(int argc, char** argv)

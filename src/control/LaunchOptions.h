@@ -9,7 +9,8 @@ namespace sandlark {
 
 // How the application was asked to run: on the real platform of this machine ("--host") or on the
 // simulated Mac ("--simulated-mac[=STATE_FILE]"), and whether to render the window into a PNG file and
-// exit ("--screenshot FILE"), idle or once a workspace runs with a location ("--screenshot-running").
+// exit ("--screenshot FILE"), idle or once a workspace runs with a location ("--screenshot-running"), or
+// the whole screen once a workspace of three devices runs ("--screenshot-workspace").
 struct LaunchOptions {
     enum class Platform { host, simulatedMac };
 
@@ -19,6 +20,9 @@ struct LaunchOptions {
     std::optional<QString> screenshotPath;
     // The screenshot shows a workspace started on a page, with a location set on its device.
     bool screenshotRunning = false;
+    // The screenshot is of the whole screen, the Simulator and inspector windows shown, once a workspace of
+    // the first three listed devices runs on a page.
+    bool screenshotWorkspace = false;
     // What could not be understood; the application refuses to start with these.
     QStringList errors;
 

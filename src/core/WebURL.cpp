@@ -24,4 +24,10 @@ QString WebURL::path() const
     return path;
 }
 
+QString WebURL::hostOrText() const
+{
+    const QString name = host();
+    return name.isEmpty() ? m_text : name;
+}
+
 } // namespace sandlark

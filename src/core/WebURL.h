@@ -22,6 +22,8 @@ public:
     QString host() const;
     // Percent-decoded, without a trailing slash except for the root path "/"; empty when there is none.
     QString path() const;
+    // The address as a status line names it: its host, or its whole text when it has none.
+    QString hostOrText() const;
 
     bool operator==(const WebURL& other) const { return m_text == other.m_text; }
 

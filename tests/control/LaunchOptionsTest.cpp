@@ -17,6 +17,7 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         QString state;
         std::optional<QString> screenshot;
         bool running = false;
+        bool workspace = false;
     } cases[] = {
         {{}, LaunchOptions::defaultPlatform(), {}, std::nullopt},
         {{"--host"}, Platform::host, {}, std::nullopt},
@@ -27,6 +28,8 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         {{"--host", "--screenshot=shot.png"}, Platform::host, {}, QString("shot.png")},
         {{"--screenshot", "run.png", "--screenshot-running"}, LaunchOptions::defaultPlatform(), {}, QString("run.png"),
          true},
+        {{"--screenshot", "all.png", "--screenshot-workspace"}, LaunchOptions::defaultPlatform(), {},
+         QString("all.png"), false, true},
     };
     for (const auto& entry : cases) {
         const LaunchOptions options = LaunchOptions::parse(entry.arguments);
@@ -36,6 +39,7 @@ TEST(LaunchOptions, ChoosesThePlatformAndTheScreenshot)
         EXPECT_EQ(options.simulatedMacState, entry.state);
         EXPECT_EQ(options.screenshotPath, entry.screenshot);
         EXPECT_EQ(options.screenshotRunning, entry.running);
+        EXPECT_EQ(options.screenshotWorkspace, entry.workspace);
     }
 }
 
@@ -43,7 +47,9 @@ TEST(LaunchOptions, RefusesWhatItDoesNotUnderstand)
 {
     for (const QStringList& arguments : {QStringList{"--screenshot"}, QStringList{"--simulated-mac="},
                                          QStringList{"--fast"}, QStringList{"file.json"},
-                                         QStringList{"--screenshot-running"}})
+                                         QStringList{"--screenshot-running"}, QStringList{"--screenshot-workspace"},
+                                         QStringList{"--screenshot", "a.png", "--screenshot-running",
+                                                     "--screenshot-workspace"}})
         EXPECT_FALSE(LaunchOptions::parse(arguments).errors.isEmpty()) << arguments.join(' ').toStdString();
 }
 

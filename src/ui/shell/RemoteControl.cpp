@@ -140,8 +140,11 @@ void RemoteControl::confirmLink(const WorkspaceLink& link)
             }
         }
     } else {
-        const std::optional<SimulatorDevice> selected = coordinator.selectedDevice();
-        device = selected ? selected->displayName() : QStringLiteral("the selected simulator");
+        // What the start goes by: the workspace's devices, else the selected one.
+        QStringList names;
+        for (const SimulatorDevice& listed : coordinator.workspaceDevices())
+            names << listed.displayName();
+        device = names.isEmpty() ? QStringLiteral("the selected simulator") : names.join(QStringLiteral(", "));
     }
 
     WorkspaceWindow& window = m_composition.window();

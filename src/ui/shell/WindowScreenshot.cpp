@@ -1,12 +1,14 @@
 #include "ui/shell/WindowScreenshot.h"
 
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace sandlark {
 
-WindowScreenshot::WindowScreenshot(QWidget& window, QString path, std::function<bool()> isReady, QObject* parent)
-    : QObject(parent), m_window(window), m_path(std::move(path)), m_isReady(std::move(isReady))
+WindowScreenshot::WindowScreenshot(QWidget& window, QString path, std::function<bool()> isReady, QObject* parent,
+                                   Subject subject)
+    : QObject(parent), m_window(window), m_path(std::move(path)), m_isReady(std::move(isReady)), m_subject(subject)
 {
     m_timer.setInterval(pollMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &WindowScreenshot::poll);
@@ -29,7 +31,9 @@ void WindowScreenshot::poll()
 
 void WindowScreenshot::capture()
 {
-    const bool written = m_window.grab().save(m_path, "PNG");
+    const QPixmap picture =
+        m_subject == Subject::screen ? m_window.screen()->grabWindow(0) : m_window.grab();
+    const bool written = picture.save(m_path, "PNG");
     Q_EMIT finished(written);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/shell/HeadlessCommands.h"
 #include "ui/workspace/LinkConfirmation.h"
 #include "ui/shell/RemoteControl.h"
+#include "ui/shell/SimulatedDesktopWindows.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "control/WindowLaunch.h"
 #include "ui/shell/WindowScreenshot.h"
@@ -71,6 +72,35 @@ int runCommand(int argc, char** argv, const CommandLine& line, const QString& so
     return QCoreApplication::exec();
 }
 
+// A workspace of two phones and another device (the first listed; else the first three devices), started on a page
+// once the first look at the Mac ended; ready once it runs (or failed) and the stand-in windows had time to
+// follow the tiling in the state file.
+std::function<bool()> workspaceReady(WorkspaceView& view, WorkspaceCoordinator& coordinator)
+{
+    return [&view, &coordinator, started = false, settledPolls = 0]() mutable {
+        if (!view.firstAppearanceTask() || !view.firstAppearanceTask()->isDone())
+            return false;
+        if (!started) {
+            started = true;
+            QStringList phones;
+            QStringList others;
+            for (const SimulatorDevice& device : coordinator.devices())
+                (device.name.startsWith(QLatin1String("iPhone")) ? phones : others) << device.udid;
+            const QStringList devices = phones.size() >= 2 && !others.isEmpty()
+                                            ? phones.mid(0, 2) + others.mid(0, 1)
+                                            : (phones + others).mid(0, 3);
+            coordinator.setWorkspaceDeviceIDs(devices);
+            coordinator.setUrlInput(QStringLiteral("https://example.com/"));
+            coordinator.requestStartWorkspace();
+            return false;
+        }
+        const WorkspacePhase phase = coordinator.phase();
+        if (phase != WorkspacePhase::running && phase != WorkspacePhase::failed)
+            return false;
+        return ++settledPolls * WindowScreenshot::pollMilliseconds > 4 * SimulatedDesktopWindows::pollMilliseconds;
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,7 +154,8 @@ int main(int argc, char** argv)
 
     Composition composition(options);
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-    composition.start(!options.screenshotPath && !offscreen);
+    // The workspace's picture shows the simulated Mac's windows, which stand in as real windows.
+    composition.start((!options.screenshotPath || options.screenshotWorkspace) && !offscreen);
 
     std::optional<RemoteControl> remoteControl;
     if (!options.screenshotPath) {
@@ -169,7 +200,12 @@ int main(int argc, char** argv)
             return (phase == WorkspacePhase::running || phase == WorkspacePhase::failed) &&
                    !coordinator.isLocationWorking();
         };
-        auto* screenshot = new WindowScreenshot(composition.window(), *options.screenshotPath, isReady, &application);
+        const auto subject =
+            options.screenshotWorkspace ? WindowScreenshot::Subject::screen : WindowScreenshot::Subject::window;
+        auto* screenshot = new WindowScreenshot(composition.window(), *options.screenshotPath,
+                                                options.screenshotWorkspace ? workspaceReady(view, coordinator)
+                                                                            : std::function<bool()>(isReady),
+                                                &application, subject);
         QObject::connect(screenshot, &WindowScreenshot::finished, &application, [](bool written) {
             if (!written)
                 std::fputs("sandlark: the screenshot could not be written\n", stderr);

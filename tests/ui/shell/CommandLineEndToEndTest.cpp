@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -464,6 +465,23 @@ TEST_F(CommandLineEndToEndTest, ALinkAsksBeforeItStarts)
     EXPECT_EQ(coordinator().urlInput(), "http://example.com/shop");
 }
 
+TEST_F(CommandLineEndToEndTest, ALinkWithoutADeviceNamesTheWorkspacesDevices)
+{
+    openWindow();
+    const QList<SimulatorDevice> listed = coordinator().devices();
+    ASSERT_GE(listed.size(), 2);
+    coordinator().setWorkspaceDeviceIDs({listed[1].udid, listed[0].udid});
+    remote->openUrl(QUrl(QStringLiteral("sandlark://start?url=example.com")));
+
+    LinkConfirmation* question = remote->confirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->informativeText().contains(
+        QStringLiteral("Device: %1, %2\n").arg(listed[1].displayName(), listed[0].displayName())))
+        << question->informativeText().toStdString();
+    question->cancelButton()->click();
+    EXPECT_TRUE(waitFor([this] { return remote->confirmation() == nullptr; }, 10s));
+}
+
 TEST_F(CommandLineEndToEndTest, ALinkShowsItsHiddenCharactersAndLinksThatComeMeanwhileWaitForOneWordOfThem)
 {
     openWindow();
@@ -545,6 +563,29 @@ TEST_F(CommandLineEndToEndTest, StartWithoutADisplaySaysSoInsteadOfWaitingForAWi
     EXPECT_FALSE(launchedWindow().has_value());
 }
 #endif
+
+TEST_F(CommandLineEndToEndTest, TheWorkspaceScreenshotIsTakenOnceTwoPhonesAndATabletRun)
+{
+    const QString picture = folder.filePath(QStringLiteral("workspace.png"));
+    QProcess program;
+    program.setProcessEnvironment(childEnvironment());
+    program.start(QStringLiteral(SANDLARK_EXECUTABLE), {QStringLiteral("--simulated-mac=") + statePath,
+                                                        QStringLiteral("--screenshot"), picture,
+                                                        QStringLiteral("--screenshot-workspace")});
+    const Outcome outcome = finish(program);
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+    const SimulatedMacState mac = SimulatedMacStore(statePath).read();
+    QStringList booted;
+    for (const SimulatedDevice& device : mac.devices) {
+        if (device.state == QLatin1String("Booted"))
+            booted << device.name.section(QLatin1Char(' '), 0, 0);
+    }
+    booted.sort();
+    EXPECT_EQ(booted, (QStringList{"iPad", "iPhone", "iPhone"}));
+    EXPECT_EQ(mac.inspectorWindows.size(), 3) << "one Web Inspector per device";
+}
 
 TEST_F(CommandLineEndToEndTest, ALocationCommandOnAnotherDeviceLeavesTheWorkspaceAsItIs)
 {

@@ -207,6 +207,9 @@ TEST(CommandLineTest, KeepsThePlatformOptionsForTheWindowAndForALaunchedInstance
     const CommandLine running = parse(QStringLiteral("--screenshot /tmp/shot.png --screenshot-running"));
     EXPECT_TRUE(running.errors.isEmpty()) << running.errors.join(", ").toStdString();
     EXPECT_TRUE(running.launch.screenshotRunning);
+    const CommandLine workspace = parse(QStringLiteral("--screenshot /tmp/shot.png --screenshot-workspace"));
+    EXPECT_TRUE(workspace.errors.isEmpty()) << workspace.errors.join(", ").toStdString();
+    EXPECT_TRUE(workspace.launch.screenshotWorkspace);
 
     const CommandLine command = parse(QStringLiteral("start --host example.com"));
     EXPECT_EQ(command.action, CommandLine::Action::command);
