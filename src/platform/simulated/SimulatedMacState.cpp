@@ -1,5 +1,7 @@
 #include "platform/simulated/SimulatedMacState.h"
 
+#include "platform/simulated/JsonTextWriter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -330,40 +332,95 @@ QJsonObject toJson(const SimulatedRuntime& runtime) {
             {"version", runtime.version},       {"buildversion", runtime.buildVersion},
             {"platform", runtime.platform},     {"isAvailable", runtime.isAvailable}};
 }
-QJsonObject toJson(const SimulatedPage& page) {
-    return {{"id", page.id}, {"url", page.url}, {"title", page.title}};
+void writeOptional(JsonTextWriter& json, const std::optional<double>& number) {
+    if (number)
+        json.number(*number);
+    else
+        json.null();
 }
-QJsonValue toJson(const std::optional<double>& number) {
-    return number ? QJsonValue(*number) : QJsonValue();
+void write(JsonTextWriter& json, const Point& point) {
+    json.beginObject();
+    json.key("x");
+    json.number(point.x);
+    json.key("y");
+    json.number(point.y);
+    json.endObject();
 }
-QJsonValue toJson(const std::optional<SimulatedRoute>& route) {
-    if (!route)
-        return QJsonValue();
-    return QJsonObject{{"speed", toJson(route->speed)},
-                       {"distance", toJson(route->distance)},
-                       {"interval", toJson(route->interval)},
-                       {"waypoints", QJsonArray::fromStringList(route->waypoints)}};
+void write(JsonTextWriter& json, const Size& size) {
+    json.beginObject();
+    json.key("width");
+    json.number(size.width);
+    json.key("height");
+    json.number(size.height);
+    json.endObject();
 }
-QJsonObject toJson(const SimulatedDevice& device) {
-    QJsonArray pages;
+void write(JsonTextWriter& json, const std::optional<SimulatedRoute>& route) {
+    if (!route) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("speed");
+    writeOptional(json, route->speed);
+    json.key("distance");
+    writeOptional(json, route->distance);
+    json.key("interval");
+    writeOptional(json, route->interval);
+    json.key("waypoints");
+    json.strings(route->waypoints);
+    json.endObject();
+}
+void write(JsonTextWriter& json, const SimulatedPage& page) {
+    json.beginObject();
+    json.key("id");
+    json.integer(page.id);
+    json.key("url");
+    json.string(page.url);
+    json.key("title");
+    json.string(page.title);
+    json.endObject();
+}
+void write(JsonTextWriter& json, const SimulatedDevice& device) {
+    json.beginObject();
+    json.key("udid");
+    json.string(device.udid);
+    json.key("name");
+    json.string(device.name);
+    json.key("runtime");
+    json.string(device.runtimeIdentifier);
+    json.key("deviceTypeIdentifier");
+    json.string(device.deviceTypeIdentifier);
+    json.key("state");
+    json.string(device.state);
+    json.key("bootCompletesAtMs");
+    json.integer(device.bootCompletesAtMs);
+    json.key("isAvailable");
+    json.boolean(device.isAvailable);
+    json.key("location");
+    if (device.location)
+        json.string(*device.location);
+    else
+        json.null();
+    json.key("route");
+    write(json, device.route);
+    json.key("pages");
+    json.beginArray();
     for (const SimulatedPage& page : device.pages)
-        pages.append(toJson(page));
-    return {{"udid", device.udid},
-            {"name", device.name},
-            {"runtime", device.runtimeIdentifier},
-            {"deviceTypeIdentifier", device.deviceTypeIdentifier},
-            {"state", device.state},
-            {"bootCompletesAtMs", device.bootCompletesAtMs},
-            {"isAvailable", device.isAvailable},
-            {"location", device.location ? QJsonValue(*device.location) : QJsonValue()},
-            {"route", toJson(device.route)},
-            {"pages", pages},
-            {"shownInSimulator", device.shownInSimulator},
-            {"rootCertificates", QJsonArray::fromStringList(device.rootCertificates)},
-            {"locationPermissions", QJsonArray::fromStringList(device.locationPermissions)},
-            {"statusBarOverrides", QJsonArray::fromStringList(device.statusBarOverrides)},
-            {"windowPosition", toJson(device.windowPosition)},
-            {"windowSize", toJson(device.windowSize)}};
+        write(json, page);
+    json.endArray();
+    json.key("shownInSimulator");
+    json.boolean(device.shownInSimulator);
+    json.key("rootCertificates");
+    json.strings(device.rootCertificates);
+    json.key("locationPermissions");
+    json.strings(device.locationPermissions);
+    json.key("statusBarOverrides");
+    json.strings(device.statusBarOverrides);
+    json.key("windowPosition");
+    write(json, device.windowPosition);
+    json.key("windowSize");
+    write(json, device.windowSize);
+    json.endObject();
 }
 QJsonObject toJson(const SimulatedInspectorWindow& window) {
     return {{"id", window.id},       {"deviceUdid", window.deviceUdid},     {"pageId", window.pageId},
@@ -516,11 +573,24 @@ QByteArray SimulatedMacState::toJson() const {
         {"nextIdentifier", nextIdentifier},
         {"screens", toJsonArray(screens)},
         {"runtimes", toJsonArray(runtimes)},
-        {"devices", toJsonArray(devices)},
         {"inspectorWindows", toJsonArray(inspectorWindows)},
         {"faults", toJsonArray(faults)},
     };
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // The devices, most of a large state, are written straight, one line each, as the last member.
+    const qsizetype closing = text.lastIndexOf('}');
+    text.truncate(closing);
+    while (text.endsWith('\n'))
+        text.chop(1);
+    text += ",\n    \"devices\": [";
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        JsonTextWriter json;
+        write(json, devices[i]);
+        text += i == 0 ? "\n        " : ",\n        ";
+        text += json.text();
+    }
+    text += "\n    ]\n}\n";
+    return text;
 }
 
 SimulatedDevice* SimulatedMacState::device(const QString& udid) {
