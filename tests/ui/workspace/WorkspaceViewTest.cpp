@@ -398,6 +398,9 @@ TEST_F(WorkspaceViewTest, AtItsNarrowestTheWindowShowsEveryControlWhole)
         EXPECT_EQ(controlsCutAtTheRight(*window), QStringList()) << when;
     };
     expectNothingCut("idle");
+    coordinator->setWorkspaceDeviceIDs({phone.udid, tablet.udid, QStringLiteral("UDID-") + QString(80, QLatin1Char('X'))});
+    expectNothingCut("the workspace's devices listed");
+    coordinator->setWorkspaceDeviceIDs({});
     unfoldSetup();
     expectNothingCut("setup rows open");
     // Every tab of the saved places, route mode among them, with a route under way.
