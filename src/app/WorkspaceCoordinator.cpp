@@ -598,10 +598,11 @@ Task<void> WorkspaceCoordinator::startSteps()
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     const QList<SimulatorDevice> devices = workspaceDevices();
+    // One device in the list is the workspace's device, whichever the picker shows.
     if (devices.size() > 1)
         co_await runStartOnSeveral(devices);
     else
-        co_await runStart(*device);
+        co_await runStart(devices.isEmpty() ? *device : devices.first());
 }
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
@@ -934,6 +935,8 @@ Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, Simulato
         co_await finishSeveral();
         co_return;
     }
+    co_await closeOtherDevicesInspectors();
+    co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
@@ -972,6 +975,16 @@ Task<void> WorkspaceCoordinator::chooseSteps(SafariTarget target, SimulatorDevic
     if (m_phase == WorkspacePhase::running)
         moveTo(WorkspacePhase::attachingInspector);
     co_await attach(std::move(target), std::move(device), std::move(run));
+}
+
+Task<void> WorkspaceCoordinator::closeOtherDevicesInspectors()
+{
+    QStringList names;
+    for (const DeviceRunRef& run : m_deviceRuns)
+        names.append(run->device.name);
+    if (names.isEmpty() && m_workspaceDevice)
+        names.append(m_workspaceDevice->name);
+    co_await m_safari.closeInspectorsExcept(names);
 }
 
 void WorkspaceCoordinator::startMonitoring(const SimulatorDevice& device)

@@ -415,6 +415,8 @@ private:
     Task<void> attach(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
     // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
     Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
+    // Closes the inspectors that earlier attaches opened for devices that are not the workspace's now.
+    Task<void> closeOtherDevicesInspectors();
     void startMonitoring(const SimulatorDevice& device);
     // One poll of the monitor: of the one device, or of each device of several in turn.
     Task<void> pollWorkspace(SimulatorDevice device);

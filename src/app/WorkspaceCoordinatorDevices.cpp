@@ -165,6 +165,8 @@ Task<void> WorkspaceCoordinator::settleDevice(SafariTargetDecision decision, boo
             co_await m_safari.attach(*decision.target(), run->device.name);
             co_await endIfCancelled();
         }
+        co_await closeOtherDevicesInspectors();
+        co_await endIfCancelled();
         run->inspectedPage = decision.target();
         run->candidates.clear();
         setDeviceStatus(run, QStringLiteral("attached"));

@@ -171,6 +171,20 @@ TEST_F(CoordinatorDevicesTest, OneDeviceInTheListIsTheWorkspaceOfOneDevice)
     EXPECT_EQ(names(made.devicesInUse()), QStringList{phone.name});
 }
 
+TEST_F(CoordinatorDevicesTest, OneDeviceInTheListIsTheWorkspaceWhicheverDeviceThePickerShows)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    made.setWorkspaceDeviceIDs({small.udid});
+    ASSERT_EQ(made.selectedDevice(), phone);
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_TRUE(statuses.contains("Booting iPhone SE"));
+    EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(small)});
+    EXPECT_EQ(names(made.devicesInUse()), QStringList{small.name});
+}
+
 TEST_F(CoordinatorDevicesTest, AFailedBootOnOneDeviceFailsTheStartNamingThatDevice)
 {
     WorkspaceCoordinator& made = prepareThree();
@@ -282,6 +296,56 @@ TEST_F(CoordinatorDevicesTest, TheMonitorReattachesOnlyTheDeviceThatChanged)
         EXPECT_TRUE(made.isMonitoring());
 
         made.stopWorkspace();
+        for (const SimulatorDevice& device : three)
+            safari.setPages(device.name, {});
+    }
+}
+
+TEST_F(CoordinatorDevicesTest, AStartClosesTheInspectorsOpenedForDevicesItLeavesOut)
+{
+    const struct {
+        const char* name;
+        QStringList first;  // the devices of the start before
+        QStringList next;   // the devices of this start
+        bool userClosedFirstDevices = false;
+        QStringList closed; // whose inspectors this start closes, by name
+    } cases[] = {
+        {"one device, then another", {phone.udid}, {tablet.udid}, false, {phone.name}},
+        {"three devices, then two of them", {phone.udid, tablet.udid, small.udid}, {phone.udid, small.udid}, false,
+         {tablet.name}},
+        {"three devices, then one of them", {phone.udid, tablet.udid, small.udid}, {small.udid}, false,
+         {tablet.name, phone.name}},
+        {"one device, then three with it", {tablet.udid}, {phone.udid, tablet.udid, small.udid}, false, {}},
+        {"an inspector the user closed already", {phone.udid}, {tablet.udid}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceCoordinator& made = prepareThree();
+        made.setWorkspaceDeviceIDs(c.first);
+        run(made.startWorkspace());
+        ASSERT_EQ(made.phase(), Phase::running);
+        made.stopWorkspace();
+        if (c.userClosedFirstDevices) {
+            for (const SimulatorDevice& device : three)
+                safari.closeInspector(device.name);
+        }
+        const qsizetype closedBefore = safari.closedInspectors().size();
+
+        made.setWorkspaceDeviceIDs(c.next);
+        run(made.startWorkspace());
+
+        ASSERT_EQ(made.phase(), Phase::running);
+        QStringList closed = safari.closedInspectors().mid(closedBefore);
+        closed.sort();
+        EXPECT_EQ(closed, c.closed);
+        for (const SimulatorDevice& device : three) {
+            const bool inWorkspace = c.next.contains(device.udid);
+            EXPECT_EQ(safari.inspectorWindowFor(device.name).has_value(), inWorkspace)
+                << device.name.toStdString() << ": only the workspace's devices keep an inspector";
+        }
+
+        made.stopWorkspace();
+        run(safari.closeInspectorsExcept({}));
         for (const SimulatorDevice& device : three)
             safari.setPages(device.name, {});
     }
