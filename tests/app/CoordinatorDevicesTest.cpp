@@ -202,6 +202,25 @@ TEST_F(CoordinatorDevicesTest, AFailedBootOnOneDeviceFailsTheStartNamingThatDevi
     EXPECT_TRUE(arranger.devicesTilings().isEmpty());
 }
 
+TEST_F(CoordinatorDevicesTest, FailedBootsOnSeveralDevicesAreToldAsTheFirstWithEachOnesWholeTextInTheDetails)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    const SimulatorControlError smallFailure =
+        SimulatorControlError::commandFailed("/usr/bin/xcrun simctl boot " + small.udid, 149,
+                                             "Unable to boot device in current state: Creating",
+                                             {"simctl", "boot", small.udid});
+    simulator.failOn(Op::boot, phone.udid, TestError("the phone would not boot", "Try the phone again."));
+    simulator.failOn(Op::boot, small.udid, smallFailure);
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::failed);
+    EXPECT_EQ(made.statusMessage(), "the phone would not boot") << "the first device's failure, as before";
+    EXPECT_EQ(made.recoveryMessage(), "Try the phone again.");
+    EXPECT_EQ(made.statusDetails(),
+              "iPhone 16 Pro: the phone would not boot\n\niPhone SE: " + smallFailure.description());
+}
+
 TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsName)
 {
     silentDevices = QStringList{tablet.name};
@@ -211,6 +230,8 @@ TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsN
 
     EXPECT_EQ(made.phase(), Phase::failed);
     EXPECT_EQ(made.statusMessage(), WorkspaceAutomationError::simulatorMenuUnavailable(tablet.name).description());
+    EXPECT_EQ(made.statusDetails(),
+              "iPad Air: " + WorkspaceAutomationError::simulatorMenuUnavailable(tablet.name).description());
     EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(phone)}) << "the start ended at the tablet";
 }
 
