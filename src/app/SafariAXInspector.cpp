@@ -238,13 +238,13 @@ SafariAXInspector::pauseThen(MenuLook look, MenuShown shownAtPress, Next next)
     // slow Safari gets as long to show what was pressed open as without the early end.
     const Scheduler::TimePoint end = m_scheduler.now() + menuPauseLength;
     MenuShown last = std::move(shownAtPress);
+    const Scheduler::Duration settle = std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval);
     for (;;) {
         const Scheduler::Duration left = end - m_scheduler.now();
-        if (left > Scheduler::Duration::zero()) {
-            const Scheduler::Duration settle = std::chrono::duration_cast<Scheduler::Duration>(menuSettleInterval);
-            co_await sleepIgnoringCancellation(m_scheduler, early ? std::min(left, settle) : left);
-        }
-        const bool over = m_scheduler.now() >= end;
+        // The sleep that runs to the bound is the last, however early its timer fires.
+        const bool over = !early || left <= settle;
+        if (left > Scheduler::Duration::zero())
+            co_await sleepIgnoringCancellation(m_scheduler, over ? left : settle);
         // A look, and when it agrees with the one before (or the pause is over) the next step at once.
         auto round = [look, next, last, over, early]() mutable {
             MenuShown seen = early ? look() : std::nullopt;
