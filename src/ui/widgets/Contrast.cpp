@@ -1,6 +1,7 @@
 #include "ui/widgets/Contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sandlark::Contrast {
@@ -12,6 +13,19 @@ double linear(double channel)
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
+// The same for a channel given as QColor keeps it (16 bits) and as a fraction. Colours are drawn, and the readable
+// ones looked for, in whole 8-bit channels: theirs are worked out once.
+double linear(quint16 wide, float channel)
+{
+    static const std::array<double, 256> narrow = [] {
+        std::array<double, 256> values{};
+        for (int value = 0; value < 256; ++value)
+            values[value] = linear(QColor(value, 0, 0).redF());
+        return values;
+    }();
+    return wide % 257 == 0 ? narrow[wide / 257] : linear(channel);
+}
+
 // In whole 8-bit channels, as the colour will be drawn.
 QColor mixed(const QColor& from, const QColor& to, double amount)
 {
@@ -19,19 +33,24 @@ QColor mixed(const QColor& from, const QColor& to, double amount)
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
 
+double luminanceRatio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 } // namespace
 
 double relativeLuminance(const QColor& colour)
 {
     const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    const QRgba64 wide = rgb.rgba64();
+    return 0.2126 * linear(wide.red(), rgb.redF()) + 0.7152 * linear(wide.green(), rgb.greenF()) +
+           0.0722 * linear(wide.blue(), rgb.blueF());
 }
 
 double ratio(const QColor& first, const QColor& second)
 {
-    const double a = relativeLuminance(first);
-    const double b = relativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return luminanceRatio(relativeLuminance(first), relativeLuminance(second));
 }
 
 QColor composite(const QColor& over, const QColor& under)
@@ -42,14 +61,16 @@ QColor composite(const QColor& over, const QColor& under)
 QColor readableOn(const QColor& colour, const QColor& background, double minimumRatio)
 {
     const QColor opaque(colour.red(), colour.green(), colour.blue());
-    if (ratio(opaque, background) >= minimumRatio)
+    // The background's luminance once, not at every step.
+    const double backgroundLuminance = relativeLuminance(background);
+    if (luminanceRatio(relativeLuminance(opaque), backgroundLuminance) >= minimumRatio)
         return opaque;
     // Towards black on a light background, towards white on a dark one, in small steps: the first step
     // that reads is the one closest to the colour asked for.
-    const QColor end = relativeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor end = backgroundLuminance > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     for (int step = 1; step <= 100; ++step) {
         const QColor candidate = mixed(opaque, end, step / 100.0);
-        if (ratio(candidate, background) >= minimumRatio)
+        if (luminanceRatio(relativeLuminance(candidate), backgroundLuminance) >= minimumRatio)
             return candidate;
     }
     return end;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
+#include <QWidget>
 
 namespace sandlark {
 
@@ -19,7 +20,7 @@ PaletteFollower::PaletteFollower(QObject* parent) : QObject(parent)
 bool PaletteFollower::eventFilter(QObject* watched, QEvent* event)
 {
     // After the change has reached every widget: setting the palette again inside its delivery would nest.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_settingPalette)
         QMetaObject::invokeMethod(this, &PaletteFollower::apply, Qt::QueuedConnection);
     return false;
 }
@@ -36,8 +37,16 @@ void PaletteFollower::apply()
         }
     }
     // The same palette again would be a change of its own, and this would run forever.
-    if (changed)
+    if (changed) {
+        m_settingPalette = true;
         QApplication::setPalette(palette);
+        m_settingPalette = false;
+        // The windows are told of the change by a posted event, and each passes it on to all its widgets then;
+        // told now, a window that is still being made passes it on to no widget, as its widgets take the new
+        // palette when they are made.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QCoreApplication::sendPostedEvents(window, QEvent::ApplicationPaletteChange);
+    }
     ControlStyles::recolourTextRoles();
 }
 

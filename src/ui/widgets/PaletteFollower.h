@@ -19,6 +19,9 @@ protected:
 
 private:
     void apply();
+
+    // While apply() sets the application palette: that change is its own, not one to follow.
+    bool m_settingPalette = false;
 };
 
 } // namespace sandlark

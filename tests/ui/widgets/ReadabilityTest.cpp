@@ -4,6 +4,7 @@
 #include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FocusRing.h"
+#include "ui/widgets/PaletteFollower.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "ui/location/LocationPanel.h"
 #include "ui/widgets/SemanticColors.h"
@@ -25,6 +26,22 @@ TEST(ContrastRatio, FollowsTheWebGuidelinesFormula)
     EXPECT_NEAR(Contrast::ratio(QColor(0x8e, 0x8e, 0x93), QColor(0xec, 0xec, 0xec)), 2.8, 0.05);
     EXPECT_EQ(Contrast::composite(QColor(0, 0, 0, 51), Qt::white), QColor(204, 204, 204));
     EXPECT_EQ(Contrast::composite(QColor(0, 0, 0, 0), QColor(1, 2, 3)), QColor(1, 2, 3));
+}
+
+TEST(PaletteFollower, AWindowMadeWithItGivesItsWidgetsTheDimmedPaletteAsTheyAreMade)
+{
+    const QPalette before = QApplication::palette();
+    QPalette undimmed = QApplication::style()->standardPalette();
+    undimmed.setColor(QPalette::Disabled, QPalette::WindowText, Qt::red);
+    QApplication::setPalette(undimmed);
+    {
+        QWidget window;
+        new PaletteFollower(&window);
+        // Before any event is handled: the widgets are drawn with what they have when the window is first shown.
+        auto* label = new QLabel(&window);
+        EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), SemanticColors::disabledText());
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(ContrastRatio, ReadableOnKeepsAReadableColourAndDeepensAFaintOne)
