@@ -83,6 +83,32 @@ Task<bool> SafariAXInspector::inspectorIsPresentFor(QString deviceName)
     co_return present;
 }
 
+Task<void> SafariAXInspector::closeInspectorsExcept(QStringList deviceNames)
+{
+    QList<AccessibilityElement> others;
+    for (auto entry = m_deviceInspectorWindows.cbegin(); entry != m_deviceInspectorWindows.cend(); ++entry) {
+        if (!deviceNames.contains(entry.key()))
+            others.append(entry.value());
+    }
+    if (others.isEmpty())
+        co_return;
+    // Forgotten before the worker closes them: nothing reads them as the devices' meanwhile.
+    m_deviceInspectorWindows.removeIf([&deviceNames](QHash<QString, AccessibilityElement>::iterator entry) {
+        return !deviceNames.contains(entry.key());
+    });
+    if (m_managedInspectorWindow && others.contains(*m_managedInspectorWindow))
+        m_managedInspectorWindow.reset();
+    auto close = [this, others, safari = safariProcess()] {
+        // Only the windows Safari still lists as inspectors: one the user closed already is left alone.
+        const QList<AccessibilityElement> open = inspectorWindows(safari);
+        for (const AccessibilityElement& window : others) {
+            if (open.contains(window))
+                closeWindow(window);
+        }
+    };
+    co_await runInBackground(m_scheduler, std::move(close), &m_worker);
+}
+
 Task<bool> SafariAXInspector::isPresent(std::optional<AccessibilityElement> window)
 {
     if (!window)
@@ -315,6 +341,12 @@ void SafariAXInspector::closeMenu(const AccessibilityElement& developItem) const
     qCInfo(safariMenuLog) << "Develop menu closed with AXCancel:" << (cancelled ? "done" : "failed");
 }
 
+void SafariAXInspector::closeWindow(const AccessibilityElement& window) const
+{
+    if (const std::optional<AccessibilityElement> closeButton = m_ax.element(window, QStringLiteral("AXCloseButton")))
+        m_ax.perform(*closeButton, QStringLiteral("AXPress"));
+}
+
 AccessibilityMenuNode SafariAXInspector::makeNode(const AccessibilityElement& element, const QList<int>& path,
                                                   QList<AccessibilityElement>& ancestors) const
 {
@@ -476,11 +508,7 @@ Task<void> SafariAXInspector::openInspector(DeviceMenu menu, SafariTarget target
     const AccessibilityElement window =
         co_await waitForInspectorWindow(std::move(pressed.before), previous, std::move(pressed.after));
     if (previous && *previous != window) {
-        auto close = [this, previous = *previous] {
-            if (const std::optional<AccessibilityElement> closeButton =
-                    m_ax.element(previous, QStringLiteral("AXCloseButton")))
-                m_ax.perform(*closeButton, QStringLiteral("AXPress"));
-        };
+        auto close = [this, previous = *previous] { closeWindow(previous); };
         co_await runInBackground(m_scheduler, std::move(close), &m_worker);
     }
     m_managedInspectorWindow = window;

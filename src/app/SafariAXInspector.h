@@ -47,6 +47,8 @@ public:
     // inspector of another, and a new attach for the same device closes and replaces that device's own.
     std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const override;
     Task<bool> inspectorIsPresentFor(QString deviceName) override;
+    // Presses the close button of each such window that Safari still lists among its inspectors.
+    Task<void> closeInspectorsExcept(QStringList deviceNames) override;
     Task<bool> ensureSafariRunning() override;
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
@@ -122,6 +124,7 @@ private:
     std::optional<AccessibilityElement> itemAt(const AccessibilityElement& deviceItem, const QString& id) const;
     QList<AccessibilityElement> inspectorWindows(std::optional<qint64> safari) const;
     void closeMenu(const AccessibilityElement& developItem) const;
+    void closeWindow(const AccessibilityElement& window) const;
 
     AXSupport m_ax;
     ApplicationServices& m_applications;

@@ -22,4 +22,9 @@ Task<bool> SafariInspecting::inspectorIsPresentFor(QString)
     co_return co_await managedInspectorIsPresent();
 }
 
+Task<void> SafariInspecting::closeInspectorsExcept(QStringList)
+{
+    co_return;
+}
+
 } // namespace sandlark

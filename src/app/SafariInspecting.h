@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,10 @@ public:
     // managed window whatever the device: implementations that keep one per device override them.
     virtual std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const;
     virtual Task<bool> inspectorIsPresentFor(QString deviceName);
+    // Closes the inspector windows that attaches opened for devices other than those named, where they are still
+    // open, and forgets them: a start's workspace keeps no inspector of a device it left out. A window the
+    // attaches did not open is never closed. This default closes nothing: it keeps no window per device.
+    virtual Task<void> closeInspectorsExcept(QStringList deviceNames);
     // Resumes once Safari runs, starting it in the background when needed; true when it had to be started
     // (a freshly started Safari may take a moment to show its menus). Fails when it cannot start.
     virtual Task<bool> ensureSafariRunning() = 0;

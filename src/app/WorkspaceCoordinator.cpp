@@ -1,8 +1,10 @@
 #include "app/WorkspaceCoordinator.h"
 
 #include "app/AccessibilityPermission.h"
+#include "app/DeviceFailures.h"
 #include "app/EndIfCancelled.h"
 #include "app/ErrorTexts.h"
+#include "app/FailureTexts.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/DefaultDevice.h"
 #include "core/SimulatorControlError.h"
@@ -21,13 +23,6 @@ const QString softwareUpdateAddress =
     QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension");
 const QString xcodeAppStoreAddress = QStringLiteral("https://apps.apple.com/app/xcode/id497799835");
 
-// The lines a failure shows, and the whole text behind them where the status line tells less than all of it.
-struct FailureTexts {
-    QString status;
-    std::optional<QString> recovery;
-    std::optional<QString> details;
-};
-
 // What the status line shows outside text cut to; a longer or many-lined text has details to show.
 constexpr qsizetype oneLineLength = 120;
 
@@ -40,6 +35,14 @@ FailureTexts plainTextsOf(const std::exception_ptr& error, const QList<Simulator
     std::optional<QString> details;
     try {
         std::rethrow_exception(error);
+    } catch (const DeviceFailures& failures) {
+        // Told as the first failure alone, with every device's whole text behind it.
+        QList<DeviceFailureTexts> named;
+        for (const DeviceFailures::Failure& failure : failures.failures())
+            named.append({failure.deviceName, plainTextsOf(failure.error, devices, setupChecks)});
+        if (named.isEmpty())
+            return {texts.description, texts.recoverySuggestion, std::nullopt};
+        return {named.first().texts.status, named.first().texts.recovery, severalDevicesDetails(named)};
     } catch (const SimulatorControlError& failed) {
         if (failed.kind() != SimulatorControlError::Kind::commandFailed)
             return {texts.description, texts.recoverySuggestion, std::nullopt};
@@ -70,6 +73,9 @@ bool isPermissionMissing(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const DeviceFailures& failures) {
+        return std::any_of(failures.failures().cbegin(), failures.failures().cend(),
+                           [](const DeviceFailures::Failure& failure) { return isPermissionMissing(failure.error); });
     } catch (const WorkspaceAutomationError& automation) {
         return automation.kind() == WorkspaceAutomationError::Kind::accessibilityPermissionMissing;
     } catch (...) {
@@ -598,10 +604,11 @@ Task<void> WorkspaceCoordinator::startSteps()
     if (m_phase != WorkspacePhase::idle)
         returnToIdle();
     const QList<SimulatorDevice> devices = workspaceDevices();
+    // One device in the list is the workspace's device, whichever the picker shows.
     if (devices.size() > 1)
         co_await runStartOnSeveral(devices);
     else
-        co_await runStart(*device);
+        co_await runStart(devices.isEmpty() ? *device : devices.first());
 }
 
 Task<void> WorkspaceCoordinator::runStart(SimulatorDevice device)
@@ -934,6 +941,8 @@ Task<void> WorkspaceCoordinator::inspectorAttached(SafariTarget target, Simulato
         co_await finishSeveral();
         co_return;
     }
+    co_await closeOtherDevicesInspectors();
+    co_await endIfCancelled();
     const std::shared_ptr<HostWindow> window = controlWindow();
     if (!window)
         throw WorkspaceAutomationError::inspectorWindowUnavailable();
@@ -972,6 +981,16 @@ Task<void> WorkspaceCoordinator::chooseSteps(SafariTarget target, SimulatorDevic
     if (m_phase == WorkspacePhase::running)
         moveTo(WorkspacePhase::attachingInspector);
     co_await attach(std::move(target), std::move(device), std::move(run));
+}
+
+Task<void> WorkspaceCoordinator::closeOtherDevicesInspectors()
+{
+    QStringList names;
+    for (const DeviceRunRef& run : m_deviceRuns)
+        names.append(run->device.name);
+    if (names.isEmpty() && m_workspaceDevice)
+        names.append(m_workspaceDevice->name);
+    co_await m_safari.closeInspectorsExcept(names);
 }
 
 void WorkspaceCoordinator::startMonitoring(const SimulatorDevice& device)
@@ -1266,16 +1285,22 @@ void WorkspaceCoordinator::showError(std::exception_ptr error)
     setStatusDetails(std::move(texts.details));
 }
 
-ErrorTexts WorkspaceCoordinator::plainTexts(const std::exception_ptr& error) const
+FailureTexts WorkspaceCoordinator::plainTexts(const std::exception_ptr& error) const
 {
-    FailureTexts texts = plainTextsOf(error, m_devices, m_setupChecks);
-    return {std::move(texts.status), std::move(texts.recovery)};
+    return plainTextsOf(error, m_devices, m_setupChecks);
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery)
 {
     setStatus(status, std::move(recovery));
     setStatusShowsProblem(true);
+}
+
+void WorkspaceCoordinator::reportProblem(const QString& status, std::optional<QString> recovery,
+                                         std::optional<QString> details)
+{
+    reportProblem(status, std::move(recovery));
+    setStatusDetails(std::move(details));
 }
 
 void WorkspaceCoordinator::reportProblem(const QString& status)

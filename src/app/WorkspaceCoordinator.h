@@ -415,6 +415,8 @@ private:
     Task<void> attach(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
     // The rest of an attach once the page's inspector is open: tiling, running, monitoring.
     Task<void> inspectorAttached(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
+    // Closes the inspectors that earlier attaches opened for devices that are not the workspace's now.
+    Task<void> closeOtherDevicesInspectors();
     void startMonitoring(const SimulatorDevice& device);
     // One poll of the monitor: of the one device, or of each device of several in turn.
     Task<void> pollWorkspace(SimulatorDevice device);
@@ -461,6 +463,8 @@ private:
     Task<void> reloadSeveral();
     // The wait for each device's page, one device after the other (the Develop menu is one), then finishSeveral.
     Task<void> attachEachDevice(WebURL url);
+    // The wait for one device's page and its decision.
+    Task<void> attachDevice(DeviceRunRef run, WebURL url);
     // The device's decision without tiling: its inspector opened, its choice kept, or its failure.
     Task<void> settleDevice(SafariTargetDecision decision, bool inspectorOpened, DeviceRunRef run);
     // Once every device has its inspector: tiling, running, monitoring; else the next device's choice is asked.
@@ -493,10 +497,12 @@ private:
     void fail(std::exception_ptr error);
     // The two lines as fail() sets them, without touching the phase.
     void showError(std::exception_ptr error) override;
-    ErrorTexts plainTexts(const std::exception_ptr& error) const override;
+    FailureTexts plainTexts(const std::exception_ptr& error) const override;
     void deviceBooted() override;
     // A status line that reports a problem: a later device refresh does not replace it with "Ready".
     void reportProblem(const QString& status, std::optional<QString> recovery) override;
+    void reportProblem(const QString& status, std::optional<QString> recovery,
+                       std::optional<QString> details) override;
     void reportProblem(const QString& status) override;
     void persistProfile() override;
     void setStatus(const QString& status, std::optional<QString> recovery) override;

@@ -3,6 +3,7 @@
 // together. Reload, re-tile, stop and the monitor act on each device; a page choice is asked about one device.
 #include "app/WorkspaceCoordinator.h"
 
+#include "app/DeviceFailures.h"
 #include "app/EndIfCancelled.h"
 #include "app/WorkspaceAutomationError.h"
 #include "core/WhenBoth.h"
@@ -16,20 +17,49 @@ namespace {
 
 const QString bootedState = QStringLiteral("Booted");
 
-// Awaits the tasks at once, all of them to their end; the failure of the first failing one in list order is
-// rethrown, as when they were awaited one after the other.
-Task<bool> allEnded(std::vector<Task<void>> tasks)
+// The task's failure once it ended; none when it succeeded.
+Task<std::exception_ptr> failureOf(Task<void> task)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
+}
+
+// Awaits the tasks at once, all of them to their end; gives the failure of each (none where it succeeded), in
+// list order.
+Task<QList<std::exception_ptr>> failuresOfAll(std::vector<Task<void>> tasks)
 {
     if (tasks.empty())
-        co_return true;
+        co_return QList<std::exception_ptr>{};
     Task<void> first = std::move(tasks.front());
     tasks.erase(tasks.begin());
     if (tasks.empty()) {
-        co_await std::move(first);
-        co_return true;
+        std::exception_ptr failure = co_await failureOf(std::move(first));
+        co_return QList<std::exception_ptr>{failure};
     }
-    const std::pair<bool, bool> both = co_await whenBoth(endOf(std::move(first)), allEnded(std::move(tasks)));
-    co_return both.first && both.second;
+    std::pair<std::exception_ptr, QList<std::exception_ptr>> both =
+        co_await whenBoth(failureOf(std::move(first)), failuresOfAll(std::move(tasks)));
+    both.second.prepend(both.first);
+    co_return std::move(both.second);
+}
+
+// One device's step: what fails in it is told as that device's failure.
+Task<void> onDevice(QString deviceName, Task<void> step)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(step);
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw DeviceFailures({{deviceName, failure}});
 }
 
 } // namespace
@@ -61,13 +91,21 @@ Task<void> WorkspaceCoordinator::runStartOnSeveral(QList<SimulatorDevice> device
     setStatusMessage((allBooted ? QStringLiteral("Preparing %1 devices") : QStringLiteral("Booting %1 devices"))
                          .arg(devices.size()));
     publishDeviceStatuses();
-    // Each device boots and is waited for on its own, all at once.
+    // Each device boots and is waited for on its own, all at once; what failed on each is told together.
+    const QList<DeviceRunRef> runs = m_deviceRuns;
     std::vector<Task<void>> boots;
-    for (const DeviceRunRef& run : m_deviceRuns)
+    for (const DeviceRunRef& run : runs)
         boots.push_back(bootDevice(run));
-    const bool booted = co_await allEnded(std::move(boots));
+    const QList<std::exception_ptr> bootFailures = co_await failuresOfAll(std::move(boots));
     co_await endIfCancelled();
-    if (booted && m_workspaceDevice)
+    QList<DeviceFailures::Failure> failedBoots;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (bootFailures.value(i))
+            failedBoots.append({runs[i]->device.name, bootFailures.value(i)});
+    }
+    if (!failedBoots.isEmpty())
+        throw DeviceFailures(std::move(failedBoots));
+    if (m_workspaceDevice)
         m_workspaceDevice->state = bootedState;
     co_await whenBoth(endOf(launchSimulatorOnEach()), endOf(relistDevices()));
     co_await endIfCancelled();
@@ -80,7 +118,7 @@ Task<void> WorkspaceCoordinator::runStartOnSeveral(QList<SimulatorDevice> device
                 continue;
             setStatusMessage(QStringLiteral("Restoring ") + m_location.selectedLocationName());
             setDeviceStatus(run, QStringLiteral("restoring the location"));
-            co_await m_simulator.setLocation(run->device.udid, *coordinate);
+            co_await onDevice(run->device.name, m_simulator.setLocation(run->device.udid, *coordinate));
             co_await endIfCancelled();
             restored = true;
         }
@@ -91,7 +129,7 @@ Task<void> WorkspaceCoordinator::runStartOnSeveral(QList<SimulatorDevice> device
     if (m_localDevelopmentRepository)
         setLocalDevelopment(m_localDevelopmentRepository->load());
     for (const DeviceRunRef& run : m_deviceRuns) {
-        co_await prepareDevice(run->device);
+        co_await onDevice(run->device.name, prepareDevice(run->device));
         co_await endIfCancelled();
     }
     co_await waitForLocalServer(url);
@@ -124,7 +162,7 @@ Task<void> WorkspaceCoordinator::launchSimulatorOnEach()
     const QList<DeviceRunRef> runs = m_deviceRuns;
     for (const DeviceRunRef& run : runs) {
         setDeviceStatus(run, QStringLiteral("starting Simulator"));
-        co_await m_simulator.launchSimulator(run->device.udid);
+        co_await onDevice(run->device.name, m_simulator.launchSimulator(run->device.udid));
         co_await endIfCancelled();
     }
 }
@@ -139,7 +177,7 @@ Task<void> WorkspaceCoordinator::openAddressOnEach(WebURL url, bool withFallback
         const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(run->device.name);
         co_await endIfCancelled();
         run->previous = snapshot.value_or(withFallback ? run->knownTargets : QList<SafariTarget>{});
-        co_await m_simulator.openURL(run->device.udid, url.text());
+        co_await onDevice(run->device.name, m_simulator.openURL(run->device.udid, url.text()));
         co_await endIfCancelled();
     }
 }
@@ -147,13 +185,17 @@ Task<void> WorkspaceCoordinator::openAddressOnEach(WebURL url, bool withFallback
 Task<void> WorkspaceCoordinator::attachEachDevice(WebURL url)
 {
     const QList<DeviceRunRef> runs = m_deviceRuns;
-    for (const DeviceRunRef& run : runs) {
-        setDeviceStatus(run, QStringLiteral("waiting for the page"));
-        TargetWait wait = co_await waitForTarget(run->device.name, run->previous, url, run);
-        co_await endIfCancelled();
-        co_await settleDevice(std::move(wait.decision), wait.inspectorOpened, run);
-    }
+    for (const DeviceRunRef& run : runs)
+        co_await onDevice(run->device.name, attachDevice(run, url));
     co_await finishSeveral();
+}
+
+Task<void> WorkspaceCoordinator::attachDevice(DeviceRunRef run, WebURL url)
+{
+    setDeviceStatus(run, QStringLiteral("waiting for the page"));
+    TargetWait wait = co_await waitForTarget(run->device.name, run->previous, url, run);
+    co_await endIfCancelled();
+    co_await settleDevice(std::move(wait.decision), wait.inspectorOpened, run);
 }
 
 Task<void> WorkspaceCoordinator::settleDevice(SafariTargetDecision decision, bool inspectorOpened, DeviceRunRef run)
@@ -165,6 +207,8 @@ Task<void> WorkspaceCoordinator::settleDevice(SafariTargetDecision decision, boo
             co_await m_safari.attach(*decision.target(), run->device.name);
             co_await endIfCancelled();
         }
+        co_await closeOtherDevicesInspectors();
+        co_await endIfCancelled();
         run->inspectedPage = decision.target();
         run->candidates.clear();
         setDeviceStatus(run, QStringLiteral("attached"));

@@ -289,9 +289,8 @@ Task<WorkspaceLocation::Sent> WorkspaceLocation::sendTo(SimulatorDevice device, 
     }
     if (!error)
         co_return Sent{DeviceResult{device, true, {}, std::nullopt}, nullptr};
-    ErrorTexts texts = m_host.plainTexts(error);
-    co_return Sent{DeviceResult{device, false, std::move(texts.description), std::move(texts.recoverySuggestion)},
-                   error};
+    FailureTexts texts = m_host.plainTexts(error);
+    co_return Sent{DeviceResult{device, false, std::move(texts.status), std::move(texts.recovery)}, error};
 }
 
 Task<QList<WorkspaceLocation::Sent>> WorkspaceLocation::sendToEach(QList<SimulatorDevice> devices, Send send)
@@ -316,6 +315,7 @@ QList<WorkspaceLocation::DeviceResult> WorkspaceLocation::report(const QList<Sen
     QList<DeviceResult> results;
     QStringList took;
     QStringList failures;
+    QList<DeviceFailureTexts> failed;
     std::optional<QString> recovery;
     for (const Sent& one : sent) {
         DeviceResult result = one.result;
@@ -324,6 +324,7 @@ QList<WorkspaceLocation::DeviceResult> WorkspaceLocation::report(const QList<Sen
             took.append(result.device.name);
         } else {
             failures.append(result.device.name + QStringLiteral(": ") + result.status);
+            failed.append({result.device.name, m_host.plainTexts(one.error)});
             if (!recovery)
                 recovery = result.recovery;
         }
@@ -341,7 +342,7 @@ QList<WorkspaceLocation::DeviceResult> WorkspaceLocation::report(const QList<Sen
     }
     if (!line.isEmpty())
         line += QStringLiteral("; ");
-    m_host.reportProblem(line + failures.join(QStringLiteral("; ")), recovery);
+    m_host.reportProblem(line + failures.join(QStringLiteral("; ")), recovery, severalDevicesDetails(failed));
     return results;
 }
 

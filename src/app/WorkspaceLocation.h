@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorTexts.h"
+#include "app/FailureTexts.h"
 #include "core/Async.h"
 #include "core/Models.h"
 #include "core/Persistence.h"
@@ -46,12 +47,15 @@ public:
         // A status line that reports a problem.
         virtual void reportProblem(const QString& status, std::optional<QString> recovery) = 0;
         virtual void reportProblem(const QString& status) = 0;
+        // The same, with the whole text behind the line for Show Details.
+        virtual void reportProblem(const QString& status, std::optional<QString> recovery,
+                                   std::optional<QString> details) = 0;
         // A location action booted the device: the device list may show it booted.
         virtual void deviceBooted() = 0;
         // A failure on the status line, told in plain words with what to do about it.
         virtual void showError(std::exception_ptr error) = 0;
-        // The plain words and the advice of showError, for a line that tells of several devices.
-        virtual ErrorTexts plainTexts(const std::exception_ptr& error) const = 0;
+        // The plain words, the advice and the whole text of showError, for a line that tells of several devices.
+        virtual FailureTexts plainTexts(const std::exception_ptr& error) const = 0;
         // Saves the profile, the selected place in it.
         virtual void persistProfile() = 0;
 

@@ -171,6 +171,20 @@ TEST_F(CoordinatorDevicesTest, OneDeviceInTheListIsTheWorkspaceOfOneDevice)
     EXPECT_EQ(names(made.devicesInUse()), QStringList{phone.name});
 }
 
+TEST_F(CoordinatorDevicesTest, OneDeviceInTheListIsTheWorkspaceWhicheverDeviceThePickerShows)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    made.setWorkspaceDeviceIDs({small.udid});
+    ASSERT_EQ(made.selectedDevice(), phone);
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::running);
+    EXPECT_TRUE(statuses.contains("Booting iPhone SE"));
+    EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(small)});
+    EXPECT_EQ(names(made.devicesInUse()), QStringList{small.name});
+}
+
 TEST_F(CoordinatorDevicesTest, AFailedBootOnOneDeviceFailsTheStartNamingThatDevice)
 {
     WorkspaceCoordinator& made = prepareThree();
@@ -188,6 +202,25 @@ TEST_F(CoordinatorDevicesTest, AFailedBootOnOneDeviceFailsTheStartNamingThatDevi
     EXPECT_TRUE(arranger.devicesTilings().isEmpty());
 }
 
+TEST_F(CoordinatorDevicesTest, FailedBootsOnSeveralDevicesAreToldAsTheFirstWithEachOnesWholeTextInTheDetails)
+{
+    WorkspaceCoordinator& made = prepareThree();
+    const SimulatorControlError smallFailure =
+        SimulatorControlError::commandFailed("/usr/bin/xcrun simctl boot " + small.udid, 149,
+                                             "Unable to boot device in current state: Creating",
+                                             {"simctl", "boot", small.udid});
+    simulator.failOn(Op::boot, phone.udid, TestError("the phone would not boot", "Try the phone again."));
+    simulator.failOn(Op::boot, small.udid, smallFailure);
+
+    run(made.startWorkspace());
+
+    EXPECT_EQ(made.phase(), Phase::failed);
+    EXPECT_EQ(made.statusMessage(), "the phone would not boot") << "the first device's failure, as before";
+    EXPECT_EQ(made.recoveryMessage(), "Try the phone again.");
+    EXPECT_EQ(made.statusDetails(),
+              "iPhone 16 Pro: the phone would not boot\n\niPhone SE: " + smallFailure.description());
+}
+
 TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsName)
 {
     silentDevices = QStringList{tablet.name};
@@ -197,6 +230,8 @@ TEST_F(CoordinatorDevicesTest, ADeviceWhosePageNeverAppearsFailsTheStartWithItsN
 
     EXPECT_EQ(made.phase(), Phase::failed);
     EXPECT_EQ(made.statusMessage(), WorkspaceAutomationError::simulatorMenuUnavailable(tablet.name).description());
+    EXPECT_EQ(made.statusDetails(),
+              "iPad Air: " + WorkspaceAutomationError::simulatorMenuUnavailable(tablet.name).description());
     EXPECT_EQ(safari.attached(), QList<SafariTarget>{pageOn(phone)}) << "the start ended at the tablet";
 }
 
@@ -282,6 +317,56 @@ TEST_F(CoordinatorDevicesTest, TheMonitorReattachesOnlyTheDeviceThatChanged)
         EXPECT_TRUE(made.isMonitoring());
 
         made.stopWorkspace();
+        for (const SimulatorDevice& device : three)
+            safari.setPages(device.name, {});
+    }
+}
+
+TEST_F(CoordinatorDevicesTest, AStartClosesTheInspectorsOpenedForDevicesItLeavesOut)
+{
+    const struct {
+        const char* name;
+        QStringList first;  // the devices of the start before
+        QStringList next;   // the devices of this start
+        bool userClosedFirstDevices = false;
+        QStringList closed; // whose inspectors this start closes, by name
+    } cases[] = {
+        {"one device, then another", {phone.udid}, {tablet.udid}, false, {phone.name}},
+        {"three devices, then two of them", {phone.udid, tablet.udid, small.udid}, {phone.udid, small.udid}, false,
+         {tablet.name}},
+        {"three devices, then one of them", {phone.udid, tablet.udid, small.udid}, {small.udid}, false,
+         {tablet.name, phone.name}},
+        {"one device, then three with it", {tablet.udid}, {phone.udid, tablet.udid, small.udid}, false, {}},
+        {"an inspector the user closed already", {phone.udid}, {tablet.udid}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceCoordinator& made = prepareThree();
+        made.setWorkspaceDeviceIDs(c.first);
+        run(made.startWorkspace());
+        ASSERT_EQ(made.phase(), Phase::running);
+        made.stopWorkspace();
+        if (c.userClosedFirstDevices) {
+            for (const SimulatorDevice& device : three)
+                safari.closeInspector(device.name);
+        }
+        const qsizetype closedBefore = safari.closedInspectors().size();
+
+        made.setWorkspaceDeviceIDs(c.next);
+        run(made.startWorkspace());
+
+        ASSERT_EQ(made.phase(), Phase::running);
+        QStringList closed = safari.closedInspectors().mid(closedBefore);
+        closed.sort();
+        EXPECT_EQ(closed, c.closed);
+        for (const SimulatorDevice& device : three) {
+            const bool inWorkspace = c.next.contains(device.udid);
+            EXPECT_EQ(safari.inspectorWindowFor(device.name).has_value(), inWorkspace)
+                << device.name.toStdString() << ": only the workspace's devices keep an inspector";
+        }
+
+        made.stopWorkspace();
+        run(safari.closeInspectorsExcept({}));
         for (const SimulatorDevice& device : three)
             safari.setPages(device.name, {});
     }

@@ -1,5 +1,7 @@
 #include "CoordinatorFixture.h"
 
+#include "core/SimulatorControlError.h"
+
 namespace sandlark::testing {
 namespace {
 
@@ -402,6 +404,38 @@ TEST_F(CoordinatorSeveralDevicesLocationTest, AFailureOnOneDeviceIsToldByNameBes
     run(made.setLocationOnSimulator());
     EXPECT_EQ(made.statusMessage(), "iPhone 16 Pro: no phone; iPad Air: location set failed");
     EXPECT_EQ(made.recents().size(), 1);
+}
+
+TEST_F(CoordinatorSeveralDevicesLocationTest, TheDetailsHoldEachFailedDevicesWholeTextByName)
+{
+    WorkspaceCoordinator& made = withBoth();
+    made.setLocationTarget(WorkspaceLocation::Target::allDevices);
+    const QStringList arguments{QStringLiteral("simctl"), QStringLiteral("location"), phone.udid,
+                                QStringLiteral("set"), QStringLiteral("48.8584,2.2945")};
+    const SimulatorControlError phoneFailure = SimulatorControlError::commandFailed(
+        QStringLiteral("xcrun simctl location UDID-PHONE set 48.8584,2.2945"), 2,
+        QStringLiteral("An error was encountered processing the command (domain=com.apple.CoreSimulator, code=405):\n"
+                       "Unable to lookup in current state: Shutdown"),
+        arguments);
+
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusDetails(), std::nullopt) << "nothing failed";
+
+    simulator.failOn(Op::setLocation, tablet.udid, TestError("location set failed", "retry"));
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusMessage(), "Set location on iPhone 16 Pro; iPad Air: location set failed");
+    EXPECT_EQ(made.statusDetails(), "iPad Air: location set failed");
+
+    simulator.failOn(Op::setLocation, phone.udid, phoneFailure);
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusDetails(),
+              "iPhone 16 Pro: " + phoneFailure.description() + "\n\niPad Air: location set failed")
+        << "each failed device's whole text, led by its name";
+
+    // One device keeps the details it always had.
+    made.setWorkspaceDeviceIDs({});
+    run(made.setLocationOnSimulator());
+    EXPECT_EQ(made.statusDetails(), phoneFailure.description());
 }
 
 TEST_F(CoordinatorSeveralDevicesLocationTest, ClearingOnAllDevicesEmptiesTheSelectionOnceOneTookIt)

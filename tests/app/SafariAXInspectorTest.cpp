@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 
 namespace sandlark {
@@ -647,6 +648,54 @@ TEST_P(SafariAXInspectorTest, EachDeviceKeepsItsOwnInspectorWindowAcrossAttaches
     EXPECT_TRUE(runSync(scheduler, inspector.inspectorIsPresentFor(pro)));
     EXPECT_FALSE(inspector.inspectorWindowFor(QStringLiteral("iPad Air")));
     EXPECT_FALSE(runSync(scheduler, inspector.inspectorIsPresentFor(QStringLiteral("iPad Air"))));
+}
+
+TEST_P(SafariAXInspectorTest, ClosingTheOtherDevicesInspectorsClosesOnlyWindowsItsAttachesOpened)
+{
+    const QString pro = QStringLiteral("iPhone 16 Pro");
+    const QString plain = QStringLiteral("iPhone 16");
+    const AccessibilityElement plainMenu = accessibility.createElement();
+    const AccessibilityElement otherPage = accessibility.createElement(QStringLiteral("Other Page"));
+    accessibility.setChildren(plainItem, {plainMenu});
+    accessibility.setChildren(plainMenu, {otherPage});
+    pressOpensInspector(homePage, QStringLiteral("Web Inspector — Home"));
+    pressOpensInspector(otherPage, QStringLiteral("Web Inspector — Other"));
+    const SafariTarget otherTarget{QStringLiteral("0.0|Other Page"), QStringLiteral("Other Page"), {0, 0}};
+
+    const struct {
+        const char* name;
+        QStringList attachOrder;
+        QStringList kept;
+        // The device whose window stays the managed one; none once the managed one was closed.
+        std::optional<QString> managed;
+    } cases[] = {
+        {"another device's window", {pro, plain}, {plain}, plain},
+        {"the last attach's window", {plain, pro}, {plain}, std::nullopt},
+        {"every device kept", {pro, plain}, {pro, plain}, plain},
+        {"no device kept", {pro, plain}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SafariAXInspector fresh{backend.api(), applications, screens, scheduler, MenuPauses::fixed};
+        setWindows({});
+        // An inspector the user opened on their own, before the attaches.
+        const AccessibilityElement users = addInspectorWindow(QStringLiteral("Web Inspector — mine"));
+        std::map<QString, AccessibilityElement> opened;
+        for (const QString& device : c.attachOrder) {
+            runSync(scheduler, fresh.attach(device == pro ? homeTarget() : otherTarget, device));
+            opened.insert_or_assign(device, openedWindows.last());
+        }
+
+        runSync(scheduler, fresh.closeInspectorsExcept(c.kept));
+
+        EXPECT_TRUE(accessibility.exists(users)) << "a window the attaches did not open is never closed";
+        for (const auto& [device, window] : opened) {
+            const bool kept = c.kept.contains(device);
+            EXPECT_EQ(accessibility.exists(window), kept) << device.toStdString();
+            EXPECT_EQ(fresh.inspectorWindowFor(device).has_value(), kept) << device.toStdString();
+        }
+        EXPECT_EQ(fresh.managedInspectorWindow(), c.managed ? std::optional(opened.at(*c.managed)) : std::nullopt);
+    }
 }
 
 TEST_P(SafariAXInspectorTest, AWindowReusedForTheSameDeviceIsOnlyItsOwn)

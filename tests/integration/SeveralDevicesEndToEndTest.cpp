@@ -79,6 +79,10 @@ public:
     {
         return m_inner.inspectorIsPresentFor(std::move(deviceName));
     }
+    Task<void> closeInspectorsExcept(QStringList deviceNames) override
+    {
+        return m_inner.closeInspectorsExcept(std::move(deviceNames));
+    }
     Task<bool> ensureSafariRunning() override { return m_inner.ensureSafariRunning(); }
     Task<bool> developerFeaturesAvailable() override { return m_inner.developerFeaturesAvailable(); }
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override
@@ -276,6 +280,33 @@ TEST_F(SeveralDevicesEndToEndTest, ANewPageOnOneDeviceReattachesThatDeviceOnly)
         EXPECT_EQ(inspectorOn(mac, udid)->pageId, inspectorOn(before, udid)->pageId) << "left alone";
     }
     EXPECT_EQ(coordinator.statusMessage(), "Workspace running");
+}
+
+TEST_F(SeveralDevicesEndToEndTest, AStartClosesTheInspectorsItOpenedForTheDevicesItLeavesOut)
+{
+    useScreens({laptop}, {{280, 600}, {270, 580}, {300, 400}});
+    startThree();
+    ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+
+    const struct {
+        const char* name;
+        QStringList devices;
+    } starts[] = {
+        {"two of the three", {proUdid, plainUdid}},
+        {"the third alone", {ipadUdid}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        coordinator.stopWorkspace();
+        coordinator.setWorkspaceDeviceIDs(start.devices);
+        runOnEventLoop(coordinator.startWorkspace());
+        ASSERT_EQ(coordinator.phase(), WorkspacePhase::running) << coordinator.statusMessage().toStdString();
+
+        const SimulatedMacState mac = state();
+        EXPECT_EQ(mac.inspectorWindows.size(), start.devices.size());
+        for (const QString& udid : threeUdids)
+            EXPECT_EQ(inspectorOn(mac, udid) != nullptr, start.devices.contains(udid)) << udid.toStdString();
+    }
 }
 
 TEST_F(SeveralDevicesEndToEndTest, APageRulePicksThePageOnOneDeviceWithNoQuestion)

@@ -38,6 +38,10 @@ public:
         return m_inner.managedInspectorWindow();
     }
     Task<bool> managedInspectorIsPresent() override { return m_inner.managedInspectorIsPresent(); }
+    Task<void> closeInspectorsExcept(QStringList deviceNames) override
+    {
+        return m_inner.closeInspectorsExcept(std::move(deviceNames));
+    }
     Task<bool> ensureSafariRunning() override { return m_inner.ensureSafariRunning(); }
     Task<bool> developerFeaturesAvailable() override { return m_inner.developerFeaturesAvailable(); }
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override

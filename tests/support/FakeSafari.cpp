@@ -85,6 +85,25 @@ Task<bool> FakeSafari::inspectorIsPresentFor(QString deviceName)
     co_return found != m_deviceInspectors.end() && found->second.present;
 }
 
+Task<void> FakeSafari::closeInspectorsExcept(QStringList deviceNames)
+{
+    for (auto entry = m_deviceInspectors.begin(); entry != m_deviceInspectors.end();) {
+        if (deviceNames.contains(entry->first)) {
+            ++entry;
+            continue;
+        }
+        if (entry->second.present)
+            m_closedInspectors.append(entry->first);
+        if (entry->first == m_inspectorDevice) {
+            m_inspectorWindow.reset();
+            m_inspectorPresent = false;
+            m_inspectorDevice.clear();
+        }
+        entry = m_deviceInspectors.erase(entry);
+    }
+    co_return;
+}
+
 Task<QList<SafariTarget>> FakeSafari::snapshotTargets(QString deviceName)
 {
     if (m_onSnapshot)

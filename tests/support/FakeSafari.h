@@ -56,6 +56,8 @@ public:
     // How many of them were chosen within a snapshot's call, as pressed in the menu that snapshot opened.
     int attachesInSnapshot() const { return m_attachesInSnapshot; }
     int activations() const { return m_activations; }
+    // The devices whose open inspector windows closeInspectorsExcept() closed, in order.
+    const QStringList& closedInspectors() const { return m_closedInspectors; }
 
     // SafariInspecting
     std::optional<AccessibilityElement> managedInspectorWindow() const override { return m_inspectorWindow; }
@@ -63,6 +65,8 @@ public:
     // One inspector window per device: each attach opens a window of its own for its device.
     std::optional<AccessibilityElement> inspectorWindowFor(const QString& deviceName) const override;
     Task<bool> inspectorIsPresentFor(QString deviceName) override;
+    // Closes and forgets the other devices' windows; one the user closed already is forgotten only.
+    Task<void> closeInspectorsExcept(QStringList deviceNames) override;
     Task<bool> ensureSafariRunning() override;
     Task<bool> developerFeaturesAvailable() override;
     Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override;
@@ -95,6 +99,7 @@ private:
     std::map<QString, DeviceInspector> m_deviceInspectors;
     quint64 m_nextWindow = 1;
     QStringList m_calls;
+    QStringList m_closedInspectors;
     QList<SafariTarget> m_attached;
     int m_attachesInSnapshot = 0;
     int m_activations = 0;
