@@ -33,6 +33,7 @@
 #include "ui/shell/RecordingQuitGuard.h"
 #include "ui/shell/SimulatedDesktopWindows.h"
 #include "ui/workspace/CaptureCommands.h"
+#include "ui/widgets/ControlStyles.h"
 #include "ui/widgets/SymbolIcons.h"
 #include "map/BaseMap.h"
 #include "ui/location/LocationMapView.h"
@@ -157,6 +158,10 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
     if (mode == Mode::window) {
         QThreadPool::globalInstance()->setMaxThreadCount(drawingThreads);
         m_startupWorker.start(&loadImageFormatPlugins);
+        // The captions' size needs the platform's smallest readable font size, asked once for the process (here
+        // the first look-up in fontconfig's substitutions, which made the window's first drawing half a
+        // millisecond later): asked here, it is known by the time the window makes its first caption.
+        m_startupWorker.start([] { ControlStyles::captionPointSize(); });
     }
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
