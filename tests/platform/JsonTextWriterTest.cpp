@@ -35,6 +35,7 @@ TEST(JsonTextWriterTest, TextReadsBackAsWrittenWhateverItHolds)
         QStringLiteral("control ") + QChar(0x01) + QChar(0x1f) + QStringLiteral(" and delete ") + QChar(0x7f),
         QStringLiteral("\u00e9t\u00e9 \u2014 \u65e5\u672c \U0001F600"),
         QStringLiteral("</script> & <b>not markup</b>"),
+        QStringLiteral("\u00e9 then \"quotes\", a back\\slash,\na line and ") + QChar(0x02),
     };
     for (const QString& text : cases) {
         SCOPED_TRACE(text.toStdString());

@@ -27,10 +27,15 @@ public:
     void strings(const QStringList& texts);
 
     const QByteArray& text() const { return m_text; }
+    // Starts a new document.
+    void clear();
 
 private:
     // A comma before every value but the first of its array (an object's member has it before its key).
     void beforeValue();
+    // Bytes of text in UTF-8, escaped where JSON asks; one byte that must be escaped (a control, quote or backslash).
+    void escapeUtf8(const QByteArray& bytes);
+    void escape(char byte);
 
     QByteArray m_text;
     // Per open object or array, whether it holds nothing yet.

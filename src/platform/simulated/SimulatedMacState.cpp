@@ -583,9 +583,13 @@ QByteArray SimulatedMacState::toJson() const {
     while (text.endsWith('\n'))
         text.chop(1);
     text += ",\n    \"devices\": [";
+    JsonTextWriter json;
     for (qsizetype i = 0; i < devices.size(); ++i) {
-        JsonTextWriter json;
+        json.clear();
         write(json, devices[i]);
+        // Room for devices of about the first one's length, instead of growing the text step by step.
+        if (i == 0)
+            text.reserve(text.size() + (json.text().size() + 10) * devices.size() + 16);
         text += i == 0 ? "\n        " : ",\n        ";
         text += json.text();
     }
