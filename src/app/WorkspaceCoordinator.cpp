@@ -897,7 +897,7 @@ Task<void> WorkspaceCoordinator::handleTargetDecision(SafariTargetDecision decis
                                                       bool inspectorOpened, DeviceRunRef run)
 {
     if (run) {
-        co_await settleDevice(std::move(decision), inspectorOpened, run);
+        co_await onDevice(device.name, settleDevice(std::move(decision), inspectorOpened, run));
         co_await finishSeveral();
         co_return;
     }
@@ -928,7 +928,10 @@ Task<void> WorkspaceCoordinator::attach(SafariTarget target, SimulatorDevice dev
     } else {
         setStatusMessage(QStringLiteral("Attaching Web Inspector to ") + target.title);
     }
-    co_await m_safari.attach(target, device.name);
+    if (run)
+        co_await onDevice(device.name, m_safari.attach(target, device.name));
+    else
+        co_await m_safari.attach(target, device.name);
     co_await inspectorAttached(std::move(target), std::move(device), std::move(run));
 }
 
@@ -1084,7 +1087,9 @@ Task<void> WorkspaceCoordinator::pollTargets(SimulatorDevice device, DeviceRunRe
             co_return;
         // The rest of the attach, or the press's failure, is told as a run's.
         m_run.reset();
-        if (failure)
+        if (failure && run)
+            co_await ownRun(onDevice(device.name, rethrown(failure)));
+        else if (failure)
             co_await ownRun(rethrown(failure));
         else
             co_await ownRun(inspectorAttached(*decided->target(), device, run));

@@ -463,6 +463,8 @@ private:
     Task<void> reloadSeveral();
     // The wait for each device's page, one device after the other (the Develop menu is one), then finishSeveral.
     Task<void> attachEachDevice(WebURL url);
+    // One device's step of a workspace of several: what fails in it is told as that device's failure.
+    static Task<void> onDevice(QString deviceName, Task<void> step);
     // The wait for one device's page and its decision.
     Task<void> attachDevice(DeviceRunRef run, WebURL url);
     // The device's decision without tiling: its inspector opened, its choice kept, or its failure.

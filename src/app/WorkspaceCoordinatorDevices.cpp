@@ -47,21 +47,6 @@ Task<QList<std::exception_ptr>> failuresOfAll(std::vector<Task<void>> tasks)
     co_return std::move(both.second);
 }
 
-// One device's step: what fails in it is told as that device's failure.
-Task<void> onDevice(QString deviceName, Task<void> step)
-{
-    std::exception_ptr failure;
-    try {
-        co_await std::move(step);
-    } catch (const RunCancelled&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw DeviceFailures({{deviceName, failure}});
-}
-
 } // namespace
 
 std::optional<QString> WorkspaceCoordinator::candidateDeviceName() const
@@ -69,6 +54,23 @@ std::optional<QString> WorkspaceCoordinator::candidateDeviceName() const
     if (!runsSeveral() || !m_choiceRun || m_candidateTargets.isEmpty())
         return std::nullopt;
     return m_choiceRun->device.name;
+}
+
+Task<void> WorkspaceCoordinator::onDevice(QString deviceName, Task<void> step)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(step);
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (const DeviceFailures&) {
+        // Named already, by a step within.
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw DeviceFailures({{deviceName, failure}});
 }
 
 // --- Start ------------------------------------------------------------------------------------------

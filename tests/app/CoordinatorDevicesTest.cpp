@@ -372,6 +372,54 @@ TEST_F(CoordinatorDevicesTest, AStartClosesTheInspectorsOpenedForDevicesItLeaves
     }
 }
 
+TEST_F(CoordinatorDevicesTest, AFailedAttachOnOneOfSeveralDevicesNamesItInTheDetails)
+{
+    const WorkspaceAutomationError failure = WorkspaceAutomationError::inspectorWindowUnavailable();
+    const struct {
+        const char* name;
+        std::function<void(WorkspaceCoordinator&)> attachOnTablet;
+    } cases[] = {
+        {"the page chosen by hand",
+         [this](WorkspaceCoordinator& made) {
+             simulator.setOnOpenURL([this](const QString& udid, const QString&) {
+                 for (const SimulatorDevice& device : three) {
+                     if (device.udid == udid && device.name == tablet.name)
+                         safari.setPages(tablet.name, {second, third});
+                     else if (device.udid == udid)
+                         safari.addPage(device.name, pageOn(device));
+                 }
+             });
+             run(made.startWorkspace());
+             ASSERT_EQ(made.candidateDeviceName(), tablet.name);
+             safari.fail(FakeSafari::Operation::attach, WorkspaceAutomationError::inspectorWindowUnavailable());
+             run(made.chooseInspectorTarget(third));
+         }},
+        {"the monitor's attach of a new page",
+         [this](WorkspaceCoordinator& made) {
+             run(made.startWorkspace());
+             ASSERT_EQ(made.phase(), Phase::running);
+             safari.addPage(tablet.name, second);
+             safari.fail(FakeSafari::Operation::attach, WorkspaceAutomationError::inspectorWindowUnavailable());
+             runMonitor();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceCoordinator& made = prepareThree();
+
+        c.attachOnTablet(made);
+
+        EXPECT_EQ(made.phase(), Phase::failed);
+        EXPECT_EQ(made.statusMessage(), failure.description());
+        EXPECT_EQ(made.statusDetails(), "iPad Air: " + failure.description());
+
+        made.stopWorkspace();
+        safari.succeed(FakeSafari::Operation::attach);
+        for (const SimulatorDevice& device : three)
+            safari.setPages(device.name, {});
+    }
+}
+
 TEST_F(CoordinatorDevicesTest, TwoNewPagesOnOneRunningDeviceAskAboutThatDevice)
 {
     WorkspaceCoordinator& made = startThree();
