@@ -160,7 +160,7 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         m_startupWorker.start(&loadImageFormatPlugins);
         // The captions' size needs the platform's smallest readable font size, asked once for the process (here
         // the first look-up in fontconfig's substitutions, which made the window's first drawing half a
-        // millisecond later): asked here, it is known by the time the window makes its first caption.
+        // millisecond later): asked here, most of the look-up is done by the time the window makes its first caption.
         m_startupWorker.start([] { ControlStyles::captionPointSize(); });
     }
     m_scheduler = std::make_unique<QtScheduler>();
