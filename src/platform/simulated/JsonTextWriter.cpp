@@ -6,6 +6,16 @@
 
 namespace sandlark {
 
+namespace {
+
+// A character written as itself.
+constexpr bool isPlainAscii(char16_t code)
+{
+    return code >= 0x20 && code < 0x80 && code != '"' && code != '\\';
+}
+
+} // namespace
+
 void JsonTextWriter::beforeValue()
 {
     if (m_afterKey) {
@@ -66,22 +76,35 @@ void JsonTextWriter::string(const QString& text)
 {
     beforeValue();
     m_text += '"';
-    // ASCII, most of the text, goes straight in; from the first other character on the rest goes through
-    // UTF-8 (a surrogate pair is never split: its first half is the first character that is not ASCII).
-    qsizetype ascii = 0;
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code >= 0x80)
+    // Runs of ASCII that need no escape, most of the text, are copied in at once. From the first character that
+    // is not ASCII on, the rest goes through UTF-8 (a surrogate pair is never split: its first half is that
+    // character).
+    const qsizetype size = text.size();
+    qsizetype next = 0;
+    while (next < size) {
+        qsizetype end = next;
+        while (end < size && isPlainAscii(text[end].unicode()))
+            ++end;
+        appendAscii(QStringView(text).sliced(next, end - next));
+        if (end == size)
             break;
-        if (code >= 0x20 && code != '"' && code != '\\')
-            m_text += char(code);
-        else
-            escape(char(code));
-        ++ascii;
+        if (text[end].unicode() >= 0x80) {
+            escapeUtf8(QStringView(text).sliced(end).toUtf8());
+            break;
+        }
+        escape(char(text[end].unicode()));
+        next = end + 1;
     }
-    if (ascii < text.size())
-        escapeUtf8(QStringView(text).sliced(ascii).toUtf8());
     m_text += '"';
+}
+
+void JsonTextWriter::appendAscii(QStringView text)
+{
+    const qsizetype at = m_text.size();
+    m_text.resize(at + text.size());
+    char* out = m_text.data() + at;
+    for (const QChar character : text)
+        *out++ = char(character.unicode());
 }
 
 void JsonTextWriter::escapeUtf8(const QByteArray& bytes)

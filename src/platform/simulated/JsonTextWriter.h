@@ -36,6 +36,8 @@ private:
     // Bytes of text in UTF-8, escaped where JSON asks; one byte that must be escaped (a control, quote or backslash).
     void escapeUtf8(const QByteArray& bytes);
     void escape(char byte);
+    // ASCII text that needs no escape, appended at once.
+    void appendAscii(QStringView text);
 
     QByteArray m_text;
     // Per open object or array, whether it holds nothing yet.
