@@ -55,6 +55,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QProcessEnvironment>
@@ -161,7 +162,12 @@ Composition::Composition(const LaunchOptions& options, Mode mode)
         // The captions' size needs the platform's smallest readable font size, asked once for the process (here
         // the first look-up in fontconfig's substitutions, which made the window's first drawing half a
         // millisecond later): asked here, most of the look-up is done by the time the window makes its first caption.
-        m_startupWorker.start([] { ControlStyles::captionPointSize(); });
+        // The body text's first measure finds its font (fontconfig's match, kept by the font database for the
+        // process) and reads its file: done here, the window's first label finds both ready.
+        m_startupWorker.start([] {
+            ControlStyles::captionPointSize();
+            QFontMetricsF(QApplication::font()).horizontalAdvance(QStringLiteral("Sandlark"));
+        });
     }
     m_scheduler = std::make_unique<QtScheduler>();
     composePlatform(options);
