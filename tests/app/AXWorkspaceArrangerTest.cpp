@@ -1,11 +1,12 @@
 #include "app/AXWorkspaceArranger.h"
-#include "core/DeviceRowLayout.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DeviceRowLayout.h"
 #include "support/AccessibilityBackend.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationServices.h"
 #include "support/FakeHostWindow.h"
 #include "support/FakeScreenList.h"
+#include "support/FrameChecks.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
 
@@ -472,20 +473,7 @@ protected:
     QList<AccessibilityElement> inspectors;
 };
 
-// Frames split in equal shares carry rounding errors far below a point.
-constexpr double tolerance = 1e-9;
-
-bool inside(const Rect& frame, const Rect& screen)
-{
-    return frame.x >= screen.x - tolerance && frame.y >= screen.y - tolerance
-        && frame.maxX() <= screen.maxX() + tolerance && frame.maxY() <= screen.maxY() + tolerance;
-}
-
-bool overlap(const Rect& a, const Rect& b)
-{
-    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance
-        && b.y < a.maxY() - tolerance;
-}
+constexpr double tolerance = sandlark::testing::frameTolerance;
 
 TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndRestoredExactly)
 {
@@ -541,11 +529,11 @@ TEST_P(AXWorkspaceArrangerDevicesTest, ThreeDevicesAreTiledWholeAndApartAndResto
         }
         for (qsizetype a = 0; a < tiled.size(); ++a) {
             const bool onAScreen = std::any_of(c.screens.begin(), c.screens.end(), [&](const Screen& screen) {
-                return inside(tiled[a].second, screen.visibleFrame);
+                return sandlark::testing::frameInside(tiled[a].second, screen.visibleFrame);
             });
             EXPECT_TRUE(onAScreen) << tiled[a].first.toStdString();
             for (qsizetype b = a + 1; b < tiled.size(); ++b)
-                EXPECT_FALSE(overlap(tiled[a].second, tiled[b].second))
+                EXPECT_FALSE(sandlark::testing::framesOverlap(tiled[a].second, tiled[b].second))
                     << tiled[a].first.toStdString() << " and " << tiled[b].first.toStdString();
         }
 

@@ -1,5 +1,6 @@
 #include "core/DeviceRowLayout.h"
 #include "core/WorkspaceLayout.h"
+#include "support/FrameChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,14 @@ namespace {
 using Arrangement = DeviceRowFrames::Arrangement;
 
 constexpr double gap = 8;
-constexpr double tolerance = 1e-9;
+constexpr double tolerance = sandlark::testing::frameTolerance;
 const Rect laptop{0, 0, 1440, 875}; // a 1440x900 screen without its menu bar
 const Rect externalDisplay{1440, 0, 1920, 1055};
-
-bool overlaps(const Rect& a, const Rect& b)
-{
-    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance
-        && b.y < a.maxY() - tolerance;
-}
-
-bool inside(const Rect& r, const Rect& screen)
-{
-    return r.x >= screen.x - tolerance && r.y >= screen.y - tolerance && r.maxX() <= screen.maxX() + tolerance
-        && r.maxY() <= screen.maxY() + tolerance;
-}
 
 bool onAScreen(const Rect& r, const std::vector<Rect>& screens)
 {
     for (const Rect& screen : screens)
-        if (inside(r, screen))
+        if (sandlark::testing::frameInside(r, screen))
             return true;
     return false;
 }
@@ -82,7 +71,8 @@ void expectWholeAndApart(const DeviceRowFrames& frames, const std::vector<Rect>&
     for (std::size_t a = 0; a < all.size(); ++a) {
         EXPECT_TRUE(onAScreen(all[a].second, screens)) << all[a].first;
         for (std::size_t b = a + 1; b < all.size(); ++b)
-            EXPECT_FALSE(overlaps(all[a].second, all[b].second)) << all[a].first << " and " << all[b].first;
+            EXPECT_FALSE(sandlark::testing::framesOverlap(all[a].second, all[b].second))
+                << all[a].first << " and " << all[b].first;
     }
 }
 
@@ -103,7 +93,7 @@ TEST(DeviceRowLayout, OneDeviceGetsTheSingleDeviceColumnsWhateverItsSize)
         {{externalDisplay, laptop}, {-1, 0.05, 0.9}, {200, 400}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screens[0].width << " wide, " << c.screens.size() << " screen(s)");
+        SCOPED_TRACE(::testing::Message() << c.screens[0].width << " wide, " << c.screens.size() << " screen(s)");
         const WorkspaceFrames single = WorkspaceLayout::frames(c.screens[0], c.ratios, gap);
         const DeviceRowFrames frames = DeviceRowLayout::frames(c.screens, {c.device}, c.ratios, gap);
         EXPECT_EQ(frames.arrangement, Arrangement::oneDevice);
@@ -161,7 +151,7 @@ TEST(DeviceRowLayout, SeveralDevicesStayWholeAndApartOnOneScreenOrTwo)
         expectWholeAndApart(frames, c.screens, c.devices);
         if (c.expected == Arrangement::inspectorsOnSecondScreen) {
             for (const Rect& inspector : frames.inspectors)
-                EXPECT_TRUE(inside(inspector, c.screens[1]));
+                EXPECT_TRUE(sandlark::testing::frameInside(inspector, c.screens[1]));
         }
     }
 }

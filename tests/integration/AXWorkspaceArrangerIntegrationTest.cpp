@@ -1,10 +1,11 @@
 #include "app/AXSupport.h"
 #include "app/AXWorkspaceArranger.h"
-#include "core/DeviceRowLayout.h"
 #include "app/SafariAXInspector.h"
 #include "app/WorkspaceAutomationError.h"
+#include "core/DeviceRowLayout.h"
 #include "integration/SimulatedMacFixture.h"
 #include "support/FakeHostWindow.h"
+#include "support/FrameChecks.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
 
@@ -95,20 +96,6 @@ const SimulatedScreen sideDisplay{QStringLiteral("Side"), {1440, 0, 1920, 1080},
 const QString iPhone = QStringLiteral("A1B2C3D4-0002-4000-8000-000000000002");
 const QString iPad = QStringLiteral("A1B2C3D4-0003-4000-8000-000000000003");
 
-constexpr double tolerance = 1e-9;
-
-bool inside(const Rect& frame, const Rect& screen)
-{
-    return frame.x >= screen.x - tolerance && frame.y >= screen.y - tolerance
-        && frame.maxX() <= screen.maxX() + tolerance && frame.maxY() <= screen.maxY() + tolerance;
-}
-
-bool overlap(const Rect& a, const Rect& b)
-{
-    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance
-        && b.y < a.maxY() - tolerance;
-}
-
 TEST_F(AXWorkspaceArrangerIntegrationTest, ThreeAttachedDevicesAreTiledApartOnOneOrTwoScreensAndPutBack)
 {
     change([](SimulatedMacState& s) {
@@ -187,11 +174,11 @@ TEST_F(AXWorkspaceArrangerIntegrationTest, ThreeAttachedDevicesAreTiledApartOnOn
         }
         for (qsizetype a = 0; a < frames.size(); ++a) {
             const bool onAScreen = std::any_of(c.screens.begin(), c.screens.end(), [&](const SimulatedScreen& screen) {
-                return inside(frames[a].second, screen.visibleFrame);
+                return sandlark::testing::frameInside(frames[a].second, screen.visibleFrame);
             });
             EXPECT_TRUE(onAScreen) << frames[a].first.toStdString();
             for (qsizetype b = a + 1; b < frames.size(); ++b)
-                EXPECT_FALSE(overlap(frames[a].second, frames[b].second))
+                EXPECT_FALSE(sandlark::testing::framesOverlap(frames[a].second, frames[b].second))
                     << frames[a].first.toStdString() << " and " << frames[b].first.toStdString();
         }
 

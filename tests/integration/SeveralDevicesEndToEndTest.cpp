@@ -4,6 +4,7 @@
 
 #include "platform/simulated/SimulatedMacUser.h"
 #include "support/FakeHostWindow.h"
+#include "support/FrameChecks.h"
 #include "support/QtPrinting.h"
 #include "support/RunSync.h"
 
@@ -111,19 +112,6 @@ private:
     QStringList m_attachedOn;
 };
 
-bool inside(const Rect& frame, const Rect& screen)
-{
-    return frame.x >= screen.x && frame.y >= screen.y && frame.maxX() <= screen.maxX() + 1e-9 &&
-           frame.maxY() <= screen.maxY() + 1e-9;
-}
-
-bool overlap(const Rect& a, const Rect& b)
-{
-    constexpr double tolerance = 1e-9;
-    return a.x < b.maxX() - tolerance && b.x < a.maxX() - tolerance && a.y < b.maxY() - tolerance &&
-           b.y < a.maxY() - tolerance;
-}
-
 class SeveralDevicesEndToEndTest : public SimulatedWorkspaceFixture {
 protected:
     SimulatedMacState state() const { return store.read(); }
@@ -184,11 +172,11 @@ protected:
         for (qsizetype a = 0; a < tiled.size(); ++a) {
             const bool onAScreen = std::any_of(mac.screens.cbegin(), mac.screens.cend(),
                                                [&](const SimulatedScreen& screen) {
-                                                   return inside(tiled[a].second, screen.visibleFrame);
+                                                   return frameInside(tiled[a].second, screen.visibleFrame);
                                                });
             EXPECT_TRUE(onAScreen) << tiled[a].first.toStdString();
             for (qsizetype b = a + 1; b < tiled.size(); ++b)
-                EXPECT_FALSE(overlap(tiled[a].second, tiled[b].second))
+                EXPECT_FALSE(framesOverlap(tiled[a].second, tiled[b].second))
                     << tiled[a].first.toStdString() << " and " << tiled[b].first.toStdString();
         }
     }
@@ -245,7 +233,7 @@ TEST_F(SeveralDevicesEndToEndTest, ThreeTallDevicesStartTiledApartOverTwoScreens
     const SimulatedMacState mac = state();
     const bool secondScreenUsed = std::any_of(mac.inspectorWindows.cbegin(), mac.inspectorWindows.cend(),
                                               [&](const SimulatedInspectorWindow& inspector) {
-                                                  return inside(systemFrame(mac, inspector.position, inspector.size),
+                                                  return frameInside(systemFrame(mac, inspector.position, inspector.size),
                                                                 sideDisplay.visibleFrame);
                                               });
     EXPECT_TRUE(secondScreenUsed) << "the devices fill the first screen's height";
