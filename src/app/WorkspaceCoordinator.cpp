@@ -689,7 +689,7 @@ Task<void> WorkspaceCoordinator::reloadPage()
         co_await ownRun(reloadSteps(*device));
 }
 
-Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
+WebURL WorkspaceCoordinator::beginReload()
 {
     // A pending choice is withdrawn first: picking from it now would attach beside the reload.
     if (!m_candidateTargets.isEmpty()) {
@@ -706,6 +706,12 @@ Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
 
     moveTo(WorkspacePhase::openingPage);
     setStatusMessage(QStringLiteral("Opening ") + url.hostOrText());
+    return url;
+}
+
+Task<void> WorkspaceCoordinator::reloadSteps(SimulatorDevice device)
+{
+    const WebURL url = beginReload();
     const std::optional<QList<SafariTarget>> snapshot = co_await trySnapshot(device.name);
     co_await endIfCancelled();
     const QList<SafariTarget> previous = snapshot.value_or(m_knownTargets);

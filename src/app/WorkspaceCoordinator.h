@@ -451,6 +451,9 @@ private:
     Task<void> runStart(SimulatorDevice device);
     // Trust, the address, Safari and its Develop menu: the steps of `preflight`. Gives the address.
     Task<WebURL> preflightSteps();
+    // The steps every reload takes before it opens the address: the pending choice withdrawn, trust checked, the
+    // address normalised and remembered, the phase at openingPage. Throws when trust is missing.
+    WebURL beginReload();
     Task<void> reloadSteps(SimulatorDevice device);
     Task<void> chooseSteps(SafariTarget target, SimulatorDevice device, DeviceRunRef run = nullptr);
 

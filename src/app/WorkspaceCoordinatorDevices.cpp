@@ -262,23 +262,9 @@ void WorkspaceCoordinator::offerChoice(DeviceRunRef run, const QString& status, 
 
 Task<void> WorkspaceCoordinator::reloadSeveral()
 {
-    // A pending choice is withdrawn first: picking from it now would attach beside the reload.
-    if (!m_candidateTargets.isEmpty()) {
-        setCandidateTargets({});
-        setRecoveryMessage(std::nullopt);
-    }
     for (const DeviceRunRef& run : m_deviceRuns)
         run->candidates.clear();
-    if (!m_accessibility.isProcessTrusted())
-        throw WorkspaceAutomationError::accessibilityPermissionMissing();
-
-    const WebURL url = URLNormalizer::normalize(m_urlInput);
-    m_activeURL = url;
-    setUrlInput(url.text());
-    persistProfile();
-
-    moveTo(WorkspacePhase::openingPage);
-    setStatusMessage(QStringLiteral("Opening ") + url.hostOrText());
+    const WebURL url = beginReload();
     co_await openAddressOnEach(url, true);
 
     moveTo(WorkspacePhase::attachingInspector);

@@ -49,31 +49,18 @@ public:
     Task<void> tile(std::shared_ptr<HostWindow> controlWindow, QString simulatorDeviceName,
                     std::optional<AccessibilityElement> inspectorWindow, ColumnRatios ratios) override
     {
-        ++m_attempts;
-        if (m_tileDelay > Scheduler::Duration::zero()) {
-            co_await sleepIgnoringCancellation(m_scheduler, m_tileDelay);
-            // Cancelled meanwhile, the tiling moves no window, as the real one.
-            const bool cancelled = co_await isCancelled();
-            if (cancelled)
-                co_return;
-        }
-        if (m_tileFailure)
-            std::rethrow_exception(m_tileFailure);
+        const bool goesOn = co_await attempt();
+        if (!goesOn)
+            co_return;
         m_tilings.append({controlWindow.get(), simulatorDeviceName, inspectorWindow, ratios});
     }
     // Takes its time and fails as tile() does.
     Task<void> tileDevices(std::shared_ptr<HostWindow> controlWindow, QList<DeviceWindows> devices,
                            ColumnRatios ratios) override
     {
-        ++m_attempts;
-        if (m_tileDelay > Scheduler::Duration::zero()) {
-            co_await sleepIgnoringCancellation(m_scheduler, m_tileDelay);
-            const bool cancelled = co_await isCancelled();
-            if (cancelled)
-                co_return;
-        }
-        if (m_tileFailure)
-            std::rethrow_exception(m_tileFailure);
+        const bool goesOn = co_await attempt();
+        if (!goesOn)
+            co_return;
         m_devicesTilings.append({controlWindow.get(), devices, ratios});
     }
     Task<void> restore() override
@@ -83,6 +70,22 @@ public:
     }
 
 private:
+    // Counts the attempt, takes its time and fails as set; false when cancelled meanwhile, as the real arranger
+    // then moves no window.
+    Task<bool> attempt()
+    {
+        ++m_attempts;
+        if (m_tileDelay > Scheduler::Duration::zero()) {
+            co_await sleepIgnoringCancellation(m_scheduler, m_tileDelay);
+            const bool cancelled = co_await isCancelled();
+            if (cancelled)
+                co_return false;
+        }
+        if (m_tileFailure)
+            std::rethrow_exception(m_tileFailure);
+        co_return true;
+    }
+
     Scheduler& m_scheduler;
     Scheduler::Duration m_tileDelay{};
     std::exception_ptr m_tileFailure;
