@@ -3,6 +3,7 @@
 #include "integration/SimulatedWorkspaceFixture.h"
 
 #include "app/WorkspaceAutomationError.h"
+#include "integration/CountingSafari.h"
 #include "platform/simulated/SimulatedMacUser.h"
 #include "support/FakeHostWindow.h"
 #include "support/QtPrinting.h"
@@ -26,48 +27,6 @@ using namespace std::chrono_literals;
 
 const QString phoneUdid = QStringLiteral("A1B2C3D4-0001-4000-8000-000000000001");
 const QString phoneName = QStringLiteral("iPhone 16 Pro");
-
-// The Safari inspector, counting the attaches that reach it.
-class CountingSafari final : public SafariInspecting {
-public:
-    explicit CountingSafari(SafariInspecting& inner) : m_inner(inner) {}
-    int attaches() const { return m_attaches; }
-
-    std::optional<AccessibilityElement> managedInspectorWindow() const override
-    {
-        return m_inner.managedInspectorWindow();
-    }
-    Task<bool> managedInspectorIsPresent() override { return m_inner.managedInspectorIsPresent(); }
-    Task<void> closeInspectorsExcept(QStringList deviceNames) override
-    {
-        return m_inner.closeInspectorsExcept(std::move(deviceNames));
-    }
-    Task<bool> ensureSafariRunning() override { return m_inner.ensureSafariRunning(); }
-    Task<bool> developerFeaturesAvailable() override { return m_inner.developerFeaturesAvailable(); }
-    Task<QList<SafariTarget>> snapshotTargets(QString deviceName) override
-    {
-        return m_inner.snapshotTargets(std::move(deviceName));
-    }
-    Task<void> attach(SafariTarget target, QString deviceName) override
-    {
-        ++m_attaches;
-        return m_inner.attach(std::move(target), std::move(deviceName));
-    }
-    Task<QList<SafariTarget>> snapshotThenAttach(QString deviceName, SafariTargetChoice choose) override
-    {
-        SafariTargetChoice counted = [this, choose = std::move(choose)](const QList<SafariTarget>& pages) {
-            const std::optional<SafariTarget> chosen = choose(pages);
-            m_attaches += chosen ? 1 : 0;
-            return chosen;
-        };
-        return m_inner.snapshotThenAttach(std::move(deviceName), std::move(counted));
-    }
-    void activateSafari() override { m_inner.activateSafari(); }
-
-private:
-    SafariInspecting& m_inner;
-    int m_attaches = 0;
-};
 
 class WorkspaceCoordinatorEndToEndTest : public SimulatedWorkspaceFixture {
 protected:
