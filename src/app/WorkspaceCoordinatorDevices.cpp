@@ -33,18 +33,11 @@ Task<std::exception_ptr> failureOf(Task<void> task)
 // list order.
 Task<QList<std::exception_ptr>> failuresOfAll(std::vector<Task<void>> tasks)
 {
-    if (tasks.empty())
-        co_return QList<std::exception_ptr>{};
-    Task<void> first = std::move(tasks.front());
-    tasks.erase(tasks.begin());
-    if (tasks.empty()) {
-        std::exception_ptr failure = co_await failureOf(std::move(first));
-        co_return QList<std::exception_ptr>{failure};
-    }
-    std::pair<std::exception_ptr, QList<std::exception_ptr>> both =
-        co_await whenBoth(failureOf(std::move(first)), failuresOfAll(std::move(tasks)));
-    both.second.prepend(both.first);
-    co_return std::move(both.second);
+    std::vector<Task<std::exception_ptr>> failures;
+    for (Task<void>& task : tasks)
+        failures.push_back(failureOf(std::move(task)));
+    QList<std::exception_ptr> each = co_await whenAll(std::move(failures));
+    co_return each;
 }
 
 } // namespace

@@ -295,17 +295,10 @@ Task<WorkspaceLocation::Sent> WorkspaceLocation::sendTo(SimulatorDevice device, 
 
 Task<QList<WorkspaceLocation::Sent>> WorkspaceLocation::sendToEach(QList<SimulatorDevice> devices, Send send)
 {
-    if (devices.isEmpty())
-        co_return QList<Sent>{};
-    const SimulatorDevice first = devices.takeFirst();
-    if (devices.isEmpty()) {
-        Sent one = co_await sendTo(first, send);
-        co_return QList<Sent>{std::move(one)};
-    }
-    // The first and the rest at once, the rest likewise.
-    auto both = co_await whenBoth(sendTo(first, send), sendToEach(devices, send));
-    QList<Sent> sent{std::move(both.first)};
-    sent += std::move(both.second);
+    std::vector<Task<Sent>> sends;
+    for (const SimulatorDevice& device : devices)
+        sends.push_back(sendTo(device, send));
+    QList<Sent> sent = co_await whenAll(std::move(sends));
     co_return sent;
 }
 

@@ -5,14 +5,17 @@
 // first suspension before the second starts) and share the caller's cancellation. When either failed,
 // the first one's exception wins over the second's, as when they were awaited one after the other; the
 // other one still runs to its end. A frame destroyed while waiting destroys both tasks, nothing resumes it.
-// Tasks without a value go in through endOf().
+// Tasks without a value go in through endOf(). whenAll does the same for a list of tasks of one type.
 
 #include "core/Async.h"
+
+#include <QList>
 
 #include <coroutine>
 #include <exception>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace sandlark {
 
@@ -127,6 +130,26 @@ detail::BothAwaiter<A, B> whenBoth(Task<A> first, Task<B> second)
 {
     static_assert(!std::is_void_v<A> && !std::is_void_v<B>, "whenBoth awaits tasks that give a value");
     return detail::BothAwaiter<A, B>(std::move(first), std::move(second));
+}
+
+// Awaits the tasks at the same time and gives their values in the list's order, with whenBoth's rules: each
+// starts in order, the earliest failure in the list wins and the others still run to their end.
+template <typename T>
+Task<QList<T>> whenAll(std::vector<Task<T>> tasks)
+{
+    if (tasks.empty())
+        co_return QList<T>{};
+    Task<T> first = std::move(tasks.front());
+    tasks.erase(tasks.begin());
+    if (tasks.empty()) {
+        T value = co_await std::move(first);
+        QList<T> one;
+        one.append(std::move(value));
+        co_return one;
+    }
+    std::pair<T, QList<T>> both = co_await whenBoth(std::move(first), whenAll(std::move(tasks)));
+    both.second.prepend(std::move(both.first));
+    co_return std::move(both.second);
 }
 
 } // namespace sandlark

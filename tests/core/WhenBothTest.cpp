@@ -127,4 +127,57 @@ TEST(WhenBoth, AWaitingFrameDestroyedMeanwhileIsNeverResumed)
     EXPECT_EQ(log, (QStringList{"a starts", "b starts", "a ends at 1"}));
 }
 
+Task<void> recordAll(Scheduler* scheduler, QList<Step> steps, QStringList* log)
+{
+    std::vector<Task<int>> tasks;
+    for (const Step& step : steps)
+        tasks.push_back(timedStep(scheduler, step, log));
+    const QList<int> all = co_await whenAll(std::move(tasks));
+    QStringList values;
+    for (int value : all)
+        values.append(QString::number(value));
+    log->append(QStringLiteral("all ") + values.join(QLatin1Char(' ')));
+}
+
+TEST(WhenAll, AllRunAtTheSameTimeAndGiveTheirValuesInTheListsOrder)
+{
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+        QStringList log;
+    };
+    const QList<Case> cases{
+        {"none", {}, {"all "}},
+        {"one", {{"a", 2s}}, {"a starts", "a ends at 2", "all 2"}},
+        {"three", {{"a", 4s}, {"b", 1s}, {"c", 3s}},
+         {"a starts", "b starts", "c starts", "b ends at 1", "c ends at 3", "a ends at 4", "all 4 1 3"}},
+    };
+    for (const Case& c : cases) {
+        ManualScheduler scheduler;
+        TaskScope scope;
+        QStringList log;
+        scope.spawn(recordAll(&scheduler, c.steps, &log));
+        scheduler.advance(10s);
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_EQ(scope.activeCount(), 0u) << c.name;
+    }
+}
+
+TEST(WhenAll, TheEarliestFailureInTheListWinsAndTheOthersRunToTheirEnd)
+{
+    ManualScheduler scheduler;
+    QStringList log;
+    std::vector<Task<int>> tasks;
+    tasks.push_back(timedStep(&scheduler, {"a", 1s}, &log));
+    tasks.push_back(timedStep(&scheduler, {"b", 3s, true}, &log));
+    tasks.push_back(timedStep(&scheduler, {"c", 2s, true}, &log));
+    try {
+        runSync(scheduler, whenAll(std::move(tasks)));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "b");
+    }
+    EXPECT_EQ(log, (QStringList{"a starts", "b starts", "c starts", "a ends at 1", "c ends at 2", "b ends at 3"}));
+}
+
 } // namespace
